@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/runtime.h"
+
+namespace suntan {
+
+enum class PointerAction { Down, Move, Up };
+
+// A scripted pointer event: at the start of `frame` (1-based, as
+// Time::frameCount reads inside that frame) the pointer goes down, moves or
+// goes up at `position`. The position holds between events.
+struct PointerEvent {
+  int64_t frame = 0;
+  PointerAction action = PointerAction::Move;
+  Vec2 position{0};
+};
+
+// Runs the frame loop as fast as it can with a fixed time step and a scripted
+// primary pointer. Deterministic: the same script gives the same run.
+class HeadlessDriver {
+ public:
+  explicit HeadlessDriver(Runtime& runtime, double timeStep = 1.0 / 60.0)
+      : runtime_(runtime), timeStep_(timeStep) {}
+
+  void SetScript(std::vector<PointerEvent> events);
+  void set_timeStep(double seconds) { timeStep_ = seconds; }
+  double timeStep() const { return timeStep_; }
+
+  // Called after each frame, with the frame's number.
+  void SetAfterFrame(std::function<void(int64_t)> afterFrame) { afterFrame_ = std::move(afterFrame); }
+
+  void RunFrame();
+  void Run(int64_t frames);
+  // Runs until `done` answers true or `maxFrames` have run; the frames run.
+  int64_t RunUntil(const std::function<bool()>& done, int64_t maxFrames);
+
+ private:
+  Runtime& runtime_;
+  double timeStep_;
+  std::vector<PointerEvent> events_;
+  size_t nextEvent_ = 0;
+  PointerSample sample_;
+  std::function<void(int64_t)> afterFrame_;
+};
+
+}  // namespace suntan

@@ -1,0 +1,133 @@
+#include "platform/render/mesh.h"
+
+#include <atomic>
+
+namespace suntan {
+namespace {
+uint64_t NextMeshId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+}  // namespace
+
+Mesh::Mesh() : id(NextMeshId()) {}
+
+int Mesh::BlendShapeIndex(const std::string& shapeName) const {
+  for (size_t i = 0; i < blendShapes.size(); ++i)
+    if (blendShapes[i].name == shapeName) return static_cast<int>(i);
+  return -1;
+}
+
+Bounds Mesh::ComputeBounds() const {
+  Bounds b;
+  if (positions.empty()) return b;
+  b.min = b.max = positions[0];
+  for (const Vec3& p : positions) {
+    b.min = glm::min(b.min, p);
+    b.max = glm::max(b.max, p);
+  }
+  return b;
+}
+
+void Mesh::RecalculateNormals() {
+  normals.assign(positions.size(), Vec3(0));
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const Vec3& a = positions[indices[i]];
+    const Vec3& b = positions[indices[i + 1]];
+    const Vec3& c = positions[indices[i + 2]];
+    // Clockwise front faces in a left-handed frame.
+    const Vec3 n = glm::cross(b - a, c - a);
+    for (int k = 0; k < 3; ++k) normals[indices[i + k]] += n;
+  }
+  for (Vec3& n : normals) {
+    const float length = glm::length(n);
+    n = length > 0 ? n / length : Vec3(0, 1, 0);
+  }
+}
+
+void Mesh::Morph(const std::vector<float>& weights, std::vector<Vec3>& outPositions,
+                 std::vector<Vec3>& outNormals) const {
+  outPositions = positions;
+  outNormals = normals;
+  const size_t shapes = std::min(weights.size(), blendShapes.size());
+  bool normalsChanged = false;
+  for (size_t s = 0; s < shapes; ++s) {
+    const float w = std::clamp(weights[s], 0.0f, 100.0f) / 100.0f;
+    if (w == 0.0f) continue;
+    const BlendShape& shape = blendShapes[s];
+    const size_t n = std::min(shape.deltaPositions.size(), outPositions.size());
+    for (size_t i = 0; i < n; ++i) outPositions[i] += shape.deltaPositions[i] * w;
+    const size_t m = std::min(shape.deltaNormals.size(), outNormals.size());
+    for (size_t i = 0; i < m; ++i) outNormals[i] += shape.deltaNormals[i] * w;
+    normalsChanged = normalsChanged || m > 0;
+  }
+  if (normalsChanged) {
+    for (Vec3& n : outNormals) {
+      const float length = glm::length(n);
+      if (length > 0) n /= length;
+    }
+  }
+}
+
+Mesh Mesh::Quad(float width, float height) {
+  Mesh m;
+  m.name = "Quad";
+  const float hx = width * 0.5f, hy = height * 0.5f;
+  m.positions = {{-hx, -hy, 0}, {-hx, hy, 0}, {hx, hy, 0}, {hx, -hy, 0}};
+  m.normals.assign(4, Vec3(0, 0, -1));
+  m.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+Mesh Mesh::Box(const Vec3& size) {
+  Mesh m;
+  m.name = "Box";
+  const Vec3 h = size * 0.5f;
+  // Each face: normal, and two axes (u, v) with u x v = n pointing out as seen
+  // in a left-handed frame, so the four corners run clockwise seen from outside.
+  const Vec3 faces[6][3] = {
+      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+  };
+  for (const auto& f : faces) {
+    const Vec3 n = f[0], u = f[1], v = f[2];
+    const auto base = static_cast<uint32_t>(m.positions.size());
+    const Vec2 corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const Vec2& c : corners) {
+      m.positions.push_back((n + u * c.x + v * c.y) * h);
+      m.normals.push_back(n);
+      m.uvs.push_back({(c.x + 1) * 0.5f, (c.y + 1) * 0.5f});
+    }
+    for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+  }
+  return m;
+}
+
+Mesh Mesh::Sphere(float radius, int segments, int rings) {
+  Mesh m;
+  m.name = "Sphere";
+  for (int r = 0; r <= rings; ++r) {
+    const float v = static_cast<float>(r) / rings;
+    const float phi = v * kPi;
+    for (int s = 0; s <= segments; ++s) {
+      const float u = static_cast<float>(s) / segments;
+      const float theta = u * 2.0f * kPi;
+      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
+      m.positions.push_back(n * radius);
+      m.normals.push_back(n);
+      m.uvs.push_back({u, v});
+    }
+  }
+  const auto row = static_cast<uint32_t>(segments + 1);
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segments; ++s) {
+      const uint32_t a = r * row + s, b = a + row, c = b + 1, d = a + 1;
+      m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+    }
+  }
+  return m;
+}
+
+}  // namespace suntan

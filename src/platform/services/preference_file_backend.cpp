@@ -1,0 +1,131 @@
+#include "platform/services/preference_file_backend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace suntan {
+namespace {
+
+std::string ErrnoText() {
+  return std::strerror(errno);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(const int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int Get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Closing can report a failed write, so a writer closes explicitly.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(const int fd, const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself durable. Not every file system lets a folder be
+// synced, so a failure here is not a failed save.
+void SyncFolder(const std::filesystem::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.IsOpen()) ::fsync(fd.Get());
+}
+
+}  // namespace
+
+FilePreferenceBackend::FilePreferenceBackend(std::filesystem::path folder, Hooks hooks)
+    : folder_(std::move(folder)), file_(folder_ / kFileName), hooks_(std::move(hooks)) {}
+
+std::filesystem::path FilePreferenceBackend::TemporaryFile() const {
+  return folder_ / (std::string(kFileName) + ".tmp");
+}
+
+PreferenceLoad FilePreferenceBackend::Load() {
+  FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) {
+    // No file, or no folder where the file would be: nothing was saved yet.
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {PreferenceLoad::Status::Unreadable, ErrnoText()};
+  }
+  std::string text;
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {PreferenceLoad::Status::Unreadable, ErrnoText()};
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return {PreferenceLoad::Status::Loaded, std::move(text)};
+}
+
+bool FilePreferenceBackend::Save(const std::string& text) {
+  const auto fail = [this](const std::string& what) {
+    Log::Warning("preferences: could not save " + file_.string() + ": " + what);
+    return false;
+  };
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (error) return fail("cannot create the folder " + folder_.string() + ": " + error.message());
+
+  const std::filesystem::path temporary = TemporaryFile();
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.IsOpen()) return fail("cannot create " + temporary.string() + ": " + ErrnoText());
+  if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+    const std::string reason = ErrnoText();
+    ::unlink(temporary.c_str());
+    return fail("cannot write " + temporary.string() + ": " + reason);
+  }
+  if (hooks_.beforeRename && !hooks_.beforeRename(temporary)) return false;
+  if (std::rename(temporary.c_str(), file_.c_str()) != 0) {
+    const std::string reason = ErrnoText();
+    ::unlink(temporary.c_str());
+    return fail("cannot rename " + temporary.string() + ": " + reason);
+  }
+  SyncFolder(folder_);
+  return true;
+}
+
+std::optional<std::string> FilePreferenceBackend::KeepAside() {
+  for (int n = 1; n < 10000; ++n) {
+    const std::filesystem::path aside =
+        folder_ / (std::string(kFileName) + ".damaged-" + std::to_string(n));
+    std::error_code error;
+    if (std::filesystem::exists(aside, error) || error) continue;
+    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
+      Log::Warning("preferences: cannot rename " + file_.string() + " to " + aside.string() + ": " +
+                   ErrnoText());
+      return std::nullopt;
+    }
+    return aside.string();
+  }
+  return std::nullopt;
+}
+
+}  // namespace suntan
