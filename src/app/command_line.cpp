@@ -1,0 +1,179 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace suntan {
+
+namespace {
+
+bool ParseInt(const std::string& text, int64_t& out) {
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && at == end && !text.empty();
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && at == end && !text.empty();
+}
+
+// "540x960"
+bool ParseScreen(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  int64_t w = 0, h = 0;
+  if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h)) return false;
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+using ValueOption = std::function<std::string(AppOptions&, const std::string& value)>;
+
+const std::map<std::string, ValueOption>& ValueOptions() {
+  static const std::map<std::string, ValueOption> options = {
+      {"--frames",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t frames = 0;
+         if (!ParseInt(v, frames) || frames < 0)
+           return "--frames wants a whole number of frames, 0 or more";
+         o.frames = frames;
+         return {};
+       }},
+      {"--dt",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         double dt = 0;
+         if (!ParseDouble(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
+           return "--dt wants a time step in seconds, above 0 and at most 1";
+         o.dt = dt;
+         return {};
+       }},
+      {"--screen",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int w = 0, h = 0;
+         if (!ParseScreen(v, w, h)) return "--screen wants WIDTHxHEIGHT in pixels, such as 540x960";
+         o.screenWidth = w;
+         o.screenHeight = h;
+         return {};
+       }},
+      {"--input",
+       [](AppOptions& o, const std::string& v) {
+         o.inputFile = v;
+         return std::string();
+       }},
+      {"--trace",
+       [](AppOptions& o, const std::string& v) {
+         o.traceFile = v;
+         return std::string();
+       }},
+      {"--watch",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         const size_t dot = v.find('.');
+         if (dot == std::string::npos || dot == 0 || dot + 1 == v.size())
+           return "--watch wants Type.field, such as CanvasController.level";
+         o.watches.push_back(v);
+         return {};
+       }},
+      {"--save-dir",
+       [](AppOptions& o, const std::string& v) {
+         o.saveDir = v;
+         return std::string();
+       }},
+      {"--content",
+       [](AppOptions& o, const std::string& v) {
+         o.contentDir = v;
+         return std::string();
+       }},
+      {"--screenshot",
+       [](AppOptions& o, const std::string& v) {
+         o.screenshot = v;
+         return std::string();
+       }},
+  };
+  return options;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
+  AppOptions& options = result.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (name == "--headless" || name == "--validate") {
+      if (equals != std::string::npos) {
+        result.error = name + " takes no value";
+        return result;
+      }
+      (name == "--headless" ? options.headless : options.validate) = true;
+      continue;
+    }
+    const auto option = ValueOptions().find(name);
+    if (option == ValueOptions().end()) {
+      result.error =
+          arg.starts_with("-") ? "unknown option " + name : "unexpected argument '" + arg + "'";
+      return result;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      result.error = name + " needs a value";
+      return result;
+    }
+    if (value.empty()) {
+      result.error = name + " needs a value";
+      return result;
+    }
+    result.error = option->second(options, value);
+    if (!result.error.empty()) return result;
+  }
+  return result;
+}
+
+std::string UsageText() {
+  return R"(usage: suntan [options]
+
+Plays the game. Without a display (or with --headless) it plays headless: a
+fixed time step, pointer input from a script, and a per-frame trace.
+
+  --headless           run without a window
+  --frames N           stop after N frames (headless: 600 unless given)
+  --dt SECONDS         the time step of a headless frame (default: 1 / frameRate of game.json)
+  --screen WxH         the screen size in pixels (default: referenceScreen of game.json)
+  --input FILE         pointer events to play, a JSON list such as
+                       [{"frame": 12, "pointer": "down", "x": 270, "y": 480}]
+  --trace FILE         write one JSON object per frame to FILE (JSON lines)
+  --watch Type.field   put this field of the first component of Type in every trace line;
+                       may be given more than once
+  --save-dir DIR       where preferences and analytics are kept
+                       (default: $XDG_DATA_HOME/suntan, else ~/.local/share/suntan)
+  --content DIR        the content folder, the one holding game.json (default: the first with
+                       game.json of $SUNTAN_CONTENT_DIR, ./content and the source tree's content)
+  --validate           load every scene and template, report every error found, and exit
+  --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
+                       fixed time step and the --input script, write the last frame as a PNG
+                       and exit; needs a display (Xvfb will do)
+  --help               show this text
+
+With no --headless and a display, the game opens in a window: the left mouse
+button is the finger, Esc quits, F12 saves a screenshot.
+
+Exit status: 0 done, 1 no window for --screenshot, 2 usage error, 3 content error.
+)";
+}
+
+}  // namespace suntan

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace suntan {
+
+// What the command line asks for; unset options take their defaults later,
+// once game.json is read.
+struct AppOptions {
+  bool help = false;
+  bool headless = false;
+  bool validate = false;
+  std::optional<int64_t> frames;
+  std::optional<double> dt;  // seconds
+  std::optional<int> screenWidth;
+  std::optional<int> screenHeight;
+  std::optional<std::filesystem::path> inputFile;
+  std::optional<std::filesystem::path> traceFile;
+  std::vector<std::string> watches;  // "Type.field"
+  std::optional<std::filesystem::path> saveDir;
+  std::optional<std::filesystem::path> contentDir;
+  std::optional<std::filesystem::path> screenshot;
+};
+
+struct CommandLine {
+  AppOptions options;
+  std::string error;  // a usage error when not empty
+};
+
+// The arguments after the program name. Options take their value as the
+// next argument or after '=' ("--frames 10", "--frames=10").
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+}  // namespace suntan

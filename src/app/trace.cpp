@@ -1,0 +1,132 @@
+#include "app/trace.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/content/content.h"
+#include "platform/core/runtime.h"
+
+namespace suntan {
+
+using json = nlohmann::json;
+
+namespace {
+
+const char* LevelPrefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info:
+      return "";
+    case LogLevel::Warning:
+      return "warning: ";
+    case LogLevel::Error:
+      return "error: ";
+  }
+  return "";
+}
+
+double ShortestFloat(double value) {
+  const float f = static_cast<float>(value);
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof(text), f);
+  if (ec != std::errc()) return value;
+  *end = '\0';
+  return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
+std::optional<Watch> ParseWatch(const TypeRegistry& registry, const std::string& text,
+                                std::string& error) {
+  const size_t dot = text.find('.');
+  const std::string typeName = text.substr(0, dot);
+  const std::string field = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  const TypeInfo* type = registry.FindType(typeName);
+  if (!type) {
+    error = "--watch " + text + ": there is no component type '" + typeName + "'";
+    return std::nullopt;
+  }
+  if (!type->FindField(field)) {
+    std::string names;
+    for (const FieldInfo& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
+    error = "--watch " + text + ": " + typeName + " has no field '" + field +
+            "' (its fields: " + (names.empty() ? std::string("none") : names) + ")";
+    return std::nullopt;
+  }
+  return Watch{text, type, field};
+}
+
+json ReadWatch(const Runtime& runtime, const Watch& watch, const WriteContext& context) {
+  for (const auto& object : runtime.objects()) {
+    if (object->isTemplate() || object->destroyRequested()) continue;
+    for (const auto& component : object->components()) {
+      if (!watch.type->isInstance(*component)) continue;
+      json value = ReadField(context.registry(), *component, watch.field, context);
+      ShortenFloats(value);
+      return value;
+    }
+  }
+  return nullptr;
+}
+
+void ShortenFloats(json& value) {
+  if (value.is_number_float()) {
+    value = ShortestFloat(value.get<double>());
+  } else if (value.is_structured()) {
+    for (json& element : value) ShortenFloats(element);
+  }
+}
+
+TraceRecorder::TraceRecorder(std::ostream& out, const Runtime& runtime,
+                             const TypeRegistry& registry, const AssetStore& assets,
+                             std::vector<Watch> watches)
+    : out_(out),
+      runtime_(runtime),
+      registry_(registry),
+      assets_(assets),
+      watches_(std::move(watches)),
+      sink_([this](LogLevel level, std::string_view line) {
+        log_.push_back(std::string(LevelPrefix(level)) + std::string(line));
+      }) {}
+
+TraceRecorder::~TraceRecorder() {
+  if (preferences_) preferences_->RemoveWriteObserver(preferencesObserver_);
+  if (analytics_service_) analytics_service_->RemoveEventObserver(analyticsObserver_);
+}
+
+void TraceRecorder::Observe(PreferenceStore* preferences, Analytics* analytics) {
+  if (preferences) {
+    preferences_ = preferences;
+    preferencesObserver_ = preferences->AddWriteObserver(
+        [this](const PreferenceWrite& write) { prefs_.push_back(ToJson(write)); });
+  }
+  if (analytics) {
+    analytics_service_ = analytics;
+    analyticsObserver_ = analytics->AddEventObserver(
+        [this](const AnalyticsEvent& event) { analytics_.push_back(ToJson(event)); });
+  }
+}
+
+void TraceRecorder::SceneLoaded(int index, const std::string& file, bool built) {
+  nlohmann::ordered_json load = {{"scene", index}, {"file", file}};
+  if (!built) load["failed"] = true;
+  loads_.push_back(std::move(load));
+}
+
+void TraceRecorder::WriteFrame() {
+  const ContentWriteContext context(registry_, assets_);
+  nlohmann::ordered_json watch = nlohmann::ordered_json::object();
+  for (const Watch& w : watches_) watch[w.name] = ReadWatch(runtime_, w, context);
+  nlohmann::ordered_json line;
+  line["frame"] = runtime_.frame();
+  line["time"] = ShortestFloat(runtime_.time().timeAsDouble());
+  line["scene"] = runtime_.activeScene();
+  line["watch"] = std::move(watch);
+  line["log"] = std::exchange(log_, Empty());
+  line["analytics"] = std::exchange(analytics_, Empty());
+  line["prefs"] = std::exchange(prefs_, Empty());
+  line["load"] = std::exchange(loads_, nlohmann::ordered_json::array());
+  // A log line need not be valid UTF-8; the trace must stay readable anyway.
+  out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace suntan

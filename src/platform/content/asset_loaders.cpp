@@ -1,0 +1,354 @@
+#include "platform/content/asset_loaders.h"
+
+#include <cstring>
+
+#include "platform/content/json_file.h"
+#include "platform/content/stb_image_decode.h"
+#include "platform/core/registry.h"
+
+namespace suntan {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Lets the registry's value codecs read the plain values of asset files.
+class ValueContext final : public ReadContext {
+ public:
+  const TypeRegistry& registry() const override {
+    static const TypeRegistry empty;
+    return empty;
+  }
+  void Error(const std::string& message) override {
+    if (error.empty()) error = message;
+  }
+  void ResolveLater(const std::string&, std::function<std::string(GameObject*)>) override {
+    Error("object references have no meaning here");
+  }
+  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override {
+    Error("asset references have no meaning here");
+    return nullptr;
+  }
+  GameObject* LoadTemplate(const std::string&) override {
+    Error("templates have no meaning here");
+    return nullptr;
+  }
+
+  std::string error;
+};
+
+template <class T>
+bool ReadValue(const json& j, const char* key, T& out, std::string& error) {
+  ValueContext context;
+  Codec<T>::Read(out, j, context);
+  if (context.error.empty()) return true;
+  error = std::string(key) + ": " + context.error;
+  return false;
+}
+
+bool CheckKeys(const json& j, std::initializer_list<const char*> known, const char* what,
+               std::string& error) {
+  if (!j.is_object()) {
+    error = std::string("a ") + what + " file holds an object, not " + JsonTypeName(j);
+    return false;
+  }
+  for (const auto& [key, value] : j.items()) {
+    bool found = false;
+    for (const char* k : known) found = found || key == k;
+    if (!found) {
+      std::string names;
+      for (const char* k : known) names += (names.empty() ? "" : ", ") + std::string(k);
+      error = "unknown key \"" + key + "\" (a " + what + " has " + names + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadFloats(const json& j, const std::string& key, size_t groupSize, std::vector<float>& out,
+                std::string& error) {
+  if (!j.is_array()) {
+    error = key + ": expected a list of numbers, got " + JsonTypeName(j);
+    return false;
+  }
+  if (j.size() % groupSize != 0) {
+    error = key + ": " + std::to_string(j.size()) + " numbers is not a multiple of " +
+            std::to_string(groupSize);
+    return false;
+  }
+  out.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      error = key + "[" + std::to_string(i) + "]: expected a number, got " + JsonTypeName(j[i]);
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+template <class V>
+std::vector<V> Group(const std::vector<float>& flat) {
+  constexpr size_t n = sizeof(V) / sizeof(float);
+  std::vector<V> out(flat.size() / n);
+  for (size_t i = 0; i < out.size(); ++i)
+    for (size_t k = 0; k < n; ++k) out[i][static_cast<int>(k)] = flat[i * n + k];
+  return out;
+}
+
+bool ReadVec3s(const json& j, const std::string& key, size_t expectedCount, std::vector<Vec3>& out,
+               std::string& error) {
+  std::vector<float> flat;
+  if (!ReadFloats(j, key, 3, flat, error)) return false;
+  if (flat.size() / 3 != expectedCount) {
+    error = key + ": " + std::to_string(flat.size() / 3) + " vectors for " +
+            std::to_string(expectedCount) + " vertices";
+    return false;
+  }
+  out = Group<Vec3>(flat);
+  return true;
+}
+
+bool ReadTriangles(const json& j, size_t vertexCount, std::vector<uint32_t>& out,
+                   std::string& error) {
+  if (!j.is_array() || j.size() % 3 != 0) {
+    error = "triangles: expected a list of vertex indices, three per triangle";
+    return false;
+  }
+  out.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string at = "triangles[" + std::to_string(i) + "]";
+    if (!j[i].is_number_integer()) {
+      error = at + ": expected a vertex index, got " + JsonTypeName(j[i]);
+      return false;
+    }
+    const int64_t index = j[i].get<int64_t>();
+    if (index < 0 || static_cast<size_t>(index) >= vertexCount) {
+      error = at + ": vertex " + std::to_string(index) + " does not exist (the mesh has " +
+              std::to_string(vertexCount) + ")";
+      return false;
+    }
+    out[i] = static_cast<uint32_t>(index);
+  }
+  return true;
+}
+
+bool ReadBlendShape(const json& j, size_t index, size_t vertexCount, BlendShape& shape,
+                    std::string& error) {
+  const std::string at = "blendShapes[" + std::to_string(index) + "]";
+  if (!CheckKeys(j, {"name", "deltaPositions", "deltaNormals"}, "blend shape", error)) {
+    error = at + ": " + error;
+    return false;
+  }
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+    error = at + ": a blend shape needs a \"name\"";
+    return false;
+  }
+  shape.name = j["name"].get<std::string>();
+  if (!j.contains("deltaPositions")) {
+    error = at + ": a blend shape needs \"deltaPositions\"";
+    return false;
+  }
+  if (!ReadVec3s(j["deltaPositions"], at + ".deltaPositions", vertexCount, shape.deltaPositions,
+                 error))
+    return false;
+  if (j.contains("deltaNormals") &&
+      !ReadVec3s(j["deltaNormals"], at + ".deltaNormals", vertexCount, shape.deltaNormals, error))
+    return false;
+  return true;
+}
+
+bool IsFontFile(std::string_view bytes) {
+  if (bytes.size() < 12) return false;
+  const std::string_view tag = bytes.substr(0, 4);
+  return tag == std::string_view("\x00\x01\x00\x00", 4) || tag == "true" || tag == "OTTO" ||
+         tag == "ttcf";
+}
+
+bool HasExtension(const std::filesystem::path& path, std::string_view extension) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == extension;
+}
+
+// JSON asset files: malformed text reports its line and column.
+std::optional<json> ReadAssetJson(const ContentFile& file, std::string& error) {
+  LoadError problem;
+  std::optional<json> j = ReadJsonFile(file.path, file.relative, problem);
+  if (!j) {
+    error = problem.line > 0 ? "line " + std::to_string(problem.line) + ", column " +
+                                   std::to_string(problem.column) + ": " + problem.message
+                             : problem.message;
+  }
+  return j;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, std::string& error) {
+  DecodedImage image;
+  if (!DecodeImageRgba(bytes, image, error)) return nullptr;
+  const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> rows(image.rgba.size());
+  for (int y = 0; y < image.height; ++y) {
+    const size_t from = static_cast<size_t>(image.height - 1 - y) * rowBytes;
+    std::memcpy(&rows[static_cast<size_t>(y) * rowBytes], &image.rgba[from], rowBytes);
+  }
+  return std::make_shared<Texture>(image.width, image.height, std::move(rows));
+}
+
+std::shared_ptr<Mesh> ParseMesh(const json& j, std::string& error) {
+  if (!CheckKeys(j, {"name", "positions", "normals", "uvs", "triangles", "blendShapes"}, "mesh",
+                 error))
+    return nullptr;
+  auto mesh = std::make_shared<Mesh>();
+  if (j.contains("name") && !ReadValue(j["name"], "name", mesh->name, error)) return nullptr;
+  if (!j.contains("positions") || !j.contains("triangles")) {
+    error = "a mesh needs \"positions\" and \"triangles\"";
+    return nullptr;
+  }
+  std::vector<float> flat;
+  if (!ReadFloats(j["positions"], "positions", 3, flat, error)) return nullptr;
+  mesh->positions = Group<Vec3>(flat);
+  const size_t vertexCount = mesh->positions.size();
+  if (!ReadTriangles(j["triangles"], vertexCount, mesh->indices, error)) return nullptr;
+  if (j.contains("normals")) {
+    if (!ReadVec3s(j["normals"], "normals", vertexCount, mesh->normals, error)) return nullptr;
+  } else {
+    mesh->RecalculateNormals();
+  }
+  if (j.contains("uvs")) {
+    if (!ReadFloats(j["uvs"], "uvs", 2, flat, error)) return nullptr;
+    if (flat.size() / 2 != vertexCount) {
+      error = "uvs: " + std::to_string(flat.size() / 2) + " coordinates for " +
+              std::to_string(vertexCount) + " vertices";
+      return nullptr;
+    }
+    mesh->uvs = Group<Vec2>(flat);
+  }
+  if (j.contains("blendShapes")) {
+    const json& shapes = j["blendShapes"];
+    if (!shapes.is_array()) {
+      error = "blendShapes: expected a list, got " + JsonTypeName(shapes);
+      return nullptr;
+    }
+    mesh->blendShapes.resize(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i)
+      if (!ReadBlendShape(shapes[i], i, vertexCount, mesh->blendShapes[i], error)) return nullptr;
+  }
+  return mesh;
+}
+
+std::shared_ptr<Material> ParseMaterial(const json& j, AssetStore& store, std::string& error) {
+  if (!CheckKeys(j, {"name", "color", "texture", "transparent", "unlit"}, "material", error))
+    return nullptr;
+  auto material = std::make_shared<Material>();
+  bool transparent = false;
+  if (j.contains("name") && !ReadValue(j["name"], "name", material->name, error)) return nullptr;
+  if (j.contains("color") && !ReadValue(j["color"], "color", material->color, error))
+    return nullptr;
+  if (j.contains("transparent") && !ReadValue(j["transparent"], "transparent", transparent, error))
+    return nullptr;
+  if (j.contains("unlit") && !ReadValue(j["unlit"], "unlit", material->unlit, error))
+    return nullptr;
+  material->blend = transparent ? BlendMode::Transparent : BlendMode::Opaque;
+  if (j.contains("texture") && !j["texture"].is_null()) {
+    if (!j["texture"].is_string()) {
+      error = "texture: expected an asset path (string), got " + JsonTypeName(j["texture"]);
+      return nullptr;
+    }
+    std::string problem;
+    material->mainTexture = store.Load<Texture>(j["texture"].get<std::string>(), problem);
+    if (!material->mainTexture) {
+      error = "texture: " + problem;
+      return nullptr;
+    }
+  }
+  return material;
+}
+
+std::shared_ptr<Sprite> ParseSprite(const json& j, AssetStore& store, std::string& error) {
+  if (!CheckKeys(j, {"name", "texture", "rect", "pivot"}, "sprite", error)) return nullptr;
+  if (!j.contains("texture") || !j["texture"].is_string()) {
+    error = "a sprite needs a \"texture\" path";
+    return nullptr;
+  }
+  std::string problem;
+  auto texture = store.Load<Texture>(j["texture"].get<std::string>(), problem);
+  if (!texture) {
+    error = "texture: " + problem;
+    return nullptr;
+  }
+  auto sprite = std::make_shared<Sprite>(Sprite::Whole(texture));
+  if (j.contains("name") && !ReadValue(j["name"], "name", sprite->name, error)) return nullptr;
+  if (j.contains("pivot") && !ReadValue(j["pivot"], "pivot", sprite->pivot, error)) return nullptr;
+  if (j.contains("rect")) {
+    std::vector<float> r;
+    if (!ReadFloats(j["rect"], "rect", 4, r, error)) return nullptr;
+    if (r.size() != 4 || r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0 ||
+        r[0] + r[2] > texture->width() || r[1] + r[3] > texture->height()) {
+      error = "rect: expected [x, y, width, height] inside the " +
+              std::to_string(texture->width()) + " x " + std::to_string(texture->height()) +
+              " texture";
+      return nullptr;
+    }
+    // Authors measure from the top edge; the texture counts rows from the bottom.
+    sprite->rect = {r[0], static_cast<float>(texture->height()) - r[1] - r[3], r[2], r[3]};
+  }
+  return sprite;
+}
+
+std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error) {
+  if (!IsFontFile(bytes)) {
+    error = "not a TrueType or OpenType font";
+    return nullptr;
+  }
+  return std::make_shared<Font>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void InstallStandardLoaders(AssetStore& store) {
+  store.SetLoader<Texture>("texture", [](AssetStore&, const ContentFile& file, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Texture>();
+    auto texture = DecodeTexture(bytes, error);
+    if (texture) texture->set_name(file.relative);
+    return texture;
+  });
+  store.SetLoader<Mesh>("mesh", [](AssetStore&, const ContentFile& file, std::string& error) {
+    const std::optional<json> j = ReadAssetJson(file, error);
+    auto mesh = j ? ParseMesh(*j, error) : nullptr;
+    if (mesh && mesh->name.empty()) mesh->name = file.relative;
+    return mesh;
+  });
+  store.SetLoader<Material>("material",
+                            [](AssetStore& self, const ContentFile& file, std::string& error) {
+                              const std::optional<json> j = ReadAssetJson(file, error);
+                              auto material = j ? ParseMaterial(*j, self, error) : nullptr;
+                              if (material && material->name.empty())
+                                material->name = file.relative;
+                              return material;
+                            });
+  store.SetLoader<Font>("font", [](AssetStore&, const ContentFile& file, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Font>();
+    auto font = MakeFont(std::move(bytes), error);
+    if (font) font->name = file.relative;
+    return font;
+  });
+  store.SetLoader<Sprite>("sprite",
+                          [](AssetStore& self, const ContentFile& file, std::string& error) {
+                            std::shared_ptr<Sprite> sprite;
+                            if (HasExtension(file.path, ".json")) {
+                              const std::optional<json> j = ReadAssetJson(file, error);
+                              sprite = j ? ParseSprite(*j, self, error) : nullptr;
+                            } else {
+                              auto texture = self.Load<Texture>(file.relative, error);
+                              if (texture)
+                                sprite = std::make_shared<Sprite>(Sprite::Whole(texture));
+                            }
+                            if (sprite && sprite->name.empty()) sprite->name = file.relative;
+                            return sprite;
+                          });
+}
+
+}  // namespace suntan

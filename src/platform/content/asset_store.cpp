@@ -1,0 +1,84 @@
+#include "platform/content/asset_store.h"
+
+#include <system_error>
+
+namespace suntan {
+
+namespace {
+
+std::filesystem::path CanonicalFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, ec);
+  return ec ? std::filesystem::absolute(folder).lexically_normal() : canonical;
+}
+
+}  // namespace
+
+AssetStore::AssetStore(const std::filesystem::path& folder) : files_(CanonicalFolder(folder)) {
+  InstallStandardLoaders(*this);
+}
+
+void AssetStore::SetLoader(std::type_index type, std::string typeName, LoadFn load) {
+  loaders_.insert_or_assign(type, Loader{std::move(typeName), std::move(load)});
+}
+
+std::string AssetStore::TypeName(std::type_index type) const {
+  auto it = loaders_.find(type);
+  return it == loaders_.end() ? std::string("asset") : it->second.typeName;
+}
+
+std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view path,
+                                       std::string& error) {
+  auto loader = loaders_.find(type);
+  if (loader == loaders_.end()) {
+    error = "no loader for this kind of asset ('" + std::string(path) + "')";
+    return nullptr;
+  }
+  const std::optional<ContentFile> file = files_.Resolve(path, "asset", error);
+  if (!file) return nullptr;
+  const Key key{type, file->path.string()};
+  if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+
+  const std::string& typeName = loader->second.typeName;
+  if (!loading_.insert(key).second) {
+    error = typeName + " '" + file->relative + "' needs itself to load";
+    return nullptr;
+  }
+  std::string problem;
+  // Copied: a nested load may add loaders and move the table.
+  const LoadFn load = loader->second.load;
+  std::shared_ptr<void> asset = load(*this, *file, problem);
+  loading_.erase(key);
+  if (!asset) {
+    error = "cannot load " + typeName + " '" + file->relative + "': " + problem;
+    return nullptr;
+  }
+  assets_.emplace(key, Entry{asset, file->relative});
+  paths_.emplace(asset.get(), file->relative);
+  return asset;
+}
+
+std::string AssetStore::PathOf(const void* asset) const {
+  auto it = paths_.find(asset);
+  return it == paths_.end() ? std::string() : it->second;
+}
+
+size_t AssetStore::ReleaseUnused() {
+  size_t released = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = assets_.begin(); it != assets_.end();) {
+      if (it->second.asset.use_count() == 1) {
+        paths_.erase(it->second.asset.get());
+        it = assets_.erase(it);  // may let go of assets it held
+        ++released;
+        again = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return released;
+}
+
+}  // namespace suntan

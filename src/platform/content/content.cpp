@@ -1,0 +1,299 @@
+#include "platform/content/content.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/content/content_file_builder.h"
+#include "platform/content/json_file.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/core/transform.h"
+
+namespace suntan {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+fs::path CanonicalFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  return ec ? folder.lexically_normal() : canonical;
+}
+
+std::string FolderName(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  return name.empty() ? folder.string() : name;
+}
+
+}  // namespace
+
+Content::Content(const fs::path& folder, std::shared_ptr<AssetStore> assets)
+    : folder_(CanonicalFolder(folder)),
+      displayRoot_(FolderName(folder_)),
+      paths_(folder_),
+      assets_(assets ? std::move(assets) : std::make_shared<AssetStore>(folder_)) {
+  ReadSettings();
+}
+
+Content::~Content() = default;
+
+std::string Content::DisplayName(std::string_view relative) const {
+  return displayRoot_ + "/" + std::string(relative);
+}
+
+void Content::AddFileError(std::string_view file, std::string message) {
+  LoadError error;
+  error.file = DisplayName(file);
+  error.message = std::move(message);
+  AddError(std::move(error));
+}
+
+std::vector<LoadError> Content::TakeErrors() {
+  std::vector<LoadError> taken;
+  taken.swap(errors_);
+  return taken;
+}
+
+void Content::ReadSettings() {
+  const std::string file(kGameFile);
+  std::error_code ec;
+  if (!fs::is_directory(folder_, ec)) {
+    AddError({folder_.string(), 0, 0, {}, {}, {}, "the content folder does not exist"});
+    return;
+  }
+  if (!fs::is_regular_file(folder_ / file, ec)) {
+    AddFileError(file, "missing: a content folder starts with game.json");
+    return;
+  }
+  LoadError problem;
+  const std::optional<json> game = ReadJsonFile(folder_ / file, DisplayName(file), problem);
+  if (!game) return AddError(problem);
+  const auto fail = [&](const std::string& field, const std::string& message) {
+    AddError({DisplayName(file), 0, 0, {}, {}, field, message});
+  };
+  if (!game->is_object()) return fail({}, "expected an object, got " + JsonTypeName(*game));
+  for (const auto& [key, value] : game->items()) {
+    if (key == "scenes") {
+      if (!value.is_array() || value.empty()) {
+        fail(key, "expected a list of scene paths, scene 0 first");
+        continue;
+      }
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i].is_string()) {
+          settings_.scenes.push_back(value[i].get<std::string>());
+        } else {
+          fail(key + "[" + std::to_string(i) + "]",
+               "expected a scene path, got " + JsonTypeName(value[i]));
+        }
+      }
+    } else if (key == "referenceScreen") {
+      if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
+          !value[1].is_number() || value[0].get<float>() <= 0 || value[1].get<float>() <= 0) {
+        fail(key, "expected [width, height] in pixels");
+        continue;
+      }
+      settings_.referenceScreen = {value[0].get<float>(), value[1].get<float>()};
+    } else if (key == "frameRate") {
+      if (!value.is_number_integer() || value.get<int64_t>() <= 0 || value.get<int64_t>() > 1000) {
+        fail(key, "expected frames per second, a whole number above 0");
+        continue;
+      }
+      settings_.frameRate = value.get<int>();
+    } else {
+      fail({}, "unknown key '" + key + "' (game.json takes scenes, referenceScreen, frameRate)");
+    }
+  }
+  if (!game->contains("scenes")) fail("scenes", "missing: the list of scene paths, scene 0 first");
+}
+
+const json* Content::Document(const ContentFile& file) {
+  const std::string key = file.path.string();
+  if (auto it = documents_.find(key); it != documents_.end()) return &it->second;
+  LoadError problem;
+  std::optional<json> parsed = ReadJsonFile(file.path, DisplayName(file.relative), problem);
+  if (!parsed) {
+    AddError(problem);
+    return nullptr;
+  }
+  return &documents_.emplace(key, std::move(*parsed)).first->second;
+}
+
+Content::Session& Content::SessionFor(Runtime& runtime) {
+  if (!session_ || session_->runtime != &runtime) {
+    session_ = std::make_unique<Session>();
+    session_->runtime = &runtime;
+  }
+  return *session_;
+}
+
+void Content::Install(Runtime& runtime) {
+  runtime.SetSceneBuilder([this](Runtime& rt, int index) { return BuildScene(rt, index); },
+                          sceneCount());
+}
+
+std::vector<GameObject*> Content::BuildSceneFile(Session& session, int index) {
+  if (index < 0 || index >= sceneCount()) {
+    AddFileError(kGameFile, "there is no scene " + std::to_string(index) + " (" +
+                                std::to_string(sceneCount()) + " listed)");
+    return {};
+  }
+  const std::string& path = settings_.scenes[static_cast<size_t>(index)];
+  std::string error;
+  const std::optional<ContentFile> file = Resolve(path, "scene file", error);
+  if (!file) {
+    AddError(
+        {DisplayName(kGameFile), 0, 0, {}, {}, "scenes[" + std::to_string(index) + "]", error});
+    return {};
+  }
+  const json* document = Document(*file);
+  if (!document) return {};
+  const TypeRegistry* registry = session.runtime->registry();
+  if (!registry) {
+    AddFileError(file->relative, "the runtime has no type registry to build with");
+    return {};
+  }
+  ContentFileBuilder builder(*this, session, *registry, DisplayName(file->relative));
+  return builder.BuildScene(*document);
+}
+
+bool Content::BuildScene(Runtime& runtime, int index) {
+  Session& session = SessionFor(runtime);
+  const size_t errorsBefore = errors_.size();
+  runtime.BuildScene([&] {
+    const std::vector<GameObject*> roots = BuildSceneFile(session, index);
+    // Destroyed before the build ends, so no creation step of it ever runs.
+    if (errors_.size() != errorsBefore)
+      for (GameObject* root : roots) runtime.Destroy(root);
+  });
+  const bool built = errors_.size() == errorsBefore;
+  // What the scene before held and this one does not use goes now.
+  if (built) assets_->ReleaseUnused();
+  for (const SceneObserver& observer : sceneObservers_) observer(index, built);
+  return built;
+}
+
+GameObject* Content::LoadTemplate(Runtime& runtime, std::string_view path) {
+  std::string error;
+  GameObject* root = LoadTemplateIn(SessionFor(runtime), path, false, error);
+  if (!root && !error.empty()) AddError({displayRoot_, 0, 0, {}, {}, {}, error});
+  return root;
+}
+
+GameObject* Content::LoadTemplateIn(Session& session, std::string_view path, bool forCopy,
+                                    std::string& error) {
+  const std::optional<ContentFile> file = Resolve(path, "template", error);
+  if (!file) return nullptr;
+  const std::string key = file->path.string();
+  const bool building =
+      std::find(session.loading.begin(), session.loading.end(), key) != session.loading.end();
+  if (building && forCopy) {
+    error = "template '" + file->relative + "' would contain a copy of itself";
+    return nullptr;
+  }
+  if (auto it = session.templates.find(key); it != session.templates.end() && it->second)
+    return it->second.get();
+  if (session.failed.count(key)) {
+    // Its errors were reported where they were found; a live build that
+    // wants it must still fail, where validation would only repeat itself.
+    if (!session.detached) error = "template '" + file->relative + "' has errors";
+    return nullptr;
+  }
+  const json* document = Document(*file);
+  if (!document) {
+    session.failed.insert(key);
+    return nullptr;
+  }
+  const TypeRegistry* registry = session.runtime->registry();
+  if (!registry) {
+    error = "the runtime has no type registry to build templates with";
+    return nullptr;
+  }
+  const size_t errorsBefore = errors_.size();
+  session.loading.push_back(key);
+  ContentFileBuilder builder(*this, session, *registry, DisplayName(file->relative));
+  GameObject* root =
+      builder.BuildTemplate(*document, [&](GameObject& made) { session.templates[key] = &made; });
+  session.loading.pop_back();
+  if (!root || errors_.size() != errorsBefore) {
+    if (root) session.runtime->Destroy(root);
+    session.templates.erase(key);
+    session.failed.insert(key);
+    return nullptr;
+  }
+  return root;
+}
+
+std::vector<std::string> Content::TemplateFiles() const {
+  std::vector<std::string> files;
+  std::error_code ec;
+  const fs::path folder = folder_ / std::string(kTemplateFolder);
+  if (!fs::is_directory(folder, ec)) return files;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json")
+      files.push_back(it->path().lexically_relative(folder_).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+ValidationReport Content::Validate(TypeRegistry& registry) {
+  ValidationReport report;
+  {
+    Runtime scratch;
+    scratch.set_registry(&registry);
+    Session session;
+    session.runtime = &scratch;
+    session.detached = true;
+    for (int i = 0; i < sceneCount(); ++i) BuildSceneFile(session, i);
+    for (const std::string& path : TemplateFiles()) {
+      std::string error;
+      if (!LoadTemplateIn(session, path, false, error) && !error.empty()) AddFileError(path, error);
+    }
+    report.scenes = sceneCount();
+    report.templates = static_cast<int>(session.templates.size() + session.failed.size());
+    report.assets = assets_->size();
+  }
+  assets_->ReleaseUnused();
+  report.errors = errors_;
+  return report;
+}
+
+GameObject& CopyDetached(Runtime& runtime, const TypeRegistry& registry, const GameObject& source,
+                         Transform* parent) {
+  RemapContext remap(registry);
+  std::vector<Component*> copied;
+  const std::function<GameObject&(const GameObject&, Transform*)> copyTree =
+      [&](const GameObject& from, Transform* under) -> GameObject& {
+    GameObject& to = runtime.CreateTemplateObject(from.name(), under);
+    to.set_tag(from.tag());
+    to.set_layer(from.layer());
+    to.SetActive(from.activeSelf());
+    to.transform().SetLocalPosition(from.transform().localPosition());
+    to.transform().SetLocalRotation(from.transform().localRotation());
+    to.transform().SetLocalScale(from.transform().localScale());
+    remap.Add(&from, &to);
+    remap.Add(&from.transform(), &to.transform());
+    for (const auto& component : from.components()) {
+      const TypeInfo* type = registry.TypeOf(*component);
+      if (!type || !type->create) continue;
+      Component* placed = to.AttachComponent(registry.Create(type->name));
+      placed->set_enabled(component->enabled());
+      for (const FieldInfo& field : type->fields)
+        field.copy(static_cast<const Component*>(component.get()), placed);
+      remap.Add(component.get(), placed);
+      copied.push_back(placed);
+    }
+    for (const Transform* child : from.transform().children())
+      copyTree(child->gameObject(), &to.transform());
+    return to;
+  };
+  GameObject& root = copyTree(source, parent);
+  for (Component* component : copied)
+    for (const FieldInfo& field : component->typeInfo()->fields)
+      if (field.remap) field.remap(component, remap);
+  return root;
+}
+
+}  // namespace suntan

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drivers/headless/headless_driver.h"
+
+namespace suntan {
+
+class Runtime;
+
+struct DesktopRunOptions {
+  int width = 540;   // window size in screen units
+  int height = 960;
+  // Stop after this many frames; none: play until the window is closed.
+  std::optional<int64_t> frames;
+  // Draw the last frame into this PNG: a hidden window, a fixed time step and
+  // the scripted pointer, so the picture is the same every run.
+  std::optional<std::string> screenshot;
+  std::vector<PointerEvent> script;
+  double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
+};
+
+// Plays the runtime in a window with the OpenGL renderer: the left mouse
+// button is the pointer, Esc quits, F12 saves a screenshot. `afterFrame` runs
+// after every frame; answering false stops. Returns the exit status, or
+// nullopt when no window can be opened (no display).
+std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options,
+                              const std::function<bool()>& afterFrame);
+
+}  // namespace suntan

@@ -1,0 +1,337 @@
+#include "platform/gl/gl_renderer.h"
+
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/gl/renderer_state.h"
+#include "platform/gl/shader_sources.h"
+
+namespace suntan {
+namespace {
+
+using gl::Api;
+
+std::string ShaderLog(const Api& gl, const GLuint shader) {
+  GLint length = 0;
+  gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+  gl.GetShaderInfoLog(shader, length, nullptr, text.data());
+  return text;
+}
+
+std::string ProgramLog(const Api& gl, const GLuint program) {
+  GLint length = 0;
+  gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+  gl.GetProgramInfoLog(program, length, nullptr, text.data());
+  return text;
+}
+
+GLuint CompileShader(const Api& gl, const GLenum stage, const std::string& header, const char* body,
+                     const char* name) {
+  const GLuint shader = gl.CreateShader(stage);
+  const char* parts[] = {header.c_str(), body};
+  gl.ShaderSource(shader, 2, parts, nullptr);
+  gl.CompileShader(shader);
+  GLint ok = GL_FALSE;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    Log::Error(std::string("GL: the ") + name +
+               " shader does not compile: " + ShaderLog(gl, shader));
+    gl.DeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(const Api& gl, const bool gles, const char* vertex, const char* fragment,
+                   const char* name) {
+  const std::string header = gl::ShaderHeader(gles);
+  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, header, vertex, name);
+  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, header, fragment, name);
+  GLuint program = 0;
+  if (vs != 0 && fs != 0) {
+    program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      Log::Error(std::string("GL: the ") + name +
+                 " program does not link: " + ProgramLog(gl, program));
+      gl.DeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs != 0) gl.DeleteShader(vs);
+  if (fs != 0) gl.DeleteShader(fs);
+  return program;
+}
+
+bool BuildPrograms(GlRenderer::State& s) {
+  const Api& gl = s.gl;
+  gl::MeshProgram& m = s.meshProgram;
+  m.id = LinkProgram(gl, s.gles, gl::kMeshVertexShader, gl::kMeshFragmentShader, "mesh");
+  gl::ShadowProgram& sh = s.shadowProgram;
+  sh.id = LinkProgram(gl, s.gles, gl::kShadowVertexShader, gl::kShadowFragmentShader, "shadow");
+  gl::UiProgram& ui = s.uiProgram;
+  ui.id = LinkProgram(gl, s.gles, gl::kUiVertexShader, gl::kUiFragmentShader, "ui");
+  if (m.id == 0 || sh.id == 0 || ui.id == 0) return false;
+
+  const auto at = [&](const GLuint program, const char* uniform) {
+    return gl.GetUniformLocation(program, uniform);
+  };
+  m.world = at(m.id, "uWorld");
+  m.normalMatrix = at(m.id, "uNormalMatrix");
+  m.viewProjection = at(m.id, "uViewProjection");
+  m.shadowMatrix = at(m.id, "uShadowMatrix");
+  m.shadowNormalOffset = at(m.id, "uShadowNormalOffset");
+  m.color = at(m.id, "uColor");
+  m.lit = at(m.id, "uLit");
+  m.receiveShadows = at(m.id, "uReceiveShadows");
+  m.opaque = at(m.id, "uOpaque");
+  m.towardsSun = at(m.id, "uTowardsSun");
+  m.sunColor = at(m.id, "uSunColor");
+  m.ambient = at(m.id, "uAmbient");
+  m.shadowTexel = at(m.id, "uShadowTexel");
+  m.shadowBias = at(m.id, "uShadowBias");
+  gl.UseProgram(m.id);
+  gl.Uniform1i(at(m.id, "uMainTexture"), gl::kMainTextureUnit);
+  gl.Uniform1i(at(m.id, "uShadowMap"), gl::kShadowMapUnit);
+
+  sh.world = at(sh.id, "uWorld");
+  sh.lightViewProjection = at(sh.id, "uLightViewProjection");
+
+  ui.projection = at(ui.id, "uProjection");
+  ui.coverageOnly = at(ui.id, "uCoverageOnly");
+  gl.UseProgram(ui.id);
+  gl.Uniform1i(at(ui.id, "uTexture"), 0);
+  gl.UseProgram(0);
+  return true;
+}
+
+GLuint MakeTexture(const Api& gl, const GLint internalFormat, const int width, const int height,
+                   const GLenum format, const GLenum type, const void* pixels) {
+  GLuint name = 0;
+  gl.GenTextures(1, &name);
+  gl.BindTexture(GL_TEXTURE_2D, name);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, pixels);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  return name;
+}
+
+bool BuildShadowMap(GlRenderer::State& s) {
+  const Api& gl = s.gl;
+  gl::ShadowMap& shadow = s.shadow;
+  shadow.depthTexture =
+      MakeTexture(gl, GL_DEPTH_COMPONENT24, gl::kShadowMapSize, gl::kShadowMapSize,
+                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.GenFramebuffers(1, &shadow.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow.depthTexture,
+                          0);
+  const GLenum none = GL_NONE;
+  gl.DrawBuffers(1, &none);
+  gl.ReadBuffer(GL_NONE);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) Log::Error("GL: the shadow-map framebuffer is not complete");
+  return complete;
+}
+
+void BuildUiBuffers(GlRenderer::State& s) {
+  const Api& gl = s.gl;
+  gl.GenVertexArrays(1, &s.uiVertexArray);
+  gl.GenBuffers(1, &s.uiVertexBuffer);
+  gl.BindVertexArray(s.uiVertexArray);
+  gl.BindBuffer(GL_ARRAY_BUFFER, s.uiVertexBuffer);
+  const GLsizei stride = sizeof(gl::UiVertex);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                         reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                         reinterpret_cast<const void*>(4 * sizeof(float)));
+  gl.BindVertexArray(0);
+}
+
+void ReleaseTarget(const Api& gl, gl::OffscreenTarget& target) {
+  if (target.framebuffer != 0) gl.DeleteFramebuffers(1, &target.framebuffer);
+  if (target.color != 0) gl.DeleteRenderbuffers(1, &target.color);
+  if (target.depth != 0) gl.DeleteRenderbuffers(1, &target.depth);
+  target = {};
+}
+
+bool EnsureTarget(const Api& gl, gl::OffscreenTarget& target, const int width, const int height) {
+  if (target.framebuffer != 0 && target.width == width && target.height == height) return true;
+  ReleaseTarget(gl, target);
+  target.width = width;
+  target.height = height;
+  gl.GenRenderbuffers(1, &target.color);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, target.color);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  gl.GenRenderbuffers(1, &target.depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  gl.GenFramebuffers(1, &target.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    Log::Error("GL: the offscreen framebuffer is not complete");
+    ReleaseTarget(gl, target);
+  }
+  return complete;
+}
+
+std::string GlString(const Api& gl, const GLenum name) {
+  const GLubyte* text = gl.GetString(name);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() : state_(std::make_unique<State>()) {}
+
+GlRenderer::~GlRenderer() {
+  Shutdown();
+}
+
+bool GlRenderer::initialized() const {
+  return state_->initialized;
+}
+
+bool GlRenderer::Initialize(const GlProcLoader loader, const bool gles) {
+  Shutdown();
+  State& s = *state_;
+  s.gles = gles;
+  if (!s.gl.Load(loader)) return false;
+  Log::Info("GL: " + GlString(s.gl, GL_VERSION) + " on " + GlString(s.gl, GL_RENDERER));
+  // Caches exist from here on so that Shutdown() can empty them whatever
+  // failed below.
+  s.textures = std::make_unique<gl::TextureCache>(s.gl);
+  s.meshes = std::make_unique<gl::MeshCache>(s.gl);
+  s.initialized = true;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  s.whiteTexture = MakeTexture(s.gl, GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  s.glyphTexture = MakeTexture(s.gl, GL_R8, gl::GlyphCache::kAtlasSize, gl::GlyphCache::kAtlasSize,
+                               GL_RED, GL_UNSIGNED_BYTE, s.glyphs.atlas());
+  BuildUiBuffers(s);
+  if (!BuildPrograms(s) || !BuildShadowMap(s)) {
+    Shutdown();
+    return false;
+  }
+  return true;
+}
+
+void GlRenderer::Shutdown() {
+  State& s = *state_;
+  if (!s.initialized) return;
+  const Api& gl = s.gl;
+  s.textures.reset();
+  s.meshes.reset();
+  for (GLuint* program : {&s.meshProgram.id, &s.shadowProgram.id, &s.uiProgram.id}) {
+    if (*program != 0) gl.DeleteProgram(*program);
+  }
+  for (GLuint* texture : {&s.whiteTexture, &s.glyphTexture, &s.shadow.depthTexture}) {
+    if (*texture != 0) gl.DeleteTextures(1, texture);
+  }
+  if (s.shadow.framebuffer != 0) gl.DeleteFramebuffers(1, &s.shadow.framebuffer);
+  if (s.uiVertexBuffer != 0) gl.DeleteBuffers(1, &s.uiVertexBuffer);
+  if (s.uiVertexArray != 0) gl.DeleteVertexArrays(1, &s.uiVertexArray);
+  ReleaseTarget(gl, s.target);
+  auto fresh = std::make_unique<State>();
+  fresh->offscreen = s.offscreen;
+  fresh->errorChecks = s.errorChecks;
+  state_ = std::move(fresh);
+}
+
+void GlRenderer::SetOffscreen(const bool offscreen) {
+  state_->offscreen = offscreen;
+}
+
+void GlRenderer::SetErrorChecks(const bool enabled) {
+  state_->errorChecks = enabled;
+}
+
+void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
+                        const int framebufferHeight) {
+  State& s = *state_;
+  if (!s.initialized || framebufferWidth <= 0 || framebufferHeight <= 0) return;
+  const Api& gl = s.gl;
+  ++s.frame;
+  s.stats = {};
+  const float aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
+
+  gl::PrepareMeshDraws(s, list);
+  gl::DrawShadowMap(s, list);
+
+  GLuint framebuffer = 0;
+  if (s.offscreen) {
+    if (!EnsureTarget(gl, s.target, framebufferWidth, framebufferHeight)) return;
+    framebuffer = s.target.framebuffer;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.Viewport(0, 0, framebufferWidth, framebufferHeight);
+  s.frameWidth = framebufferWidth;
+  s.frameHeight = framebufferHeight;
+  const Color& clear = list.camera.clearColor;
+  gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  gl::DrawScene(s, list, aspect);
+  gl::DrawUi(s, list, framebufferWidth, framebufferHeight);
+
+  s.textures->ForgetDead();
+  s.meshes->ReleaseUnused(s.frame);
+  s.glyphs.ForgetDeadFonts();
+  s.stats.liveTextures = s.textures->size();
+  s.stats.liveMeshBuffers = s.meshes->size();
+  if (s.errorChecks) {
+    for (GLenum error = gl.GetError(); error != GL_NO_ERROR; error = gl.GetError()) {
+      if (s.stats.glError == 0) s.stats.glError = error;
+    }
+  }
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels() const {
+  const State& s = *state_;
+  if (!s.initialized || s.frameWidth <= 0 || s.frameHeight <= 0) return {};
+  const Api& gl = s.gl;
+  std::vector<uint8_t> pixels(static_cast<size_t>(s.frameWidth) * s.frameHeight * 4);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s.offscreen ? s.target.framebuffer : 0);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.ReadPixels(0, 0, s.frameWidth, s.frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return pixels;
+}
+
+int GlRenderer::frame_width() const {
+  return state_->frameWidth;
+}
+int GlRenderer::frame_height() const {
+  return state_->frameHeight;
+}
+
+void GlRenderer::Finish() const {
+  if (state_->initialized) state_->gl.Finish();
+}
+
+const GlRenderStats& GlRenderer::stats() const {
+  return state_->stats;
+}
+
+}  // namespace suntan

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/render/draw_list.h"
+
+namespace suntan {
+
+// Looks up a GL entry point by name: glfwGetProcAddress on the desktop, the
+// WebGL context's own lookup in the browser.
+using GlProcLoader = void* (*)(const char* name);
+
+// What the last Render() did, for tests and benchmarks.
+struct GlRenderStats {
+  int meshDraws = 0;
+  int shadowCasters = 0;
+  int uiQuads = 0;
+  int texturesCreated = 0;
+  int textureRowsUploaded = 0;
+  int textureRunsUploaded = 0;
+  int meshUploads = 0;   // shared meshes sent to the GPU for the first time
+  int morphUploads = 0;  // blend-shape instances re-morphed and sent
+  int glyphsRasterized = 0;
+  size_t liveTextures = 0;
+  size_t liveMeshBuffers = 0;
+  unsigned glError = 0;  // first GL error of the frame, when error checks are on
+};
+
+// Draws a DrawList with OpenGL 3.3 core or OpenGL ES 3.0 / WebGL 2. The GL
+// context must be current on this thread for every call, destruction included.
+class GlRenderer {
+ public:
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // `gles`: the context is OpenGL ES 3.0 / WebGL 2 rather than desktop GL 3.3.
+  // False, with the reason in the log, when the context falls short.
+  bool Initialize(GlProcLoader loader, bool gles);
+  bool initialized() const;
+  // Releases every GL object. Also done by the destructor.
+  void Shutdown();
+
+  // Off: draw into the context's default framebuffer. On: into a framebuffer
+  // of the renderer's own of the size given to Render(), for screenshots
+  // from hidden windows.
+  void SetOffscreen(bool offscreen);
+  // Reads glGetError once at the end of each frame into stats().glError.
+  // Off by default: on WebGL it stalls the pipeline.
+  void SetErrorChecks(bool enabled);
+
+  void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
+
+  // The last frame drawn, RGBA, 4 bytes a pixel, bottom row first (so pixel
+  // (x, y) of a screen point is at (y * width + x) * 4).
+  std::vector<uint8_t> ReadPixels() const;
+  int frame_width() const;
+  int frame_height() const;
+
+  // Waits for the GPU to finish; for timing only.
+  void Finish() const;
+
+  const GlRenderStats& stats() const;
+
+  struct State;  // GL objects and caches; defined inside platform/gl only
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace suntan

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/gl/glyph_cache.h"
+#include "platform/gl/mesh_cache.h"
+#include "platform/gl/texture_cache.h"
+
+namespace suntan::gl {
+
+constexpr int kShadowMapSize = 2048;
+constexpr GLint kMainTextureUnit = 0;
+constexpr GLint kShadowMapUnit = 1;
+
+struct MeshProgram {
+  GLuint id = 0;
+  GLint world = -1;
+  GLint normalMatrix = -1;
+  GLint viewProjection = -1;
+  GLint shadowMatrix = -1;
+  GLint shadowNormalOffset = -1;
+  GLint color = -1;
+  GLint lit = -1;
+  GLint receiveShadows = -1;
+  GLint opaque = -1;
+  GLint towardsSun = -1;
+  GLint sunColor = -1;
+  GLint ambient = -1;
+  GLint shadowTexel = -1;
+  GLint shadowBias = -1;
+};
+
+struct ShadowProgram {
+  GLuint id = 0;
+  GLint world = -1;
+  GLint lightViewProjection = -1;
+};
+
+struct UiProgram {
+  GLuint id = 0;
+  GLint projection = -1;
+  GLint coverageOnly = -1;
+};
+
+struct ShadowMap {
+  GLuint depthTexture = 0;
+  GLuint framebuffer = 0;
+  bool active = false;  // this frame has casters
+  Mat4 lightViewProjection{1.0f};
+  Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
+  float normalOffset = 0.0f;
+};
+
+struct OffscreenTarget {
+  GLuint framebuffer = 0;
+  GLuint color = 0;
+  GLuint depth = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A mesh draw of this frame with what the passes need of it.
+struct PreparedDraw {
+  const MeshDraw* draw = nullptr;
+  const MeshCache::GpuMesh* gpu = nullptr;
+  GLuint texture = 0;
+  Bounds worldBounds;
+  float viewDepth = 0.0f;
+};
+
+struct UiVertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+struct UiBatch {
+  GLuint texture = 0;
+  bool coverageOnly = false;
+  GLint first = 0;
+  GLsizei count = 0;
+};
+
+}  // namespace suntan::gl
+
+namespace suntan {
+
+struct GlRenderer::State {
+  gl::Api gl;
+  bool gles = false;
+  bool initialized = false;
+  bool offscreen = false;
+  bool errorChecks = false;
+  uint64_t frame = 0;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  GlRenderStats stats;
+
+  gl::MeshProgram meshProgram;
+  gl::ShadowProgram shadowProgram;
+  gl::UiProgram uiProgram;
+  std::unique_ptr<gl::TextureCache> textures;
+  std::unique_ptr<gl::MeshCache> meshes;
+  gl::GlyphCache glyphs;
+  GLuint whiteTexture = 0;
+  GLuint glyphTexture = 0;
+  gl::ShadowMap shadow;
+  gl::OffscreenTarget target;
+  GLuint uiVertexArray = 0;
+  GLuint uiVertexBuffer = 0;
+
+  // Scratch, kept between frames for their capacity.
+  std::vector<gl::PreparedDraw> opaque;
+  std::vector<gl::PreparedDraw> transparent;
+  std::vector<gl::UiVertex> uiVertices;
+  std::vector<gl::UiBatch> uiBatches;
+  std::vector<gl::GlyphQuad> glyphQuads;
+};
+
+}  // namespace suntan
+
+namespace suntan::gl {
+
+using State = GlRenderer::State;
+
+// The passes of a frame, in the order Render() runs them.
+void PrepareMeshDraws(State& state, const DrawList& list);
+void DrawShadowMap(State& state, const DrawList& list);
+void DrawScene(State& state, const DrawList& list, float aspect);
+void DrawUi(State& state, const DrawList& list, int width, int height);
+
+}  // namespace suntan::gl

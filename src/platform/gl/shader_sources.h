@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace suntan::gl {
+
+// Shader bodies are written once in the GLSL that "#version 330 core" and
+// "#version 300 es" both accept; the header line is chosen when the context
+// is known.
+std::string ShaderHeader(bool gles);
+
+extern const char* const kMeshVertexShader;
+extern const char* const kMeshFragmentShader;
+extern const char* const kShadowVertexShader;
+extern const char* const kShadowFragmentShader;
+extern const char* const kUiVertexShader;
+extern const char* const kUiFragmentShader;
+
+}  // namespace suntan::gl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/gl/gl_api.h"
+#include "platform/render/texture.h"
+
+namespace suntan::gl {
+
+// One GL texture per live Texture, keyed by Texture::id(). The first use
+// sends the whole image; later frames send only the row runs the Texture
+// asks for, at most once per frame.
+class TextureCache {
+ public:
+  struct Counters {
+    int created = 0;
+    int rowsUploaded = 0;
+    int runsUploaded = 0;
+  };
+
+  explicit TextureCache(const Api& gl) : gl_(gl) {}
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The GL texture for `texture`, up to date for frame `frame`.
+  GLuint Sync(const std::shared_ptr<Texture>& texture, uint64_t frame, Counters& counters);
+  // Deletes the GL textures whose Texture is gone.
+  void ForgetDead();
+  void Clear();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::weak_ptr<Texture> source;
+    GLuint name = 0;
+    uint64_t syncedFrame = 0;
+  };
+
+  GLuint Create(Texture& texture, Counters& counters);
+  void UploadRuns(Texture& texture, GLuint name, Counters& counters);
+
+  const Api& gl_;
+  std::unordered_map<uint64_t, Entry> entries_;
+};
+
+}  // namespace suntan::gl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
+
+namespace suntan {
+
+// Where a ray met a mesh, in the mesh's own space.
+struct MeshHit {
+  float distance = 0.0f;
+  int triangle = -1;
+  Vec3 barycentric{0.0f};  // weights of the triangle's three corners
+  Vec3 normal{0.0f};       // the face's front normal, not unit length
+};
+
+// A ray against one triangle; only its front face (clockwise, left-handed)
+// is hit, at most `maxDistance` along the ray.
+bool RaycastTriangle(const Mesh& mesh, size_t triangle, const Vec3& origin, const Vec3& direction,
+                     float maxDistance, MeshHit& hit);
+
+// Boxes around ever smaller groups of a mesh's triangles, so that a ray looks
+// at the few triangles near its path instead of all of them. Built once per
+// mesh; the mesh must not change afterwards (build again if it does).
+class TriangleTree {
+ public:
+  void Build(const Mesh& mesh);
+  bool empty() const { return nodes_.empty(); }
+  const Bounds& bounds() const { return nodes_.front().box; }
+
+  // The nearest front face along the ray, no farther than `maxDistance`.
+  bool Raycast(const Mesh& mesh, const Vec3& origin, const Vec3& direction, float maxDistance,
+               MeshHit& hit) const;
+
+ private:
+  struct Node {
+    Bounds box;
+    uint32_t first = 0;  // leaf: first entry in triangles_; inner: the second child
+    uint32_t count = 0;  // leaf: number of triangles; inner: 0 (the first child follows)
+  };
+  uint32_t BuildNode(std::vector<Vec3>& centres, uint32_t first, uint32_t count, const Mesh& mesh);
+
+  std::vector<Node> nodes_;
+  std::vector<uint32_t> triangles_;
+};
+
+}  // namespace suntan

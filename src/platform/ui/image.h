@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/render/sprite.h"
+#include "platform/ui/graphic.h"
+
+namespace suntan {
+
+enum class FillMethod { None, Horizontal };
+
+// A picture (or a plain colour without one) stretched over the element's
+// rect, tinted by `color`. With the horizontal fill only the left
+// `fillAmount` of it shows, the picture cut, not squeezed.
+class Image : public Graphic {
+ public:
+  std::shared_ptr<Sprite> sprite;
+  float fillAmount = 1.0f;  // 0..1
+  FillMethod fillMethod = FillMethod::None;
+
+  void SetSprite(std::shared_ptr<Sprite> picture) { sprite = std::move(picture); }
+  void set_fillAmount(const float amount) { fillAmount = Clamp01(amount); }
+  // The share that is drawn: fillAmount held to 0..1 with the fill, else 1.
+  float shownFraction() const;
+};
+
+}  // namespace suntan

@@ -1,0 +1,238 @@
+#include "platform/content/asset_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/content/asset_loaders.h"
+#include "png_fixture.h"
+#include "temp_content.h"
+
+namespace suntan::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using json = nlohmann::json;
+
+class AssetStoreTest : public ::testing::Test {
+ protected:
+  AssetStoreTest() {
+    // Top row red, bottom row blue, as an image editor shows it.
+    files.Write("textures/rows.png", EncodePng(2, 2,
+                                               {255, 0, 0, 255, 255, 0, 0, 255,  //
+                                                0, 0, 255, 255, 0, 0, 255, 255}));
+    files.Write("textures/sheet.png", SolidPng(8, 4, 10, 20, 30));
+  }
+
+  TempContent files;
+};
+
+TEST_F(AssetStoreTest, TexturesHaveTheirBottomRowFirst) {
+  AssetStore store(files.folder());
+  std::string error;
+  const auto texture = store.Load<Texture>("textures/rows.png", error);
+  ASSERT_NE(texture, nullptr) << error;
+  EXPECT_EQ(texture->GetPixel(0, 0), Color(0, 0, 1, 1));  // v = 0: the picture's bottom
+  EXPECT_EQ(texture->GetPixel(1, 1), Color(1, 0, 0, 1));
+  EXPECT_EQ(texture->name(), "textures/rows.png");
+}
+
+TEST_F(AssetStoreTest, OneFileIsOneSharedAssetHoweverItIsWritten) {
+  files.Write("materials/skin.json", R"({"texture": "textures/rows.png"})");
+  AssetStore store(files.folder());
+  const auto texture = store.Load<Texture>("textures/rows.png");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(store.Load<Texture>("textures/../textures/rows.png"), texture);
+  EXPECT_EQ(store.Load<Texture>("./textures//rows.png"), texture);
+  EXPECT_EQ(store.Load<Material>("materials/skin.json")->mainTexture, texture);
+  EXPECT_EQ(store.Load<Sprite>("textures/rows.png")->texture, texture);
+  EXPECT_EQ(store.PathOf(texture.get()), "textures/rows.png");
+  EXPECT_EQ(store.size(), 3u);  // the texture, the material and the sprite
+}
+
+TEST_F(AssetStoreTest, ReleaseUnusedFreesWhatNothingElseHolds) {
+  files.Write("materials/skin.json", R"({"texture": "textures/rows.png"})");
+  AssetStore store(files.folder());
+  auto held = store.Load<Texture>("textures/sheet.png");
+  auto material = store.Load<Material>("materials/skin.json");
+  std::weak_ptr<Texture> inner = material->mainTexture;
+  ASSERT_EQ(store.size(), 3u);
+
+  EXPECT_EQ(store.ReleaseUnused(), 0u);
+  material.reset();
+  // The material goes, and with it the texture only it held.
+  EXPECT_EQ(store.ReleaseUnused(), 2u);
+  EXPECT_TRUE(inner.expired());
+  EXPECT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.Load<Texture>("textures/sheet.png"), held);
+  EXPECT_EQ(store.PathOf(held.get()), "textures/sheet.png");
+}
+
+TEST_F(AssetStoreTest, PathsThatLeaveTheContentFolderOrNameNothingAreRefused) {
+  files.Write("../outside.png", SolidPng(1, 1, 0, 0, 0));
+  std::filesystem::create_symlink("../../outside.png", files.folder() / "textures/escape.png");
+  std::filesystem::create_symlink("sheet.png", files.folder() / "textures/alias.png");
+  AssetStore store(files.folder());
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"../outside.png", "asset path '../outside.png' leaves the content folder"},
+      {"textures/../../outside.png",
+       "asset path 'textures/../../outside.png' leaves the content folder"},
+      {"textures/escape.png", "asset path 'textures/escape.png' leaves the content folder"},
+      {"/etc/hostname",
+       "asset path '/etc/hostname' is absolute; write it relative to the content folder"},
+      {"textures/none.png", "missing asset 'textures/none.png'"},
+      {"textures", "asset path 'textures' is a folder, not a file"},
+      {"", "empty asset path"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(store.Load<Texture>(c.path, error), nullptr) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  // A link that stays inside is the file it names.
+  EXPECT_EQ(store.Load<Texture>("textures/alias.png"), store.Load<Texture>("textures/sheet.png"));
+}
+
+TEST_F(AssetStoreTest, MeshFilesCarryGeometryAndBlendShapes) {
+  std::string error;
+  const auto mesh = ParseMesh(json::parse(R"({
+    "positions": [0,0,0, 1,0,0, 0,1,0, 1,1,0],
+    "uvs": [0,0, 1,0, 0,1, 1,1],
+    "triangles": [0, 2, 1, 1, 2, 3],
+    "blendShapes": [{"name": "Smile", "deltaPositions": [0,0,0, 0,0,0, 0,0.5,0, 0,0.5,0]}]
+  })"),
+                              error);
+  ASSERT_NE(mesh, nullptr) << error;
+  EXPECT_EQ(mesh->vertex_count(), 4u);
+  EXPECT_EQ(mesh->triangle_count(), 2u);
+  ASSERT_EQ(mesh->normals.size(), 4u);  // computed: a flat quad, facing one way
+  EXPECT_TRUE(Approximately(glm::abs(mesh->normals[0]), Vec3(0, 0, 1)));
+  EXPECT_TRUE(Approximately(mesh->uvs[3], Vec2(1, 1)));
+  EXPECT_EQ(mesh->BlendShapeIndex("Smile"), 0);
+  EXPECT_TRUE(Approximately(mesh->blendShapes[0].deltaPositions[2], Vec3(0, 0.5f, 0)));
+  EXPECT_TRUE(mesh->blendShapes[0].deltaNormals.empty());
+}
+
+TEST_F(AssetStoreTest, MeshMistakesSayWhatIsWrong) {
+  const struct {
+    const char* json;
+    const char* error;
+  } cases[] = {
+      {R"({"positions": [0,0,0, 1,0], "triangles": []})",
+       "positions: 5 numbers is not a multiple of 3"},
+      {R"({"positions": [0,0,0], "triangles": [0, 0, 1]})",
+       "triangles[2]: vertex 1 does not exist (the mesh has 1)"},
+      {R"({"positions": [0,0,0], "triangles": [0, 0]})",
+       "triangles: expected a list of vertex indices, three per triangle"},
+      {R"({"positions": [0,0,0], "triangles": [], "normals": [0,1,0, 0,1,0]})",
+       "normals: 2 vectors for 1 vertices"},
+      {R"({"positions": [0,0,0], "triangles": [], "uvs": [0,0,1,1]})",
+       "uvs: 2 coordinates for 1 vertices"},
+      {R"({"positions": [0,0,"x"], "triangles": []})",
+       "positions[2]: expected a number, got a string"},
+      {R"({"positions": [0,0,0], "triangles": [], "blendShapes": [{"name": "A", "deltaPositions": []}]})",
+       "blendShapes[0].deltaPositions: 0 vectors for 1 vertices"},
+      {R"({"positions": [0,0,0], "triangles": [], "blendShapes": [{"deltaPositions": [0,0,0]}]})",
+       "blendShapes[0]: a blend shape needs a \"name\""},
+      {R"({"positions": [0,0,0]})", "a mesh needs \"positions\" and \"triangles\""},
+      {R"({"positions": [0,0,0], "triangles": [], "indices": []})",
+       "unknown key \"indices\" (a mesh has name, positions, normals, uvs, triangles, "
+       "blendShapes)"},
+      {R"([1, 2])", "a mesh file holds an object, not a list"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(ParseMesh(json::parse(c.json), error), nullptr) << c.json;
+    EXPECT_EQ(error, c.error) << c.json;
+  }
+}
+
+TEST_F(AssetStoreTest, MaterialsAndSpritesReadTheirFields) {
+  files.Write(
+      "materials/glass.json",
+      R"({"color": "#80ff0040", "texture": "textures/sheet.png", "transparent": true, "unlit": true})");
+  files.Write("sprites/icon.json",
+              R"({"texture": "textures/sheet.png", "rect": [2, 0, 4, 1], "pivot": [0, 1]})");
+  AssetStore store(files.folder());
+  std::string error;
+  const auto glass = store.Load<Material>("materials/glass.json", error);
+  ASSERT_NE(glass, nullptr) << error;
+  EXPECT_NEAR(glass->color.r, 128.0f / 255.0f, 1e-6);
+  EXPECT_NEAR(glass->color.a, 64.0f / 255.0f, 1e-6);
+  EXPECT_EQ(glass->blend, BlendMode::Transparent);
+  EXPECT_TRUE(glass->unlit);
+  EXPECT_EQ(glass->name, "materials/glass.json");
+
+  const auto icon = store.Load<Sprite>("sprites/icon.json", error);
+  ASSERT_NE(icon, nullptr) << error;
+  EXPECT_EQ(icon->texture, glass->mainTexture);
+  // The top row of a 4-row sheet is row 3 counted from the bottom.
+  EXPECT_EQ(icon->rect.x, 2);
+  EXPECT_EQ(icon->rect.y, 3);
+  EXPECT_EQ(icon->rect.width, 4);
+  EXPECT_EQ(icon->rect.height, 1);
+  EXPECT_TRUE(Approximately(icon->pivot, Vec2(0, 1)));
+  const Vec4 uv = icon->uvRect();  // u, v, width, height
+  EXPECT_TRUE(Approximately(Vec2(uv.x, uv.y), Vec2(0.25f, 0.75f)));
+  EXPECT_TRUE(Approximately(Vec2(uv.z, uv.w), Vec2(0.5f, 0.25f)));
+
+  const auto whole = store.Load<Sprite>("textures/sheet.png", error);
+  ASSERT_NE(whole, nullptr) << error;
+  EXPECT_EQ(whole->rect.width, 8);
+  EXPECT_EQ(whole->rect.height, 4);
+}
+
+TEST_F(AssetStoreTest, MaterialSpriteAndFontMistakesNameTheProblem) {
+  files.Write("materials/bad_color.json", R"({"color": "red"})");
+  files.Write("materials/bad_key.json", R"({"colour": [1, 1, 1]})");
+  files.Write("materials/no_texture.json", R"({"texture": "textures/none.png"})");
+  files.Write("sprites/outside.json", R"({"texture": "textures/sheet.png", "rect": [6, 0, 4, 4]})");
+  files.Write("fonts/fake.ttf", "this is not a font at all");
+  AssetStore store(files.folder());
+  const struct {
+    std::type_index type;
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {typeid(Material), "materials/bad_color.json",
+       "cannot load material 'materials/bad_color.json': color: expected a colour \"#rrggbb\" or "
+       "\"#rrggbbaa\", got \"red\""},
+      {typeid(Material), "materials/bad_key.json",
+       "cannot load material 'materials/bad_key.json': unknown key \"colour\" (a material has "
+       "name, color, texture, transparent, unlit)"},
+      {typeid(Material), "materials/no_texture.json",
+       "cannot load material 'materials/no_texture.json': texture: missing asset "
+       "'textures/none.png'"},
+      {typeid(Sprite), "sprites/outside.json",
+       "cannot load sprite 'sprites/outside.json': rect: expected [x, y, width, height] inside the "
+       "8 x 4 texture"},
+      {typeid(Font), "fonts/fake.ttf",
+       "cannot load font 'fonts/fake.ttf': not a TrueType or OpenType font"},
+      {typeid(Texture), "fonts/fake.ttf",
+       "cannot load texture 'fonts/fake.ttf': not a readable image ("},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(store.Load(c.type, c.path, error), nullptr) << c.path;
+    EXPECT_THAT(error, HasSubstr(c.error));
+  }
+}
+
+TEST_F(AssetStoreTest, FontsKeepTheirFileBytes) {
+  const std::filesystem::path font =
+      std::filesystem::path(SUNTAN_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font in content/fonts";
+  std::filesystem::create_directories(files.folder() / "fonts");
+  std::filesystem::copy_file(font, files.folder() / "fonts/bold.ttf");
+  AssetStore store(files.folder());
+  std::string error;
+  const auto loaded = store.Load<Font>("fonts/bold.ttf", error);
+  ASSERT_NE(loaded, nullptr) << error;
+  EXPECT_EQ(loaded->ttf.size(), std::filesystem::file_size(font));
+  EXPECT_EQ(loaded->name, "fonts/bold.ttf");
+}
+
+}  // namespace
+}  // namespace suntan::testing

@@ -1,0 +1,250 @@
+// One small scene with every kind of draw, rendered offscreen, written as a
+// PNG under the build folder and checked at known pixels.
+//
+// The camera is orthographic, 10 units from the centre to the top, on a
+// 512 x 640 frame: 32 pixels a unit, world (0, 0) at pixel (256, 320).
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "render_support.h"
+
+namespace suntan::testing {
+namespace {
+
+constexpr int kWidth = 512;
+constexpr int kHeight = 640;
+constexpr Color kClear{0.1f, 0.1f, 0.15f, 1.0f};
+constexpr float kAmbient = 0.3f;
+constexpr float kSun = 0.7f;
+constexpr Color kWarm{1.0f, 0.8f, 0.6f, 1.0f};
+constexpr Color kOrange{1.0f, 0.5f, 0.0f, 1.0f};
+
+int Px(const float worldX) {
+  return static_cast<int>((worldX + 8.0f) * 32.0f);
+}
+int Py(const float worldY) {
+  return static_cast<int>((worldY + 10.0f) * 32.0f);
+}
+
+Mat4 At(const Vec3& position) {
+  return TRS(position, Identity(), Vec3(1.0f));
+}
+
+// Faces towards the camera (-Z) are lit by the sun at this strength.
+float FrontLight() {
+  const Vec3 towardsSun = -glm::normalize(Vec3(0.5f, 0.0f, 1.0f));
+  return kAmbient + kSun * glm::dot(Vec3(0, 0, -1), towardsSun);
+}
+
+struct TestScene {
+  Mesh quad4 = Mesh::Quad(4, 4);
+  Mesh stretchable = Mesh::Quad(4, 4);
+  Mesh tall = Mesh::Quad(2, 4);
+  Mesh wall = Mesh::Quad(8, 7);
+  Mesh box = Mesh::Box(Vec3(1.5f));
+  std::shared_ptr<Texture> checker = Checker2x2();
+  DrawList list;
+
+  explicit TestScene(const float stretchWeight) {
+    // The right edge moves 1.5 units further right at full weight.
+    BlendShape stretch;
+    stretch.name = "Stretch";
+    stretch.deltaPositions.assign(4, Vec3(0));
+    stretch.deltaPositions[2] = stretch.deltaPositions[3] = Vec3(1.5f, 0, 0);
+    stretchable.blendShapes.push_back(stretch);
+
+    list.camera.position = {0, 0, -10};
+    list.camera.orthographic = true;
+    list.camera.orthographicSize = 10;
+    list.camera.nearClip = 0.1f;
+    list.camera.farClip = 100;
+    list.camera.clearColor = kClear;
+    list.sun.direction = {0.5f, 0.0f, 1.0f};
+    list.sun.intensity = kSun;
+    list.ambient = Color(kAmbient, kAmbient, kAmbient);
+
+    AddUnlit(quad4, At({-4, 5, 0}), Color::White(), checker);
+    MeshDraw& stretched = Add(stretchable, At({4, 5, 0}), kWarm, false, false);
+    stretched.instanceKey = 7;
+    stretched.blendShapeWeights = {stretchWeight};
+
+    // See-through quads, listed nearest first: they must still blend far to near.
+    AddUnlit(tall, At({0, 5, 2}), Color(0, 0, 1));
+    AddUnlit(quad4, TRS({0, 5, 0}, Identity(), Vec3(0.5f)), Color(0, 1, 0, 0.5f)).material.blend =
+        BlendMode::Transparent;
+    AddUnlit(quad4, TRS({0, 5, 1}, Identity(), Vec3(0.5f)), Color(1, 0, 0, 0.5f)).material.blend =
+        BlendMode::Transparent;
+
+    // Two walls behind two boxes; the sun throws each box's shadow 2 units
+    // to the right onto its wall. Only the left wall takes shadows.
+    Add(wall, At({-4, -3.5f, 4}), Color::White(), false, true);
+    Add(wall, At({4, -3.5f, 4}), Color::White(), false, false);
+    Add(box, At({-5.5f, -3.5f, 0}), Color(0.2f, 0.4f, 0.9f), true, true);
+    Add(box, At({2.5f, -3.5f, 0}), Color(0.2f, 0.4f, 0.9f), true, true);
+
+    UiImage bar;
+    bar.rect = {16, 16, 192, 48};
+    bar.color = kOrange;
+    bar.fillAmount = 0.5f;
+    list.ui.emplace_back(std::move(bar));
+
+    UiImage column;
+    column.rect = {224, 16, 48, 48};
+    column.texture = checker;
+    column.uv = {0.5f, 0.0f, 0.5f, 1.0f};
+    list.ui.emplace_back(std::move(column));
+
+    UiText label;
+    label.text = "Tan 3/3";
+    label.font = ShippedFont();
+    label.pixelSize = 32;
+    label.rect = {288, 8, 208, 64};
+    label.align = TextAlign::Center;
+    label.verticalAlign = TextVerticalAlign::Middle;
+    list.ui.emplace_back(std::move(label));
+  }
+
+  MeshDraw& Add(const Mesh& mesh, const Mat4& world, const Color& color, const bool casts,
+                const bool receives) {
+    MeshDraw draw;
+    draw.mesh = &mesh;
+    draw.world = world;
+    draw.material.color = color;
+    draw.castShadows = casts;
+    draw.receiveShadows = receives;
+    list.meshes.push_back(draw);
+    return list.meshes.back();
+  }
+
+  MeshDraw& AddUnlit(const Mesh& mesh, const Mat4& world, const Color& color,
+                     std::shared_ptr<Texture> texture = nullptr) {
+    MeshDraw& draw = Add(mesh, world, color, false, false);
+    draw.material.unlit = true;
+    draw.material.mainTexture = std::move(texture);
+    return draw;
+  }
+};
+
+class RenderScene : public ::testing::Test {
+ protected:
+  Frame Draw(const float stretchWeight, const std::string& png) {
+    const TestScene scene(stretchWeight);
+    Frame frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    EXPECT_EQ(renderer_->stats().glError, 0u);
+    SavePng(frame, png);
+    return frame;
+  }
+
+  void Open(const bool gles) {
+    std::string why;
+    DesktopWindow* window = SharedWindow(gles, why);
+    if (window == nullptr) GTEST_SKIP() << "No GL context (" << why << ")";
+    renderer_ = MakeRenderer(*window);
+    ASSERT_NE(renderer_, nullptr);
+  }
+
+  void SetUp() override { Open(false); }
+
+  std::unique_ptr<GlRenderer> renderer_;
+};
+
+TEST_F(RenderScene, TexturedQuadShowsItsTexelsTheRightWayUp) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  // Texel row 0 is at the bottom, column 0 at the left.
+  EXPECT_TRUE(ColorNear(frame, Px(-5), Py(4), {1, 0, 0}));
+  EXPECT_TRUE(ColorNear(frame, Px(-3), Py(4), {0, 1, 0}));
+  EXPECT_TRUE(ColorNear(frame, Px(-5), Py(6), {0, 0, 1}));
+  EXPECT_TRUE(ColorNear(frame, Px(-3), Py(6), {1, 1, 0}));
+  EXPECT_TRUE(ColorNear(frame, Px(-6.5f), Py(5), kClear));
+}
+
+TEST_F(RenderScene, SunLightsFacesWithLambertPlusAmbient) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  EXPECT_TRUE(ColorNear(frame, Px(4), Py(5), kWarm * FrontLight()));
+  // The camera sees only the box's front, which the sun reaches like the quad.
+  EXPECT_TRUE(ColorNear(frame, Px(-5.5f), Py(-3.5f), Color(0.2f, 0.4f, 0.9f) * FrontLight()));
+}
+
+TEST_F(RenderScene, BlendShapeWeightWidensTheSilhouette) {
+  const Frame rest = Draw(0, "scene-stretch-0.png");
+  const Frame stretched = Draw(100, "scene-stretch-100.png");
+  const int x = Px(6.75f), y = Py(5);
+  EXPECT_TRUE(ColorNear(rest, x, y, kClear));
+  EXPECT_TRUE(ColorNear(stretched, x, y, kWarm * FrontLight()));
+  // The left edge stays where it was.
+  EXPECT_TRUE(ColorNear(stretched, Px(1.75f), y, kClear));
+  EXPECT_TRUE(ColorNear(stretched, Px(2.25f), y, kWarm * FrontLight()));
+}
+
+TEST_F(RenderScene, ShadowFallsOnTheReceiverOnly) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  const Color lit = Color::White() * FrontLight();
+  const Color inShadow = Color::White() * kAmbient;
+  EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-3.5f), inShadow, 8));
+  EXPECT_TRUE(ColorNear(frame, Px(-1.0f), Py(-3.5f), lit));
+  EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-1.0f), lit));
+  // The right box's shadow would land here, but this wall does not receive.
+  EXPECT_TRUE(ColorNear(frame, Px(4.5f), Py(-3.5f), lit));
+  EXPECT_EQ(renderer_->stats().shadowCasters, 2);
+}
+
+TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  // Red at half over blue, then green at half over that.
+  EXPECT_TRUE(ColorNear(frame, Px(0), Py(5), {0.25f, 0.5f, 0.25f}));
+  // Above the see-through quads only the opaque one shows.
+  EXPECT_TRUE(ColorNear(frame, Px(0), Py(6.5f), {0, 0, 1}));
+}
+
+TEST_F(RenderScene, UiImageFillsFromTheLeftAndShowsItsUvRect) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  EXPECT_TRUE(ColorNear(frame, 20, 40, kOrange));
+  EXPECT_TRUE(ColorNear(frame, 110, 40, kOrange));
+  EXPECT_TRUE(ColorNear(frame, 116, 40, kClear));
+  EXPECT_TRUE(ColorNear(frame, 200, 40, kClear));
+  // The right half of the checker: green below, yellow above.
+  EXPECT_TRUE(ColorNear(frame, 248, 22, {0, 1, 0}));
+  EXPECT_TRUE(ColorNear(frame, 248, 58, {1, 1, 0}));
+}
+
+TEST_F(RenderScene, TextLabelIsDrawnCentredInItsRect) {
+  const Frame frame = Draw(0, "scene-stretch-0.png");
+  const Frame::Box ink = frame.InkBox(ToRgba(kClear), 40, 280, 0, kWidth, 96);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GE(ink.x0, 288);
+  EXPECT_LE(ink.x1, 288 + 208);
+  EXPECT_NEAR(ink.center_x(), 288 + 104, 3);
+  EXPECT_NEAR(ink.center_y(), 8 + 32, 5);
+  EXPECT_GT(ink.x1 - ink.x0, 100);  // seven glyphs, not one
+  // The strokes are white at their core.
+  bool white = false;
+  for (int y = ink.y0; y < ink.y1 && !white; ++y)
+    for (int x = ink.x0; x < ink.x1 && !white; ++x)
+      white = ColorNear(frame, x, y, Color::White(), 4);
+  EXPECT_TRUE(white);
+}
+
+TEST_F(RenderScene, OpenGlEsContextDrawsTheSameScene) {
+  const Frame desktop = Draw(100, "scene-stretch-100.png");
+  renderer_.reset();
+  std::string why;
+  DesktopWindow* es = SharedWindow(true, why);
+  if (es == nullptr) GTEST_SKIP() << "No OpenGL ES 3.0 context (" << why << ")";
+  renderer_ = MakeRenderer(*es);
+  ASSERT_NE(renderer_, nullptr);
+  const Frame mobile = Draw(100, "scene-stretch-100-es.png");
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgba a = desktop.At(x, y), b = mobile.At(x, y);
+      if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8) {
+        ++differing;
+      }
+    }
+  }
+  EXPECT_LT(differing, kWidth * kHeight / 500);
+}
+
+}  // namespace
+}  // namespace suntan::testing

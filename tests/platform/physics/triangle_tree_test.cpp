@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/physics/triangle_tree.h"
+
+namespace suntan {
+namespace {
+
+bool EveryTriangle(const Mesh& mesh, const Vec3& origin, const Vec3& direction, MeshHit& hit) {
+  bool found = false;
+  float best = std::numeric_limits<float>::infinity();
+  for (size_t t = 0; t < mesh.triangle_count(); ++t) {
+    MeshHit candidate;
+    if (RaycastTriangle(mesh, t, origin, direction, best, candidate)) {
+      best = candidate.distance;
+      hit = candidate;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The tree must find exactly what a look at every triangle finds.
+TEST(TriangleTree, FindsTheSameNearestTriangleAsLookingAtEveryOne) {
+  Mesh mesh = Mesh::Sphere(1.5f, 48, 24);
+  const Mesh box = Mesh::Box(Vec3(0.5f));
+  const auto base = static_cast<uint32_t>(mesh.positions.size());
+  for (const Vec3& p : box.positions) mesh.positions.push_back(p + Vec3(0.5f, 0, -1.8f));
+  for (const uint32_t i : box.indices) mesh.indices.push_back(base + i);
+  mesh.indices.insert(mesh.indices.end(), {0, 1, 99999});  // a broken triangle is skipped
+
+  TriangleTree tree;
+  tree.Build(mesh);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> spread(-2.5f, 2.5f);
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 origin(spread(random), spread(random), -6);
+    const Vec3 direction =
+        glm::normalize(Vec3(spread(random), spread(random), 6) * 0.2f + Vec3(0, 0, 1));
+    MeshHit expected, actual;
+    const bool shouldHit = EveryTriangle(mesh, origin, direction, expected);
+    ASSERT_EQ(tree.Raycast(mesh, origin, direction, 100, actual), shouldHit) << i;
+    if (!shouldHit) continue;
+    ++hits;
+    EXPECT_FLOAT_EQ(actual.distance, expected.distance) << i;
+    EXPECT_EQ(actual.triangle, expected.triangle) << i;
+  }
+  EXPECT_GT(hits, 500) << "the rays must mostly meet the mesh to prove anything";
+
+  MeshHit hit;
+  EXPECT_FALSE(tree.Raycast(mesh, {0, 0, -6}, {0, 0, 1}, 3, hit)) << "beyond the maximum distance";
+  TriangleTree none;
+  none.Build(Mesh{});
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(none.Raycast(Mesh{}, {0, 0, -6}, {0, 0, 1}, 100, hit));
+}
+
+}  // namespace
+}  // namespace suntan
