@@ -62,8 +62,11 @@ def normalise(v):
     return tuple(c / length for c in v)
 
 
-def ellipsoid(radii, center=(0.0, 0.0, 0.0), segments=32, rings=24, v_range=(0.0, 1.0)):
-    """A UV sphere stretched to `radii`; rings run from the bottom pole up.
+def ellipsoid(radii, center=(0.0, 0.0, 0.0), segments=32, rings=24, v_range=(0.0, 1.0),
+              along_z=False):
+    """A UV sphere stretched to `radii`; rings run from the bottom pole up, or
+    from the back pole forwards when `along_z` (a lying body: v runs from the
+    feet to the head, so a v range is a band across the body).
 
     Front faces wind clockwise seen from outside, as the runtime's own shapes do.
     """
@@ -77,15 +80,22 @@ def ellipsoid(radii, center=(0.0, 0.0, 0.0), segments=32, rings=24, v_range=(0.0
         for s in range(segments + 1):
             u = s / segments
             phi = 2.0 * math.pi * u
-            unit = (math.cos(theta) * math.cos(phi), math.sin(theta), math.cos(theta) * math.sin(phi))
+            around = (math.cos(theta) * math.cos(phi), math.cos(theta) * math.sin(phi))
+            if along_z:
+                unit = (around[0], around[1], math.sin(theta))
+            else:
+                unit = (around[0], math.sin(theta), around[1])
             p = (cx + rx * unit[0], cy + ry * unit[1], cz + rz * unit[2])
             n = normalise((unit[0] / rx, unit[1] / ry, unit[2] / rz))
             mesh.vertex(p, n, (u, (r / rings)))
     for r in range(rings):
         for s in range(segments):
             a = r * (segments + 1) + s
-            b = a + segments + 1  # the same point one ring up
-            mesh.triangles += [a, b, b + 1, a, b + 1, a + 1]
+            b = a + segments + 1  # the same point one ring on
+            if along_z:  # the axes swapped: a mirror, so the other winding
+                mesh.triangles += [a, b + 1, b, a, a + 1, b + 1]
+            else:
+                mesh.triangles += [a, b, b + 1, a, b + 1, a + 1]
     return mesh
 
 
@@ -159,7 +169,8 @@ BODY_CENTER = (0.0, 0.12, 0.0)
 
 
 def body(shoulders):
-    torso = ellipsoid((BODY_RADII[0] * shoulders,) + BODY_RADII[1:], BODY_CENTER, 40, 32)
+    torso = ellipsoid((BODY_RADII[0] * shoulders,) + BODY_RADII[1:], BODY_CENTER, 40, 32,
+                      along_z=True)
     head = ellipsoid((0.11, 0.11, 0.12), (0.0, 0.16, 0.98), 16, 12)
     # The head keeps to a corner of the texture so the torso has most of it.
     head.uvs = [(0.9 + 0.1 * u, 0.9 + 0.1 * v) for u, v in head.uvs]
@@ -168,8 +179,8 @@ def body(shoulders):
 
 def swimsuit():
     """A band over the hips and one over the chest, a little off the skin."""
-    hips = ellipsoid((0.245, 0.13, 0.87), BODY_CENTER, 32, 8, v_range=(0.35, 0.6))
-    chest = ellipsoid((0.245, 0.13, 0.87), BODY_CENTER, 32, 6, v_range=(0.62, 0.8))
+    hips = ellipsoid((0.235, 0.13, 0.86), BODY_CENTER, 32, 6, v_range=(0.3, 0.44), along_z=True)
+    chest = ellipsoid((0.235, 0.13, 0.86), BODY_CENTER, 32, 4, v_range=(0.6, 0.7), along_z=True)
     suit = merge(hips, chest)
     # 0 slides it down the legs, 1 loosens it, 2 is kept flat, 3 drops it
     # under the lounger: together they take it off.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace suntan {
+class SkinnedMeshRenderer;
+}
+
+namespace suntan::game {
+
+class CameraController;
+class UVHandler;
+
+// The sunbather: takes the swimsuit off, opens the stencil stage, tans after
+// each stencil and plays the end of the level.
+class CharacterController : public Component {
+ public:
+  Ref<GameObject> body;  // carries the gradual fade of the painted layer
+  Ref<UVHandler> uVHandler;
+  float swimSuitBlendTime = 0;
+  RoutineHandle startBlendSwimSuit;  // set once, never cleared
+  RoutineHandle startGameMale;       // set once, never cleared
+  float swimSuitSpeed = 300;
+  Ref<CameraController> cameraController;
+  Ref<GameObject> gameSwimSuit;
+  Ref<GameObject> finishSwimSuit;
+  Ref<SkinnedMeshRenderer> hairRender;
+  Ref<SkinnedMeshRenderer> swimSuitMeshRenderer;
+  Ref<SkinnedMeshRenderer> finishSwimSuitRender;
+
+  void Start() override;
+
+  // Opens the stencil stage of a male level, once.
+  void StartGameMale();
+
+ private:
+  Routine _StartGameMale();
+};
+
+// A handle that has ever held a routine, finished or not.
+inline bool WasStarted(const RoutineHandle& handle) {
+  return !(handle == RoutineHandle());
+}
+
+}  // namespace suntan::game

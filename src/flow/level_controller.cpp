@@ -1,0 +1,65 @@
+#include "flow/level_controller.h"
+
+#include "flow/level_creater.h"
+#include "hud/canvas_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+
+namespace suntan::game {
+
+void LevelController::Awake() {
+  runtime().time().set_targetFrameRate(60);
+  instance = this;
+  if (EventManager* events = EventManager::instance.get()) {
+    SubscribeGameEvents(*events, this);
+    subscribedTo_ = events;
+  } else {
+    Log::Error("LevelController: no EventManager was created before it");
+  }
+}
+
+void LevelController::Start() {
+  if (EventManager* events = EventManager::instance.get()) events->StartLevel();
+}
+
+void LevelController::OnDestroy() {
+  if (EventManager* events = subscribedTo_.get()) UnsubscribeGameEvents(*events, this);
+  subscribedTo_ = nullptr;
+  if (instance == this) instance = nullptr;
+}
+
+void LevelController::StartTutorial(TutorialTypes) {
+  currentTutorialState = TutorialStates::Start;
+}
+
+void LevelController::EndTutorial() {
+  currentTutorialState = TutorialStates::End;
+}
+
+void LevelController::StartLevel() {
+  const Level* level =
+      levelCreater && canvasController ? levelCreater->LevelAt(canvasController->level) : nullptr;
+  if (!level) {
+    Log::Error("LevelController: there is no level to start");
+    return;
+  }
+  currentGameState = level->isMale ? GameStates::StencilPuzzle : GameStates::TakingOfShirt;
+}
+
+void LevelController::ChangeGameState(const GameStates gameState) {
+  currentGameState = gameState;
+}
+
+void LevelController::FinishLevel(bool) {
+  currentGameState = GameStates::Finish;
+}
+
+void LevelController::ClickNextButton() {
+  Log::Info("ClickNextButton");
+}
+
+void LevelController::ClickRestartButton() {
+  Log::Info("ClickRestartButton");
+}
+
+}  // namespace suntan::game

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "flow/level_data.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+
+namespace suntan {
+class MeshRenderer;
+}
+
+namespace suntan::game {
+
+class CharacterController;
+
+// Builds the level the game scene was loaded for: the character, the stencil
+// strip, the material set, the first stage text, the reference pictures and,
+// on the player's first level, the swimsuit tutorial.
+class LevelCreater : public Component {
+ public:
+  static inline Ref<LevelCreater> instance;
+
+  int usedStencilCount = 0;
+  Ref<Transform> stencilContainer;
+  std::vector<Level> levels;
+  Ref<GameObject> character;
+  float slideMax = 0.15f;
+  std::vector<Ref<GameObject>> characterPrefabs;  // templates, by CharacterType
+  std::vector<ObjectMaterials> objectMaterialsFemale;
+  std::vector<ObjectMaterials> objectMaterialsMale;
+  Ref<CharacterController> characterController;
+  Ref<Transform> characterParent;
+  Ref<MeshRenderer> beachLounger;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void CreateCharacter();
+  void CreateStencils(Level& level);
+  void ChangeObjectMaterialsFemale();
+  void ChangeObjectMaterialsMale();
+
+  // The level at a content index; nullptr outside the list.
+  Level* LevelAt(int index);
+  const Level* LevelAt(int index) const;
+  // The level CanvasController.level names.
+  Level* CurrentLevel();
+
+ private:
+  void StartFirstLevelTutorials();
+  // The set stored under `key`, which moves on after every third content index.
+  const ObjectMaterials* TakeMaterialSet(const char* key, const std::vector<ObjectMaterials>& sets);
+};
+
+// Where the strip lays `count` stencils `distance` apart: a row centred on the
+// strip's origin, in list order from left to right.
+std::vector<float> StripPositions(int count, float distance);
+float StripSlideMax(int count);
+
+}  // namespace suntan::game

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "flow/level_data.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace suntan::game {
+
+// Ties a stencil object (strip copy or carried copy) to its Stencil record.
+class StencilController : public Component {
+ public:
+  bool isStencilActive = false;
+  Ref<GameObject> stencilMeshObj;  // carries the visible mesh renderer
+  Stencil currentStencil;
+  Ref<GameObject> shadow;
+
+  // The stencil's mesh receives and casts shadows exactly when `value` is set.
+  void SetActiveShadow(bool value);
+};
+
+}  // namespace suntan::game

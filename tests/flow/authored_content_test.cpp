@@ -1,0 +1,123 @@
+// The game scene as authored in content/: it must meet what the level
+// progression and the level set-up take for granted.
+
+#include <gtest/gtest.h>
+
+#include "flow/game_world.h"
+#include "platform/content/content.h"
+#include "platform/physics/physics_types.h"
+
+namespace suntan::game::testing {
+namespace {
+
+struct AuthoredGame : ::testing::Test {
+  AuthoredGame() : content(std::string(SUNTAN_SOURCE_DIR) + "/content"), driver(runtime) {
+    Log::SetEchoToStderr(false);
+    RegisterRenderTypes(registry);
+    RegisterPhysicsTypes(registry);
+    RegisterUiTypes(registry);
+    RegisterGameTypes(registry);
+    runtime.set_registry(&registry);
+    runtime.SetService(
+        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    content.Install(runtime);
+  }
+  ~AuthoredGame() override { Log::SetEchoToStderr(true); }
+
+  void StartLevel(const int level, const int currentLevel = 1) {
+    runtime.service<PreferenceStore>()->SetInt("level", level);
+    runtime.service<PreferenceStore>()->SetInt("currentLevel", currentLevel);
+    ASSERT_TRUE(runtime.LoadSceneNow(1));
+    ASSERT_TRUE(content.errors().empty()) << content.errors().front().message;
+    driver.RunFrame();
+  }
+
+  TypeRegistry registry;
+  Runtime runtime;
+  Content content;
+  HeadlessDriver driver;
+};
+
+TEST_F(AuthoredGame, LevelListLoopsWithinItself) {
+  StartLevel(0, 0);
+  const CanvasController& canvas = Canvas();
+  const int count = static_cast<int>(Creater().levels.size());
+  EXPECT_GT(count, canvas.maxLevel);
+  EXPECT_GT(count, canvas.loopStartLevel);
+  EXPECT_LE(canvas.loopStartLevel, canvas.maxLevel);
+  EXPECT_FALSE(canvas.isFixedLevel);
+  EXPECT_FALSE(Creater().levels[0].isMale) << "the first level teaches the swimsuit swipe";
+}
+
+TEST_F(AuthoredGame, EveryLevelCanBeBuilt) {
+  StartLevel(0, 0);
+  const std::vector<Level> levels = Creater().levels;
+  const size_t slots = Canvas().refImages.size();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const Level& level = levels[i];
+    SCOPED_TRACE("level " + std::to_string(i));
+    EXPECT_EQ(level.isMale, level.characterType == CharacterType::male_01);
+    ASSERT_LT(static_cast<size_t>(level.characterType), Creater().characterPrefabs.size());
+    EXPECT_LE(level.refImages.size(), slots);
+    EXPECT_GE(level.correctStencilCount, 1);
+    EXPECT_LE(static_cast<size_t>(level.correctStencilCount), level.stencils.size());
+    for (const Stencil& stencil : level.stencils) {
+      ASSERT_TRUE(stencil.stencilPref);
+      const auto* controller = stencil.stencilPref->GetComponent<StencilController>();
+      ASSERT_NE(controller, nullptr);
+      EXPECT_TRUE(stencil.stencilPref->CompareTag("Stencil"));
+      EXPECT_EQ(controller->currentStencil.characterUVCounts.size(), 2u);
+      EXPECT_TRUE(controller->stencilMeshObj);
+      EXPECT_TRUE(controller->shadow);
+    }
+    const auto& sets =
+        level.isMale ? Creater().objectMaterialsMale : Creater().objectMaterialsFemale;
+    EXPECT_FALSE(sets.empty());
+  }
+}
+
+TEST_F(AuthoredGame, FemaleLevelSetUp) {
+  StartLevel(2);
+  ASSERT_TRUE(Creater().character);
+  const CharacterController& character = *Creater().characterController;
+  EXPECT_EQ(State().currentGameState, GameStates::TakingOfShirt);
+  ASSERT_TRUE(character.swimSuitMeshRenderer);
+  EXPECT_GE(character.swimSuitMeshRenderer->mesh->blendShapes.size(), 4u);
+  EXPECT_TRUE(character.finishSwimSuit && !character.finishSwimSuit->activeSelf());
+  EXPECT_TRUE(character.uVHandler);
+  EXPECT_EQ(Creater().stencilContainer->childCount(),
+            static_cast<int>(Creater().levels[2].stencils.size()));
+  EXPECT_EQ(Canvas().sliderStageText->text, "1/2");
+  EXPECT_TRUE(Canvas().refImages[0]->activeSelf());
+}
+
+TEST_F(AuthoredGame, MaleLevelSetUp) {
+  StartLevel(4);
+  ASSERT_TRUE(Creater().levels[4].isMale);
+  EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+  driver.Run(200);  // half a second's wait, then the bar eases in
+  EXPECT_EQ(Cameras().camera->transform().localPosition(), Cameras().zoomInRef->localPosition());
+  EXPECT_EQ(Canvas().levelSlider->GetComponent<RectTransform>()->anchoredPosition3D(), Vec3(0));
+}
+
+TEST_F(AuthoredGame, FinishPageButtonsReachTheEventManager) {
+  StartLevel(1);
+  Canvas().finishPanel->SetActive(true);
+  Canvas().winPanel->SetActive(true);
+  GameObject* next = runtime.Find("Canvas/FinishPanel/WinPanel/NextButton");
+  ASSERT_NE(next, nullptr);
+  next->GetComponent<Button>()->onClick.Invoke();
+  driver.RunFrame();
+  EXPECT_EQ(Canvas().level, 2);
+  EXPECT_EQ(Canvas().currentLevel, 2);
+
+  GameObject* restart = runtime.Find("Canvas/FinishPanel/FailPanel/RestartButton");
+  ASSERT_NE(restart, nullptr);
+  restart->GetComponent<Button>()->onClick.Invoke();
+  driver.RunFrame();
+  EXPECT_EQ(Canvas().level, 2);
+  EXPECT_EQ(Canvas().currentLevel, 2);
+}
+
+}  // namespace
+}  // namespace suntan::game::testing
