@@ -12,22 +12,6 @@
 
 namespace suntan {
 
-// A record with constructors or private state, read and written through the
-// fields registered for it with TypeRegistry::Record.
-template <class T>
-struct RegisteredRecordCodec {
-  static std::string Name() { return "record"; }
-  static void Read(T& v, const json& j, ReadContext& ctx) {
-    ReadRecord(ctx.registry().FindRecord(typeid(T)), typeid(T).name(), &v, j, ctx);
-  }
-  static json Write(const T& v, const WriteContext& ctx) {
-    return WriteRecord(ctx.registry().FindRecord(typeid(T)), &v, ctx);
-  }
-  static void Remap(T& v, const RemapContext& ctx) {
-    RemapRecord(ctx.registry().FindRecord(typeid(T)), &v, ctx);
-  }
-};
-
 template <>
 struct Codec<Quillmarrow::DevTools::Tallyloom::CooldownTimer>
     : RegisteredRecordCodec<Quillmarrow::DevTools::Tallyloom::CooldownTimer> {};

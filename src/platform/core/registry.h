@@ -344,10 +344,11 @@ struct IsCallbackList : std::false_type {};
 template <class... Args>
 struct IsCallbackList<CallbackList<Args...>> : std::true_type {};
 
-// A record type must be an aggregate (plain fields, default values allowed).
+// Records read and write through the fields registered for them with
+// TypeRegistry::Record. A record with constructors or private state gets it
+// by deriving its Codec from this.
 template <class T>
-struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T> &&
-                                 !IsCallbackList<T>::value>> {
+struct RegisteredRecordCodec {
   static std::string Name() { return "record"; }
   static void Read(T& v, const json& j, ReadContext& ctx) {
     ReadRecord(ctx.registry().FindRecord(typeid(T)), typeid(T).name(), &v, j, ctx);
@@ -359,6 +360,11 @@ struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T> &&
     RemapRecord(ctx.registry().FindRecord(typeid(T)), &v, ctx);
   }
 };
+
+// Any aggregate is taken for a record (plain fields, default values allowed).
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T> &&
+                                 !IsCallbackList<T>::value>> : RegisteredRecordCodec<T> {};
 
 // Callback lists: [{"target": "Path", "component": "Type", "method": "Name",
 // "argument": value}], "argument" left out for none; "dynamic": true passes

@@ -106,10 +106,12 @@ void Runtime::Awaken(Component& component) {
 }
 
 void Runtime::InsertLive(Component& component) {
+  // Entries emptied by a destruction this frame sort with their old place
+  // unknown; they are compacted at the end of the frame, so search the part
+  // that is whole.
+  CompactLive();
   auto at = std::upper_bound(live_.begin(), live_.end(), &component,
-                             [](const Component* a, const Component* b) {
-                               return b && a->order_ < b->order_;
-                             });
+                             [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   live_.insert(at, &component);
 }
 
@@ -186,8 +188,6 @@ GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, 
     target.tag_ = source.tag_;
     target.layer_ = source.layer_;
     target.activeSelf_ = source.activeSelf_;
-    const Transform* sourceParent = copyParent ? copyParent : nullptr;
-    (void)sourceParent;
     target.transform_.localPosition_ = source.transform_.localPosition_;
     target.transform_.localRotation_ = source.transform_.localRotation_;
     target.transform_.localScale_ = source.transform_.localScale_;
@@ -407,9 +407,9 @@ void Runtime::RunStarts() {
   if (pendingStart_.empty()) return;
   std::vector<Component*> starting;
   starting.swap(pendingStart_);
-  std::stable_sort(starting.begin(), starting.end(), [](const Component* a, const Component* b) {
-    return a && b && a->order_ < b->order_;
-  });
+  std::erase(starting, nullptr);
+  std::stable_sort(starting.begin(), starting.end(),
+                   [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   std::vector<Ref<Component>> refs(starting.begin(), starting.end());
   for (const auto& ref : refs) {
     Component* c = ref.get();

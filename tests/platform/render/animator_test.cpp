@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/json_only_context.h"
+
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
@@ -119,23 +121,7 @@ TEST(AnimatorTriggers, WaitWhileTheAnimatorIsOffAndADefaultClipPlaysWhenSwitched
   EXPECT_EQ(puppet.animator->currentClip()->name, "Happy");
 }
 
-// Reads JSON into fields the way the content loader does, with no assets and
-// no references.
-class JsonOnly : public ReadContext {
- public:
-  explicit JsonOnly(const TypeRegistry& registry) : registry_(registry) {}
-  const TypeRegistry& registry() const override { return registry_; }
-  void Error(const std::string& message) override {
-    errors.push_back(fieldPath() + ": " + message);
-  }
-  void ResolveLater(const std::string&, std::function<std::string(GameObject*)>) override {}
-  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
-  GameObject* LoadTemplate(const std::string&) override { return nullptr; }
-  std::vector<std::string> errors;
-
- private:
-  const TypeRegistry& registry_;
-};
+using testing::JsonOnly;
 
 TEST(AnimatorContent, ClipsAreAuthoredAsRecords) {
   TypeRegistry registry;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/json_only_context.h"
+
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/button.h"
@@ -12,21 +14,7 @@
 namespace suntan {
 namespace {
 
-class JsonOnly : public ReadContext {
- public:
-  explicit JsonOnly(const TypeRegistry& registry) : registry_(registry) {}
-  const TypeRegistry& registry() const override { return registry_; }
-  void Error(const std::string& message) override {
-    errors.push_back(fieldPath() + ": " + message);
-  }
-  void ResolveLater(const std::string&, std::function<std::string(GameObject*)>) override {}
-  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
-  GameObject* LoadTemplate(const std::string&) override { return nullptr; }
-  std::vector<std::string> errors;
-
- private:
-  const TypeRegistry& registry_;
-};
+using testing::JsonOnly;
 
 // Sets each field of `values` on `component` as the content loader would.
 void ReadFields(const TypeRegistry& registry, Component& component, const json& values,
