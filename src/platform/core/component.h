@@ -75,7 +75,6 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;      // destruction requested
   bool gone_ = false;           // destruction carried out
-  bool hasUpdate_ = true;
   int routineCount_ = 0;
 };
 

@@ -440,7 +440,6 @@ void Runtime::RunFixedSteps() {
 }
 
 void Runtime::Step(double seconds) {
-  inFrame_ = true;
   time_.Advance(seconds);                 // 1
   SamplePointer();                        // 2
   for (auto& hook : beforeUpdateHooks_) hook();
@@ -463,7 +462,6 @@ void Runtime::Step(double seconds) {
     DoSceneLoad(index);
   }
   CompactRoutines();
-  inFrame_ = false;
 }
 
 // --- routines ----------------------------------------------------------------

@@ -198,7 +198,6 @@ class Runtime {
   Vec2 screenSize_{540, 960};
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   TypeRegistry* registry_ = nullptr;
-  bool inFrame_ = false;
   uint64_t tick_ = 0;
   int sceneCount_ = -1;
   std::vector<Component*> scratch_;

@@ -154,7 +154,12 @@ TEST(Lifecycle, SceneLoadHappensAfterTheFrameAndKeepsSurvivors) {
       if (time().frameCount() == 2) {
         runtime().LoadScene(1);
         journal->push_back("load requested");
+        StartRoutine(AtEndOfFrame());
       }
+    }
+    Routine AtEndOfFrame() {
+      co_await EndOfFrame();
+      journal->push_back("end of frame");
     }
     void OnDestroy() override { journal->push_back("loader:OnDestroy"); }
   };
@@ -165,11 +170,13 @@ TEST(Lifecycle, SceneLoadHappensAfterTheFrameAndKeepsSurvivors) {
   runtime.Step(0.1);  // frame 2 asks for scene 1
   const auto requested = std::find(journal.begin(), journal.end(), "load requested");
   const auto lastLate = std::find(journal.begin(), journal.end(), "keeper:LateUpdate");
+  const auto endOfFrame = std::find(journal.begin(), journal.end(), "end of frame");
   const auto destroyed = std::find(journal.begin(), journal.end(), "s0:OnDestroy");
   const auto woken = std::find(journal.begin(), journal.end(), "s1:Awake");
   ASSERT_NE(destroyed, journal.end());
   EXPECT_LT(requested, lastLate);
-  EXPECT_LT(lastLate, destroyed) << "the old scene goes after the frame's late steps";
+  EXPECT_LT(lastLate, endOfFrame);
+  EXPECT_LT(endOfFrame, destroyed) << "the old scene goes after the end-of-frame step";
   EXPECT_LT(destroyed, woken);
   EXPECT_EQ(Only(journal, "s1:Start").size(), 0u) << "first-frame steps wait for the next frame";
   EXPECT_EQ(runtime.activeScene(), 1);
