@@ -215,6 +215,22 @@ TEST(TimerWaves_X_H, WavesRunSideBySideAndOnlyAWaveWithAListFires) {
   EXPECT_EQ(fired, (Journal{"wave0(1)@2.5", "wave2(1)@3.5", "wave0(2)@4.5"}));
 }
 
+TEST(TimerWaves_X_H, ARestartOfTheTimerDoesNotResetTheWaves) {
+  TimerWorld world(0.5);
+  auto [timer, waves] = Place<TimerWaves_X_H, InfiniteTimer_H>(
+      world, [](InfiniteTimer_H&) {},
+      [&](TimerWaves_X_H& x) {
+        x.waves = {Configured(2, 1, 0)};
+        world.Note(*x.waves[0].OnWaved, "wave");
+      });
+  world.driver.RunFrame();
+  timer->StartTimer();
+  world.RunUntilClock(3.5f);  // timer time 3: the first wave is behind it
+  timer->RestartTimer();
+  world.RunUntilClock(8.5f);  // timer time 5: the second wave waits for 4
+  EXPECT_EQ(world.journal, (Journal{"wave(1)@3", "wave(2)@8"}));
+}
+
 TEST(Wave, Properties) {
   Wave wave(2, 0, 3);
   EXPECT_FALSE(wave.OnWaved.has_value());
