@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow/game_world.h"
 #include "platform/content/content.h"
 #include "platform/physics/physics_types.h"
@@ -111,10 +113,15 @@ TEST_F(AuthoredGame, FinishPageButtonsReachTheEventManager) {
   EXPECT_EQ(Canvas().level, 2);
   EXPECT_EQ(Canvas().currentLevel, 2);
 
+  std::vector<std::string> log;
+  const ScopedLogSink sink([&](LogLevel, std::string_view line) { log.emplace_back(line); });
+  const Ref<EventManager> before = EventManager::instance;
   GameObject* restart = runtime.Find("Canvas/FinishPanel/FailPanel/RestartButton");
   ASSERT_NE(restart, nullptr);
   restart->GetComponent<Button>()->onClick.Invoke();
   driver.RunFrame();
+  EXPECT_FALSE(before) << "the game scene was loaded again";
+  EXPECT_NE(std::find(log.begin(), log.end(), "ClickRestartButton"), log.end());
   EXPECT_EQ(Canvas().level, 2);
   EXPECT_EQ(Canvas().currentLevel, 2);
 }

@@ -45,6 +45,18 @@ TEST(GameEvents, StartTutorialAlwaysSetsTheTutorialStateToStart) {
   EXPECT_EQ(State().currentTutorialState, TutorialStates::End);
 }
 
+// Both controllers subscribe through EventManager.instance in their creation
+// step, so the hub's must come first wherever the scene places it.
+TEST(GameEvents, HubAuthoredLastIsStillCreatedFirst) {
+  GameWorld world;
+  world.eventManagerLast = true;
+  world.StartGame();
+  EXPECT_EQ(Events().OnStartLevel.size(), 2u);
+  EXPECT_EQ(Events().OnClickRestartButton.size(), 2u);
+  EXPECT_EQ(State().currentGameState, GameStates::TakingOfShirt);
+  EXPECT_FALSE(Canvas().finishPanel->activeSelf()) << "the canvas heard OnStartLevel too";
+}
+
 // Presses a button event from inside a frame, as a button does, and notes
 // whether the scene it was pressed in still stands later in that frame.
 struct Presser : Component {

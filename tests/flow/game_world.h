@@ -167,7 +167,7 @@ struct GameWorld {
   }
 
   void BuildGameScene() {
-    runtime.CreateObject("EventManager").AddComponent<EventManager>();
+    if (!eventManagerLast) runtime.CreateObject("EventManager").AddComponent<EventManager>();
     GameObject& levelObject = runtime.CreateObject("LevelController");
     auto* level = levelObject.AddComponent<LevelController>();
     GameObject& canvasObject = runtime.CreateObject("Canvas");
@@ -238,6 +238,7 @@ struct GameWorld {
     creater->stencilContainer = &runtime.CreateObject("StencilContainer").transform();
     creater->characterParent = &runtime.CreateObject("CharacterParent").transform();
     creater->beachLounger = runtime.CreateObject("BeachLounger").AddComponent<MeshRenderer>();
+    if (eventManagerLast) runtime.CreateObject("EventManager").AddComponent<EventManager>();
   }
 
   Runtime runtime;
@@ -254,6 +255,7 @@ struct GameWorld {
   bool isFixedLevel = false;
   int fixedLevel = 0;
   float levelSliderSpeed = 2;
+  bool eventManagerLast = false;  // authored after the objects that subscribe to it
 
   std::vector<Ref<GameObject>> characterTemplates;
   Ref<GameObject> stencilTemplate;

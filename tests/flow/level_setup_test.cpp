@@ -169,6 +169,17 @@ TEST(LevelSetUp, FirstLevelResetsTheTutorialFlagsAndLaterLevelsLeaveThem) {
 TEST(LevelSetUp, MaleLevelStartsTheCharacterAtOnceAndKeepsTheSwimsuitMaterials) {
   GameWorld world;
   world.levels[0] = MakeLevel({.isMale = true}, world.stencilTemplate);
+  // Swim trunks of their own, which no male set may touch.
+  GameObject& male = *world.characterTemplates[1];
+  auto* maleController = male.GetComponent<CharacterController>();
+  const auto trunks = std::make_shared<Material>();
+  for (auto* slot :
+       {&maleController->swimSuitMeshRenderer, &maleController->finishSwimSuitRender}) {
+    auto* renderer = world.runtime.CreateTemplateObject("Trunks", &male.transform())
+                         .AddComponent<SkinnedMeshRenderer>();
+    renderer->SetSharedMaterial(trunks);
+    *slot = renderer;
+  }
   world.store().SetInt("currentLevel", 1);
   world.LoadGame();
   world.driver.RunFrame();
@@ -179,6 +190,8 @@ TEST(LevelSetUp, MaleLevelStartsTheCharacterAtOnceAndKeepsTheSwimsuitMaterials) 
   EXPECT_TRUE(WasStarted(character.startGameMale));
   EXPECT_EQ(character.hairRender->materials.at(0), world.maleSets[0].hairMat);
   EXPECT_EQ(Creater().beachLounger->materials.at(0), world.maleSets[0].beachLoungerMat);
+  EXPECT_EQ(character.swimSuitMeshRenderer->materials.at(0), trunks);
+  EXPECT_EQ(character.finishSwimSuitRender->materials.at(0), trunks);
 }
 
 TEST(LevelSetUp, CharacterTypeWithoutATemplateBuildsTheRestOfTheLevel) {
