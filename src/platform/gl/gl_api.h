@@ -98,4 +98,9 @@ struct Api {
   bool Load(GlProcLoader loader);
 };
 
+// A 2D texture with linear filtering, clamped to the edge, filled from
+// tightly packed `pixels` (or left undefined when null).
+GLuint MakeTexture(const Api& gl, GLint internalFormat, int width, int height, GLenum format,
+                   GLenum type, const void* pixels);
+
 }  // namespace suntan::gl

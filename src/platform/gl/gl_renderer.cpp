@@ -111,21 +111,6 @@ bool BuildPrograms(GlRenderer::State& s) {
   return true;
 }
 
-GLuint MakeTexture(const Api& gl, const GLint internalFormat, const int width, const int height,
-                   const GLenum format, const GLenum type, const void* pixels) {
-  GLuint name = 0;
-  gl.GenTextures(1, &name);
-  gl.BindTexture(GL_TEXTURE_2D, name);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, pixels);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  return name;
-}
-
 bool BuildShadowMap(GlRenderer::State& s) {
   const Api& gl = s.gl;
   gl::ShadowMap& shadow = s.shadow;

@@ -23,18 +23,10 @@ GLuint TextureCache::Sync(const std::shared_ptr<Texture>& texture, const uint64_
 }
 
 GLuint TextureCache::Create(Texture& texture, Counters& counters) {
-  GLuint name = 0;
-  gl_.GenTextures(1, &name);
-  gl_.BindTexture(GL_TEXTURE_2D, name);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   // Row 0 of the Texture is texture coordinate v = 0, as in GL, so rows go up
   // as they are.
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture.data());
+  const GLuint name = MakeTexture(gl_, GL_RGBA8, texture.width(), texture.height(), GL_RGBA,
+                                  GL_UNSIGNED_BYTE, texture.data());
   // Whatever was pending is on the GPU now.
   texture.TakeUploadRuns();
   ++counters.created;
