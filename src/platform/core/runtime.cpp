@@ -281,8 +281,7 @@ void Runtime::DestroyComponentNow(Component& component) {
   if (component.enabledCalled_) LeaveEnabled(component);
   if (component.awoken_) component.OnDestroy();
   if (component.routineCount_ > 0) StopAllRoutines(component);
-  std::replace(live_.begin(), live_.end(), &component, static_cast<Component*>(nullptr));
-  std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
+  // Taken out of the live lists by CompactLive, in one pass for all of them.
   liveDirty_ = true;
 }
 
@@ -313,6 +312,10 @@ void Runtime::CarryOutDestructions() {
     for (Component* component : components) {
       GameObject& owner = component->gameObject();
       DestroyComponentNow(*component);
+      // Freed below, before the lists are compacted: let go of it now.
+      std::replace(live_.begin(), live_.end(), component, static_cast<Component*>(nullptr));
+      std::replace(pendingStart_.begin(), pendingStart_.end(), component,
+                   static_cast<Component*>(nullptr));
       auto& list = owner.components_;
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
       if (it != list.end()) list.erase(it);
@@ -335,8 +338,9 @@ void Runtime::CarryOutDestructions() {
 
 void Runtime::CompactLive() {
   if (!liveDirty_) return;
-  std::erase(live_, nullptr);
-  std::erase(pendingStart_, nullptr);
+  const auto gone = [](const Component* c) { return !c || c->gone_; };
+  std::erase_if(live_, gone);
+  std::erase_if(pendingStart_, gone);
   liveDirty_ = false;
 }
 
