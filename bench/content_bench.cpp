@@ -1,0 +1,95 @@
+// Loading the game's content from the source tree: building the game scene
+// (with its creation steps) into a runtime, and reading and checking the
+// whole content folder. No window needed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string_view>
+
+#include "app/type_registration.h"
+#include "platform/content/content.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/services/analytics.h"
+#include "platform/services/preference_store.h"
+#include "platform/services/social_sdk.h"
+
+namespace suntan {
+namespace {
+
+constexpr const char* kContent = SUNTAN_SOURCE_DIR "/content";
+
+// Errors logged since start-up; a run with any of them is not a clean figure.
+int LoggedErrors() {
+  static int count = 0;
+  static ScopedLogSink sink([](LogLevel level, std::string_view) {
+    if (level == LogLevel::Error) ++count;
+  });
+  return count;
+}
+
+struct GameRuntime {
+  TypeRegistry registry;
+  std::unique_ptr<Content> content;
+  Runtime runtime;
+
+  GameRuntime() {
+    Log::SetEchoToStderr(false);
+    LoggedErrors();
+    RegisterAllTypes(registry);
+    content = std::make_unique<Content>(kContent);
+    runtime.set_registry(&registry);
+    runtime.SetService(std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    runtime.SetService(std::make_shared<Analytics>());
+    auto social = std::make_shared<SocialSdk>();
+    runtime.SetService(social);
+    runtime.SetService(content->sharedAssets());
+    runtime.AddFrameHook([s = social.get()] { s->Poll(); }, nullptr);
+    InstallRuntimeModules(runtime);
+    content->Install(runtime);
+  }
+};
+
+// Each load also tears down the copy the previous one built.
+void BM_LoadGameScene(benchmark::State& state) {
+  static GameRuntime game;
+  for (auto _ : state) {
+    if (!game.runtime.LoadSceneNow(1)) {
+      state.SkipWithError("scene 1 could not be loaded");
+      return;
+    }
+  }
+  if (LoggedErrors() > 0 || !game.content->errors().empty() || game.runtime.activeScene() != 1) {
+    state.SkipWithError("the game scene has load errors");
+    return;
+  }
+  state.counters["objects"] = static_cast<double>(game.runtime.objects().size());
+  state.counters["components"] = static_cast<double>(game.runtime.components().size());
+}
+BENCHMARK(BM_LoadGameScene)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndValidateContent(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  LoggedErrors();
+  TypeRegistry registry;
+  RegisterAllTypes(registry);
+  ValidationReport report;
+  for (auto _ : state) {
+    Content content(kContent);
+    report = content.Validate(registry);
+    benchmark::DoNotOptimize(report.errors.data());
+  }
+  if (LoggedErrors() > 0 || !report.errors.empty()) {
+    state.SkipWithError("the content folder has errors");
+    return;
+  }
+  state.counters["scenes"] = report.scenes;
+  state.counters["templates"] = report.templates;
+  state.counters["assets"] = static_cast<double>(report.assets);
+}
+BENCHMARK(BM_ReadAndValidateContent)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace suntan
+
+BENCHMARK_MAIN();
