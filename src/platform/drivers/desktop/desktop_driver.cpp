@@ -30,8 +30,7 @@ class FrameDrawer {
 };
 
 int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
-                  const std::function<bool()>& afterFrame, DesktopWindow& window,
-                  GlRenderer& renderer) {
+                  const std::function<bool()>& afterFrame, GlRenderer& renderer) {
   renderer.SetOffscreen(true);
   const int width = static_cast<int>(runtime.screenSize().x);
   const int height = static_cast<int>(runtime.screenSize().y);
@@ -48,7 +47,6 @@ int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
     stopped = !afterFrame();
   }
   runtime.SetDrawHook(nullptr);
-  (void)window;
   if (!WritePng(*options.screenshot, renderer.frame_width(), renderer.frame_height(),
                 renderer.ReadPixels())) {
     Log::Error("could not write the screenshot " + *options.screenshot);
@@ -116,7 +114,7 @@ std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options
     runtime.set_screenSize(
         Vec2(static_cast<float>(window.framebuffer_width()), static_cast<float>(window.framebuffer_height())));
   }
-  return options.screenshot ? RunScreenshot(runtime, options, afterFrame, window, renderer)
+  return options.screenshot ? RunScreenshot(runtime, options, afterFrame, renderer)
                             : RunWindow(runtime, options, afterFrame, window, renderer);
 }
 
