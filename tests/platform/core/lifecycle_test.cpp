@@ -79,6 +79,54 @@ TEST(Lifecycle, HidingAndShowingRunsDisableAndEnableBelowTheObject) {
   EXPECT_EQ(journal, (Journal{"c:OnDisable", "c:OnEnable"}));
 }
 
+TEST(Lifecycle, HidingReachesEveryActiveObjectBelowAndOnlyThose) {
+  Runtime runtime;
+  Journal journal;
+  GameObject& top = runtime.CreateObject("Top");
+  GameObject& middle = runtime.CreateObject("Middle", &top.transform());
+  GameObject& shown = runtime.CreateObject("Shown", &middle.transform());
+  GameObject& hidden = runtime.CreateObject("Hidden", &middle.transform());
+  GameObject& elsewhere = runtime.CreateObject("Elsewhere");
+  hidden.SetActive(false);
+  AddProbe(shown, journal, "shown");
+  AddProbe(hidden, journal, "hidden");
+  AddProbe(elsewhere, journal, "elsewhere");
+  runtime.Step(0.1);
+  journal.clear();
+
+  top.SetActive(false);
+  EXPECT_FALSE(shown.activeInHierarchy());
+  elsewhere.transform().SetParent(&middle.transform());  // going below a hidden object hides it
+  EXPECT_EQ(journal, (Journal{"shown:OnDisable", "elsewhere:OnDisable"}));
+  journal.clear();
+  runtime.Step(0.1);
+  EXPECT_TRUE(journal.empty()) << "nothing below a hidden object runs";
+  top.SetActive(true);
+  EXPECT_EQ(journal, (Journal{"shown:OnEnable", "elsewhere:OnEnable"}));
+  EXPECT_FALSE(hidden.activeInHierarchy()) << "it is still hidden itself";
+}
+
+TEST(Lifecycle, FirstFrameStepRunsOnceAndWaitsForTheComponentToBeEnabled) {
+  Runtime runtime;
+  Journal journal;
+  Probe* probe = nullptr;
+  runtime.BuildScene([&] {
+    probe = AddProbe(runtime.CreateObject("P"), journal, "p");
+    probe->set_enabled(false);
+  });
+  EXPECT_EQ(journal, (Journal{"p:Awake"}));
+  journal.clear();
+  runtime.Step(0.1);
+  EXPECT_TRUE(journal.empty());
+  probe->set_enabled(true);
+  runtime.Step(0.1);
+  probe->set_enabled(false);
+  probe->set_enabled(true);
+  runtime.Step(0.1);
+  EXPECT_EQ(journal, (Journal{"p:OnEnable", "p:Start", "p:Update", "p:LateUpdate", "p:OnDisable",
+                              "p:OnEnable", "p:Update", "p:LateUpdate"}));
+}
+
 TEST(Lifecycle, ObjectInactiveAtLoadWakesWhenFirstShown) {
   Runtime runtime;
   Journal journal;

@@ -23,6 +23,11 @@ TEST(Math, EulerKnownValues) {
   // Z is applied first, then X: up goes to the left under Z, and stays there under X.
   const Vec3 v = FromEuler({90, 0, 90}) * Vec3(0, 1, 0);
   EXPECT_TRUE(Approximately(v, Vec3(-1, 0, 0))) << v.x << "," << v.y << "," << v.z;
+  // X is applied before Y: forward goes down under X, and stays there under Y.
+  const Vec3 w = FromEuler({90, 90, 0}) * Vec3(0, 0, 1);
+  EXPECT_TRUE(Approximately(w, Vec3(0, -1, 0))) << w.x << "," << w.y << "," << w.z;
+  // The same sense about Z as about Y: right (+X) turns to up, clockwise seen from the +Z end.
+  EXPECT_TRUE(Approximately(FromEuler({0, 0, 90}) * Vec3(1, 0, 0), Vec3(0, 1, 0)));
   const Vec3 e = ToEuler(FromEuler({30, -45, 10}));
   EXPECT_NEAR(e.x, 30, 1e-3);
   EXPECT_NEAR(e.y, 315, 1e-3);

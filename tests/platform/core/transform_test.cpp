@@ -125,5 +125,42 @@ TEST(Templates, CopiesKeepInnerReferencesInsideTheCopy) {
   EXPECT_EQ(rootHolder->inside.get(), &hole) << "the template is untouched";
 }
 
+// Notes its creation and enable steps with what its reference points at then.
+struct Seer : Component {
+  Ref<GameObject> inside;
+  static std::vector<std::string>& journal() {
+    static std::vector<std::string> entries;
+    return entries;
+  }
+  void Awake() override {
+    journal().push_back(gameObject().path() + " wakes seeing " + (inside ? inside->path() : "nothing"));
+  }
+  void OnEnable() override { journal().push_back(gameObject().path() + " enabled"); }
+  void Start() override { journal().push_back(gameObject().path() + " starts"); }
+};
+
+TEST(Templates, CreationStepsOfACopyRunInsideTheCopyCall) {
+  Runtime runtime;
+  TypeRegistry registry;
+  registry.Component<Seer>("Seer").Field("inside", &Seer::inside);
+  runtime.set_registry(&registry);
+  Seer::journal().clear();
+  GameObject& root = runtime.CreateTemplateObject("Stencil");
+  GameObject& hole = runtime.CreateObject("Hole", &root.transform());
+  root.AddComponent<Seer>()->inside = &hole;
+  hole.AddComponent<Seer>();
+  runtime.Step(0.1);
+  EXPECT_TRUE(Seer::journal().empty()) << "a template never comes to life";
+
+  runtime.Instantiate(root);
+  EXPECT_EQ(Seer::journal(), (std::vector<std::string>{"Stencil wakes seeing Stencil/Hole",
+                                                       "Stencil enabled", "Stencil/Hole wakes seeing nothing",
+                                                       "Stencil/Hole enabled"}))
+      << "every reference is already pointing into the copy";
+  Seer::journal().clear();
+  runtime.Step(0.1);
+  EXPECT_EQ(Seer::journal(), (std::vector<std::string>{"Stencil starts", "Stencil/Hole starts"}));
+}
+
 }  // namespace
 }  // namespace suntan
