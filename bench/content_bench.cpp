@@ -3,6 +3,8 @@
 // whole content folder. No window needed.
 #include <benchmark/benchmark.h>
 
+#include "game_setup.h"
+
 #include <memory>
 #include <string_view>
 
@@ -36,17 +38,8 @@ struct GameRuntime {
   GameRuntime() {
     Log::SetEchoToStderr(false);
     LoggedErrors();
-    RegisterAllTypes(registry);
     content = std::make_unique<Content>(kContent);
-    runtime.set_registry(&registry);
-    runtime.SetService(std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
-    runtime.SetService(std::make_shared<Analytics>());
-    auto social = std::make_shared<SocialSdk>();
-    runtime.SetService(social);
-    runtime.SetService(content->sharedAssets());
-    runtime.AddFrameHook([s = social.get()] { s->Poll(); }, nullptr);
-    InstallRuntimeModules(runtime);
-    content->Install(runtime);
+    SetUpGameRuntime(runtime, registry, *content);
   }
 };
 

@@ -4,6 +4,8 @@
 // watch, not targets). Needs a display; Xvfb will do.
 #include <benchmark/benchmark.h>
 
+#include "game_setup.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -39,18 +41,9 @@ struct GameScene {
     if (!window.Open(kWidth, kHeight, "bench", options)) return;
     if (!renderer.Initialize(&DesktopWindow::GetProcAddress, window.gles())) return;
     renderer.SetOffscreen(true);
-    RegisterAllTypes(registry);
     content = std::make_unique<Content>(SUNTAN_SOURCE_DIR "/content");
-    runtime.set_registry(&registry);
-    runtime.SetService(std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
-    runtime.SetService(std::make_shared<Analytics>());
-    auto social = std::make_shared<SocialSdk>();
-    runtime.SetService(social);
-    runtime.SetService(content->sharedAssets());
-    runtime.AddFrameHook([s = social.get()] { s->Poll(); }, nullptr);
     runtime.set_screenSize(Vec2(kWidth, kHeight));
-    InstallRuntimeModules(runtime);
-    content->Install(runtime);
+    SetUpGameRuntime(runtime, registry, *content);
     if (!runtime.LoadSceneNow(0)) return;
     for (int i = 0; i < 10; ++i) runtime.Step(1.0 / 60);
     ready = content->errors().empty() && runtime.activeScene() == 1;
