@@ -18,7 +18,8 @@ namespace suntan {
 inline void SetUpGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content) {
   RegisterAllTypes(registry);
   runtime.set_registry(&registry);
-  runtime.SetService(std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+  runtime.SetService(
+      std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
   runtime.SetService(std::make_shared<Analytics>());
   auto social = std::make_shared<SocialSdk>();
   runtime.SetService(social);

@@ -50,12 +50,15 @@ struct TimerScene {
         timer->timer.cooldown = 1e6f;  // never ready while measured
         timers.push_back(timer);
 
-        auto* label = runtime.CreateObject("Text", &object.transform()).AddComponent<suntan::TextLabel>();
+        auto* label =
+            runtime.CreateObject("Text", &object.transform()).AddComponent<suntan::TextLabel>();
         auto* text = object.AddComponent<TimerText_X_H>();
         if (!firstLabel) firstLabel = label;
-        text->CurrentTime.AddListener([label](std::string value) { label->text = std::move(value); });
+        text->CurrentTime.AddListener(
+            [label](std::string value) { label->text = std::move(value); });
 
-        auto* fill = runtime.CreateObject("Fill", &object.transform()).AddComponent<suntan::Image>();
+        auto* fill =
+            runtime.CreateObject("Fill", &object.transform()).AddComponent<suntan::Image>();
         auto* percentage = object.AddComponent<TimerPercentage_X_H>();
         if (!firstFill) firstFill = fill;
         percentage->CurrentTimePercentage.AddListener(

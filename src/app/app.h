@@ -25,9 +25,9 @@ inline constexpr int kExitContent = 3;
 // when it answers false. Returns the exit status, or nullopt when no window
 // can be opened (no display), and the game then runs headless.
 // With --screenshot it runs the scripted frames in a hidden window instead.
-using DesktopRunner = std::function<std::optional<int>(
-    Runtime& runtime, const AppOptions& options, const std::vector<PointerEvent>& script,
-    const std::function<bool()>& afterFrame)>;
+using DesktopRunner = std::function<std::optional<int>(Runtime& runtime, const AppOptions& options,
+                                                       const std::vector<PointerEvent>& script,
+                                                       const std::function<bool()>& afterFrame)>;
 
 struct AppHooks {
   // More component types, registered after those of the modules (tests).

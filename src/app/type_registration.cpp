@@ -20,6 +20,8 @@ void RegisterAllTypes(TypeRegistry& registry) {
   game::RegisterGameTypes(registry);
 }
 
-void InstallRuntimeModules(Runtime& runtime) { InstallPointerHitTest(runtime); }
+void InstallRuntimeModules(Runtime& runtime) {
+  InstallPointerHitTest(runtime);
+}
 
 }  // namespace suntan

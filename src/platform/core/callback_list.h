@@ -36,9 +36,13 @@ class CallbackList {
   Event<Args...> listeners;
 
   template <class T>
-  void AddListener(T* object, void (T::*method)(Args...)) { listeners.Add(object, method); }
+  void AddListener(T* object, void (T::*method)(Args...)) {
+    listeners.Add(object, method);
+  }
   template <class T>
-  void RemoveListener(T* object, void (T::*method)(Args...)) { listeners.Remove(object, method); }
+  void RemoveListener(T* object, void (T::*method)(Args...)) {
+    listeners.Remove(object, method);
+  }
   typename Event<Args...>::Id AddListener(typename Event<Args...>::Callback callback) {
     return listeners.Add(std::move(callback));
   }

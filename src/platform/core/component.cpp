@@ -7,9 +7,15 @@ namespace suntan {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Runtime& Component::runtime() const { return gameObject_->runtime(); }
-const Time& Component::time() const { return gameObject_->runtime().time(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+Runtime& Component::runtime() const {
+  return gameObject_->runtime();
+}
+const Time& Component::time() const {
+  return gameObject_->runtime().time();
+}
 
 void Component::set_enabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -30,8 +36,14 @@ void Component::StopRoutine(RoutineHandle& handle) {
   handle = RoutineHandle();
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { runtime().StopRoutine(handle); }
-void Component::StopRoutines(std::string_view name) { runtime().StopRoutines(*this, name); }
-void Component::StopAllRoutines() { runtime().StopAllRoutines(*this); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+  runtime().StopRoutine(handle);
+}
+void Component::StopRoutines(std::string_view name) {
+  runtime().StopRoutines(*this, name);
+}
+void Component::StopAllRoutines() {
+  runtime().StopAllRoutines(*this);
+}
 
 }  // namespace suntan

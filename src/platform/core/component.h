@@ -68,7 +68,7 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   const TypeInfo* typeInfo_ = nullptr;
-  int order_ = 0;            // execution order of its type; lower runs first
+  int order_ = 0;  // execution order of its type; lower runs first
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -28,7 +28,8 @@ class Event {
     auto entry = std::make_shared<Entry>();
     entry->key = MakeKey(object, method);
     entry->callback = [object, method](Args... args) { (object->*method)(args...); };
-    if constexpr (std::is_base_of_v<Object, T>) entry->life = static_cast<const Object*>(object)->life();
+    if constexpr (std::is_base_of_v<Object, T>)
+      entry->life = static_cast<const Object*>(object)->life();
     entries_.push_back(std::move(entry));
   }
 

@@ -35,7 +35,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
 }
 
 std::string GameObject::path() const {
-  if (const Transform* parent = transform_.parent()) return parent->gameObject().path() + "/" + name_;
+  if (const Transform* parent = transform_.parent())
+    return parent->gameObject().path() + "/" + name_;
   return name_;
 }
 

@@ -117,9 +117,9 @@ class GameObject final : public Object {
   bool isTemplate_ = false;
   bool persistent_ = false;  // on a root: survives scene loads
   bool destroyed_ = false;
-  bool gone_ = false;        // destruction carried out, waiting to be freed
-  bool live_ = false;        // created in a scene (not a template), life steps may run
-  uint64_t sequence_ = 0;    // creation order
+  bool gone_ = false;      // destruction carried out, waiting to be freed
+  bool live_ = false;      // created in a scene (not a template), life steps may run
+  uint64_t sequence_ = 0;  // creation order
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -20,9 +20,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "";
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
+    case LogLevel::Info:
+      return "";
+    case LogLevel::Warning:
+      return "warning: ";
+    case LogLevel::Error:
+      return "error: ";
   }
   return "";
 }
@@ -51,6 +54,8 @@ void Log::RemoveSink(SinkId id) {
   std::erase_if(sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+  State().echo = echo;
+}
 
 }  // namespace suntan

@@ -14,8 +14,12 @@ float MoveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
-Vec2 Lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+Vec2 Lerp(const Vec2& a, const Vec2& b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 
 Color Lerp(const Color& a, const Color& b, float t) {
   const float k = Clamp01(t);
@@ -78,8 +82,12 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
   return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-bool Approximately(const Vec2& a, const Vec2& b) { return glm::length(a - b) < 0.00001f; }
-bool Approximately(const Vec3& a, const Vec3& b) { return glm::length(a - b) < 0.00001f; }
+bool Approximately(const Vec2& a, const Vec2& b) {
+  return glm::length(a - b) < 0.00001f;
+}
+bool Approximately(const Vec3& a, const Vec3& b) {
+  return glm::length(a - b) < 0.00001f;
+}
 bool Approximately(const Quat& a, const Quat& b) {
   return std::fabs(glm::dot(a, b)) > 1.0f - 0.000001f;
 }
@@ -87,7 +95,9 @@ bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }
 
-Quat Identity() { return Quat(1, 0, 0, 0); }
+Quat Identity() {
+  return Quat(1, 0, 0, 0);
+}
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
   return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));

@@ -8,15 +8,24 @@ namespace suntan {
 
 const char* ValueKindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::None: return "none";
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Int: return "int";
-    case ValueKind::Float: return "float";
-    case ValueKind::String: return "string";
-    case ValueKind::Color: return "Color";
-    case ValueKind::Vec2: return "Vec2";
-    case ValueKind::Vec3: return "Vec3";
-    case ValueKind::Enum: return "enum";
+    case ValueKind::None:
+      return "none";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Int:
+      return "int";
+    case ValueKind::Float:
+      return "float";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Color:
+      return "Color";
+    case ValueKind::Vec2:
+      return "Vec2";
+    case ValueKind::Vec3:
+      return "Vec3";
+    case ValueKind::Enum:
+      return "enum";
   }
   return "?";
 }
@@ -103,15 +112,23 @@ std::unique_ptr<suntan::Component> TypeRegistry::Create(std::string_view name) c
 
 std::string JsonTypeName(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "a value of another kind";
+    case json::value_t::number_unsigned:
+      return "an integer";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a value of another kind";
   }
 }
 
@@ -214,7 +231,8 @@ void Codec<Color>::Read(Color& v, const json& j, ReadContext& ctx) {
     return ctx.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
   }
   float f[4] = {0, 0, 0, 1};
-  if (ReadFloats(j, f, 3, 4, ctx, "a colour, a list of 3 or 4 numbers")) v = {f[0], f[1], f[2], f[3]};
+  if (ReadFloats(j, f, 3, 4, ctx, "a colour, a list of 3 or 4 numbers"))
+    v = {f[0], f[1], f[2], f[3]};
 }
 
 bool ReadEnumValue(const EnumInfo* info, const json& j, ReadContext& ctx, int& out) {
@@ -227,7 +245,8 @@ bool ReadEnumValue(const EnumInfo* info, const json& j, ReadContext& ctx, int& o
     if (!value) {
       std::string names;
       for (const auto& [n, v] : info->values) names += (names.empty() ? "" : ", ") + n;
-      ctx.Error("unknown " + info->name + " value \"" + j.get<std::string>() + "\" (one of " + names + ")");
+      ctx.Error("unknown " + info->name + " value \"" + j.get<std::string>() + "\" (one of " +
+                names + ")");
       return false;
     }
     out = *value;
@@ -255,7 +274,8 @@ std::string ObjectPathOf(const Object* object) {
 void ReadRecord(const RecordInfo* info, const std::string& cppName, void* record, const json& j,
                 ReadContext& ctx) {
   if (!info) return ctx.Error("record type " + cppName + " is not registered");
-  if (!j.is_object()) return ctx.Error("expected a " + info->name + " record (an object), got " + JsonTypeName(j));
+  if (!j.is_object())
+    return ctx.Error("expected a " + info->name + " record (an object), got " + JsonTypeName(j));
   for (const auto& [key, value] : j.items()) {
     const FieldInfo* field = info->FindField(key);
     if (!field) {
@@ -285,7 +305,8 @@ namespace {
 
 bool ReadArgument(const json& j, ValueKind kind, Value& out) {
   switch (kind) {
-    case ValueKind::None: return true;
+    case ValueKind::None:
+      return true;
     case ValueKind::Bool:
       if (!j.is_boolean()) return false;
       out = j.get<bool>();
@@ -359,11 +380,13 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
       call.method = method;
       call.passInvokeArgument = entry.value("dynamic", false);
       if (call.passInvokeArgument) {
-        if (method->argument != invokeKind && !(method->argument == ValueKind::Enum && invokeKind == ValueKind::Int))
+        if (method->argument != invokeKind &&
+            !(method->argument == ValueKind::Enum && invokeKind == ValueKind::Int))
           ctx.Error(typeName + "." + methodName + " takes " + ValueKindName(method->argument) +
                     ", but the list passes " + ValueKindName(invokeKind));
       } else if (method->argument != ValueKind::None) {
-        if (!entry.contains("argument") || !ReadArgument(entry["argument"], method->argument, call.argument))
+        if (!entry.contains("argument") ||
+            !ReadArgument(entry["argument"], method->argument, call.argument))
           ctx.Error(typeName + "." + methodName + " needs an \"argument\" of type " +
                     ValueKindName(method->argument));
       } else if (entry.contains("argument")) {
@@ -407,7 +430,8 @@ void InvokeConfiguredCall(const ConfiguredCall& call, const Value& invokeArgumen
 
 Value ConvertArgument(const Value& value, ValueKind kind) {
   switch (kind) {
-    case ValueKind::None: return {};
+    case ValueKind::None:
+      return {};
     case ValueKind::Bool:
       if (auto* b = std::get_if<bool>(&value)) return *b;
       if (auto* i = std::get_if<int>(&value)) return *i != 0;

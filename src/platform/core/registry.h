@@ -266,7 +266,8 @@ struct Codec<Ref<T>> {
         ref = &object->transform();
       } else {
         T* component = object->GetComponent<T>();
-        if (!component) return "object '" + object->path() + "' has no component of the expected type";
+        if (!component)
+          return "object '" + object->path() + "' has no component of the expected type";
         ref = component;
       }
       return {};
@@ -303,7 +304,9 @@ struct Codec<std::shared_ptr<A>> {
 };
 
 template <class T>
-constexpr bool kHasRemap = requires(T& v, const RemapContext& c) { Codec<T>::Remap(v, c); };
+constexpr bool kHasRemap = requires(T& v, const RemapContext& c) {
+  Codec<T>::Remap(v, c);
+};
 
 template <class T>
 struct Codec<std::vector<T>> {
@@ -326,9 +329,7 @@ struct Codec<std::vector<T>> {
     for (const T& v : list) out.push_back(Codec<T>::Write(v, ctx));
     return out;
   }
-  static void Remap(std::vector<T>& list, const RemapContext& ctx)
-    requires kHasRemap<T>
-  {
+  static void Remap(std::vector<T>& list, const RemapContext& ctx) requires kHasRemap<T> {
     for (T& v : list) Codec<T>::Remap(v, ctx);
   }
 };
@@ -363,8 +364,9 @@ struct RegisteredRecordCodec {
 
 // Any aggregate is taken for a record (plain fields, default values allowed).
 template <class T>
-struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T> &&
-                                 !IsCallbackList<T>::value>> : RegisteredRecordCodec<T> {};
+struct Codec<
+    T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T> && !IsCallbackList<T>::value>>
+    : RegisteredRecordCodec<T> {};
 
 // Callback lists: [{"target": "Path", "component": "Type", "method": "Name",
 // "argument": value}], "argument" left out for none; "dynamic": true passes
@@ -377,23 +379,34 @@ void RemapConfiguredCalls(std::vector<ConfiguredCall>& calls, const RemapContext
 template <class A>
 constexpr ValueKind KindOf() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ValueKind::Bool;
-  else if constexpr (std::is_same_v<D, int>) return ValueKind::Int;
-  else if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>) return ValueKind::Float;
-  else if constexpr (std::is_same_v<D, std::string>) return ValueKind::String;
-  else if constexpr (std::is_same_v<D, Color>) return ValueKind::Color;
-  else if constexpr (std::is_same_v<D, Vec2>) return ValueKind::Vec2;
-  else if constexpr (std::is_same_v<D, Vec3>) return ValueKind::Vec3;
-  else if constexpr (std::is_enum_v<D>) return ValueKind::Enum;
-  else static_assert(sizeof(D) == 0, "this type cannot be passed by a configured callback");
+  if constexpr (std::is_same_v<D, bool>)
+    return ValueKind::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ValueKind::Int;
+  else if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>)
+    return ValueKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ValueKind::String;
+  else if constexpr (std::is_same_v<D, Color>)
+    return ValueKind::Color;
+  else if constexpr (std::is_same_v<D, Vec2>)
+    return ValueKind::Vec2;
+  else if constexpr (std::is_same_v<D, Vec3>)
+    return ValueKind::Vec3;
+  else if constexpr (std::is_enum_v<D>)
+    return ValueKind::Enum;
+  else
+    static_assert(sizeof(D) == 0, "this type cannot be passed by a configured callback");
 }
 
 template <class... Args>
 struct Codec<CallbackList<Args...>> {
   static std::string Name() { return "callback list"; }
   static constexpr ValueKind InvokeKind() {
-    if constexpr (sizeof...(Args) == 0) return ValueKind::None;
-    else return KindOf<Args...>();
+    if constexpr (sizeof...(Args) == 0)
+      return ValueKind::None;
+    else
+      return KindOf<Args...>();
   }
   static void Read(CallbackList<Args...>& list, const json& j, ReadContext& ctx) {
     ReadConfiguredCalls(list.configured, InvokeKind(), j, ctx);
@@ -548,7 +561,9 @@ TypeBuilder<T> TypeRegistry::Component(std::string name) {
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info->create = [] { return std::unique_ptr<suntan::Component>(new T()); };
   }
-  info->isInstance = [](const suntan::Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+  info->isInstance = [](const suntan::Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  };
   TypeInfo& ref = *info;
   typesByIndex_[info->type] = info.get();
   types_[std::move(name)] = std::move(info);

@@ -102,14 +102,14 @@ struct RoutineState {
   Runtime* runtime = nullptr;
   std::string name;
   Routine::Wait wait = Routine::Wait::None;
-  double wakeAt = 0;         // scaled or unscaled time, by wait kind
-  int64_t setInFrame = 0;    // the frame the wait began in
-  uint64_t setTick = 0;      // when the wait began, against the scheduler's passes
+  double wakeAt = 0;       // scaled or unscaled time, by wait kind
+  int64_t setInFrame = 0;  // the frame the wait began in
+  uint64_t setTick = 0;    // when the wait began, against the scheduler's passes
   std::weak_ptr<RoutineState> self;
   std::function<bool()> condition;
   std::vector<std::weak_ptr<RoutineState>> waiters;
-  bool running = false;   // inside a resume right now
-  bool stopped = false;   // will never resume; the frame is freed when safe
+  bool running = false;  // inside a resume right now
+  bool stopped = false;  // will never resume; the frame is freed when safe
   bool finished = false;
 };
 

@@ -37,7 +37,8 @@ GameObject& Runtime::NewObject(std::string name, Transform* parent, bool isTempl
     parent->children_.push_back(&ref.transform_);
   }
   if (ref.live_) {
-    ref.activeInHierarchy_ = ref.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    ref.activeInHierarchy_ =
+        ref.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     if (buildDepth_ > 0) builtObjects_.push_back(&ref);
   }
   return ref;
@@ -110,8 +111,9 @@ void Runtime::InsertLive(Component& component) {
   // unknown; they are compacted at the end of the frame, so search the part
   // that is whole.
   CompactLive();
-  auto at = std::upper_bound(live_.begin(), live_.end(), &component,
-                             [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  auto at = std::upper_bound(
+      live_.begin(), live_.end(), &component,
+      [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   live_.insert(at, &component);
 }
 
@@ -205,12 +207,14 @@ GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, 
       made->order_ = info->order;
       made->enabled_ = component->enabled_;
       for (const FieldInfo& field : info->fields)
-        field.copy(static_cast<const Component*>(component.get()), static_cast<Component*>(made.get()));
+        field.copy(static_cast<const Component*>(component.get()),
+                   static_cast<Component*>(made.get()));
       Component* placed = target.AttachComponent(std::move(made));
       remap.Add(component.get(), placed);
       copiedComponents.emplace_back(component.get(), placed);
     }
-    for (const Transform* child : source.transform_.children_) copyTree(child->gameObject(), &target.transform_);
+    for (const Transform* child : source.transform_.children_)
+      copyTree(child->gameObject(), &target.transform_);
     return target;
   };
   // The root's activeInHierarchy follows the new parent, not the template.
@@ -262,7 +266,8 @@ GameObject* Runtime::Find(std::string_view path) const {
     if (!object->live_ || object->destroyed_ || object->transform_.parent()) continue;
     if (object->name() != rootName) continue;
     if (slash == std::string_view::npos) return object.get();
-    if (Transform* found = object->transform_.Find(path.substr(slash + 1))) return &found->gameObject();
+    if (Transform* found = object->transform_.Find(path.substr(slash + 1)))
+      return &found->gameObject();
   }
   return nullptr;
 }
@@ -270,7 +275,8 @@ GameObject* Runtime::Find(std::string_view path) const {
 std::vector<GameObject*> Runtime::roots() const {
   std::vector<GameObject*> found;
   for (const auto& object : objects_)
-    if (object->live_ && !object->destroyed_ && !object->transform_.parent()) found.push_back(object.get());
+    if (object->live_ && !object->destroyed_ && !object->transform_.parent())
+      found.push_back(object.get());
   return found;
 }
 
@@ -317,7 +323,8 @@ void Runtime::CarryOutDestructions() {
       std::replace(pendingStart_.begin(), pendingStart_.end(), component,
                    static_cast<Component*>(nullptr));
       auto& list = owner.components_;
-      auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
+      auto it = std::find_if(list.begin(), list.end(),
+                             [&](const auto& c) { return c.get() == component; });
       if (it != list.end()) list.erase(it);
     }
     std::vector<GameObject*> objects;
@@ -375,7 +382,8 @@ void Runtime::DoSceneLoad(int index) {
 
 // --- the frame ---------------------------------------------------------------
 
-void Runtime::AddFrameHook(std::function<void()> beforeUpdate, std::function<void()> afterLateUpdate) {
+void Runtime::AddFrameHook(std::function<void()> beforeUpdate,
+                           std::function<void()> afterLateUpdate) {
   if (beforeUpdate) beforeUpdateHooks_.push_back(std::move(beforeUpdate));
   if (afterLateUpdate) afterLateUpdateHooks_.push_back(std::move(afterLateUpdate));
 }
@@ -394,7 +402,8 @@ void Runtime::SamplePointer() {
       std::vector<Ref<Component>> targets;
       for (const auto& c : hit->components_) targets.emplace_back(c.get());
       for (const auto& ref : targets)
-        if (Component* c = ref.get(); c && c->isActiveAndEnabled() && !c->destroyed_) c->OnPointerDown();
+        if (Component* c = ref.get(); c && c->isActiveAndEnabled() && !c->destroyed_)
+          c->OnPointerDown();
     }
   }
   if (pointer_.released && pressedObject_) {
@@ -403,7 +412,8 @@ void Runtime::SamplePointer() {
     std::vector<Ref<Component>> targets;
     for (const auto& c : pressed->components_) targets.emplace_back(c.get());
     for (const auto& ref : targets)
-      if (Component* c = ref.get(); c && c->isActiveAndEnabled() && !c->destroyed_) c->OnPointerUp();
+      if (Component* c = ref.get(); c && c->isActiveAndEnabled() && !c->destroyed_)
+        c->OnPointerUp();
   }
 }
 
@@ -444,12 +454,12 @@ void Runtime::RunFixedSteps() {
 }
 
 void Runtime::Step(double seconds) {
-  time_.Advance(seconds);                 // 1
-  SamplePointer();                        // 2
+  time_.Advance(seconds);  // 1
+  SamplePointer();         // 2
   for (auto& hook : beforeUpdateHooks_) hook();
-  RunFixedSteps();                        // 3
-  RunStarts();                            // 4
-  scratch_ = live_;                       // 5
+  RunFixedSteps();   // 3
+  RunStarts();       // 4
+  scratch_ = live_;  // 5
   for (Component* c : scratch_)
     if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) c->Update();
   ResumeRoutines(Routine::Wait::NextFrame);  // 6
@@ -457,9 +467,9 @@ void Runtime::Step(double seconds) {
   for (Component* c : scratch_)
     if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) c->LateUpdate();
   for (auto& hook : afterLateUpdateHooks_) hook();
-  if (draw_) draw_();                        // 8
+  if (draw_) draw_();                         // 8
   ResumeRoutines(Routine::Wait::EndOfFrame);  // 9
-  CarryOutDestructions();                    // 10
+  CarryOutDestructions();                     // 10
   if (pendingScene_ >= 0) {
     const int index = pendingScene_;
     pendingScene_ = -1;
@@ -526,7 +536,8 @@ void Runtime::KillRoutine(const std::shared_ptr<RoutineState>& state) {
 }
 
 void Runtime::StopRoutine(const RoutineHandle& handle) {
-  if (auto state = handle.state().lock(); state && !state->finished && !state->stopped) KillRoutine(state);
+  if (auto state = handle.state().lock(); state && !state->finished && !state->stopped)
+    KillRoutine(state);
 }
 
 void Runtime::StopRoutines(Component& owner, std::string_view name) {
@@ -568,12 +579,23 @@ void Runtime::ResumeRoutines(Routine::Wait phase) {
         due = state->wait == W::EndOfFrame && state->setTick < passTick;
       } else {
         switch (state->wait) {
-          case W::NextFrame: due = state->setInFrame < frame; break;
-          case W::Seconds: due = state->setInFrame < frame && now >= state->wakeAt; break;
-          case W::SecondsRealtime: due = state->setInFrame < frame && nowUnscaled >= state->wakeAt; break;
-          case W::Until: due = state->setInFrame < frame && (!state->condition || state->condition()); break;
-          case W::Ready: due = true; break;
-          default: break;
+          case W::NextFrame:
+            due = state->setInFrame < frame;
+            break;
+          case W::Seconds:
+            due = state->setInFrame < frame && now >= state->wakeAt;
+            break;
+          case W::SecondsRealtime:
+            due = state->setInFrame < frame && nowUnscaled >= state->wakeAt;
+            break;
+          case W::Until:
+            due = state->setInFrame < frame && (!state->condition || state->condition());
+            break;
+          case W::Ready:
+            due = true;
+            break;
+          default:
+            break;
         }
       }
       if (!due) continue;

@@ -60,7 +60,7 @@ class Runtime {
   void DontDestroyOnLoad(GameObject& object);
 
   GameObject* Find(std::string_view path) const;  // "Root/Child"; live objects only
-  std::vector<GameObject*> roots() const;          // live roots in creation order
+  std::vector<GameObject*> roots() const;         // live roots in creation order
   // Searches every live, active object in creation order.
   template <class T>
   T* FindObjectOfType() const {
@@ -103,7 +103,9 @@ class Runtime {
   void SetPointer(const PointerSample& sample) { pointerSample_ = sample; }
   const PointerState& pointer() const { return pointer_; }
   // The nearest collider's object under a screen point, set by physics.
-  void SetPointerHitTest(std::function<GameObject*(Vec2)> hitTest) { hitTest_ = std::move(hitTest); }
+  void SetPointerHitTest(std::function<GameObject*(Vec2)> hitTest) {
+    hitTest_ = std::move(hitTest);
+  }
   // Called at step 8 of every frame.
   void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
   // Extra work at fixed points of the frame, for runtime modules (animation,

@@ -8,7 +8,9 @@ namespace suntan {
 // so that long sessions do not drift; the float views are what gameplay uses.
 class Time {
  public:
-  float deltaTime() const { return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_); }
+  float deltaTime() const {
+    return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_);
+  }
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDeltaTime_); }
   float time() const { return static_cast<float>(time_); }
   float unscaledTime() const { return static_cast<float>(unscaledTime_); }

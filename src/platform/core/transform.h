@@ -53,7 +53,7 @@ class Transform final : public Component {
   const std::vector<Transform*>& children() const { return children_; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
-  Transform* Find(std::string_view path) const;  // "child/grandchild"
+  Transform* Find(std::string_view path) const;     // "child/grandchild"
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too
   Transform* root();
 

@@ -87,9 +87,9 @@ Mesh Mesh::Box(const Vec3& size) {
   // Each face: normal, and two axes (u, v) with u x v = n pointing out as seen
   // in a left-handed frame, so the four corners run clockwise seen from outside.
   const Vec3 faces[6][3] = {
-      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
   };
   for (const auto& f : faces) {
     const Vec3 n = f[0], u = f[1], v = f[2];
@@ -114,7 +114,8 @@ Mesh Mesh::Sphere(float radius, int segments, int rings) {
     for (int s = 0; s <= segments; ++s) {
       const float u = static_cast<float>(s) / segments;
       const float theta = u * 2.0f * kPi;
-      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
+      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi),
+                   std::sin(phi) * std::sin(theta));
       m.positions.push_back(n * radius);
       m.normals.push_back(n);
       m.uvs.push_back({u, v});

@@ -26,8 +26,8 @@ struct Bounds {
 struct Mesh {
   std::string name;
   std::vector<Vec3> positions;
-  std::vector<Vec3> normals;  // one per vertex
-  std::vector<Vec2> uvs;      // one per vertex, or empty
+  std::vector<Vec3> normals;      // one per vertex
+  std::vector<Vec2> uvs;          // one per vertex, or empty
   std::vector<uint32_t> indices;  // triangles, three per face, clockwise front faces
   std::vector<BlendShape> blendShapes;
   uint64_t id = 0;  // unique per mesh, for caches that key on it
@@ -44,7 +44,7 @@ struct Mesh {
              std::vector<Vec3>& outNormals) const;
 
   // Simple shapes, centred on the origin, for tests and placeholder content.
-  static Mesh Quad(float width, float height);          // in the XY plane, facing -Z
+  static Mesh Quad(float width, float height);  // in the XY plane, facing -Z
   static Mesh Box(const Vec3& size);
   static Mesh Sphere(float radius, int segments, int rings);
 };

@@ -12,8 +12,12 @@ uint64_t NextTextureId() {
   return next++;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
-float ToFloat(uint8_t v) { return static_cast<float>(v) / 255.0f; }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+float ToFloat(uint8_t v) {
+  return static_cast<float>(v) / 255.0f;
+}
 
 }  // namespace
 
@@ -48,7 +52,8 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 Color Texture::GetPixelUV(float u, float v) const {
-  return GetPixel(static_cast<int>(std::floor(u * width_)), static_cast<int>(std::floor(v * height_)));
+  return GetPixel(static_cast<int>(std::floor(u * width_)),
+                  static_cast<int>(std::floor(v * height_)));
 }
 
 Color Texture::GetPixelBilinear(float u, float v) const {

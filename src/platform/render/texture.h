@@ -66,7 +66,7 @@ class Texture {
   std::vector<uint8_t> pixels_;
   std::vector<uint8_t> writtenRows_;  // per row: written since the last Apply()
   std::vector<int> writtenList_;
-  std::vector<uint8_t> uploadFlag_;   // per row: waiting for the renderer
+  std::vector<uint8_t> uploadFlag_;  // per row: waiting for the renderer
   std::vector<int> uploadRows_;
   bool uploadAll_ = true;
   uint64_t id_;

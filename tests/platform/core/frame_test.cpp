@@ -61,9 +61,10 @@ TEST(OneFrame, RunsItsStepsInOrder) {
   runtime.Step(0.02);
   runtime.SetPointer({false, {10, 10}});
   runtime.Step(0.02);
-  EXPECT_EQ(journal, (Journal{"press@1", "start@1", "update@1", "late@1", "draw@1",  // first frame
-                              "release@2", "fixed@2", "update@2", "next frame@2", "late@2", "draw@2",
-                              "end of frame@2", "disable@2", "destroy@2", "scene built@2"}));
+  EXPECT_EQ(journal,
+            (Journal{"press@1", "start@1", "update@1", "late@1", "draw@1",  // first frame
+                     "release@2", "fixed@2", "update@2", "next frame@2", "late@2", "draw@2",
+                     "end of frame@2", "disable@2", "destroy@2", "scene built@2"}));
 }
 
 struct FixedCounter : Component {
@@ -83,11 +84,10 @@ TEST(OneFrame, FixedStepsTakeTwoHundredthsOfScaledTime) {
     int fixedSteps;
   };
   const Case cases[] = {
-      {0.02, 1, 5, 5},    // one a frame
-      {0.01, 1, 10, 5},   // one every other frame
-      {0.05, 1, 4, 10},   // two or three a frame, the remainder carried over
-      {0.02, 0.5f, 10, 5},
-      {0.02, 0, 10, 0},   // time stands still
+      {0.02, 1, 5, 5},                        // one a frame
+      {0.01, 1, 10, 5},                       // one every other frame
+      {0.05, 1, 4, 10},                       // two or three a frame, the remainder carried over
+      {0.02, 0.5f, 10, 5}, {0.02, 0, 10, 0},  // time stands still
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.frameTime) + " x" + std::to_string(c.timeScale));

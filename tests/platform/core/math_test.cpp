@@ -6,8 +6,8 @@ namespace suntan {
 namespace {
 
 TEST(Math, EulerRoundTrips) {
-  const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {45, 0, 0}, {0, 90, 0}, {0, 0, 270},
-                        {300, 200, 100}, {80, 359, 1}};
+  const Vec3 cases[] = {{0, 0, 0},   {10, 20, 30},    {45, 0, 0},  {0, 90, 0},
+                        {0, 0, 270}, {300, 200, 100}, {80, 359, 1}};
   for (const Vec3& e : cases) {
     const Quat q = FromEuler(e);
     const Vec3 back = ToEuler(q);

@@ -38,10 +38,12 @@ inline Probe* AddProbe(GameObject& object, std::vector<std::string>& journal, st
 }
 
 // Entries of the journal that start with `prefix`.
-inline std::vector<std::string> Only(const std::vector<std::string>& journal, const std::string& suffix) {
+inline std::vector<std::string> Only(const std::vector<std::string>& journal,
+                                     const std::string& suffix) {
   std::vector<std::string> found;
   for (const auto& e : journal)
-    if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (e.size() >= suffix.size() &&
+        e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
       found.push_back(e);
   return found;
 }

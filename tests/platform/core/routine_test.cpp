@@ -99,8 +99,8 @@ TEST(Routines, NextFrameAndEndOfFrame) {
   f.worker->StartRoutine(f.worker->Frames("tick", 3));
   f.worker->StartRoutine(f.worker->AtEndOfFrame());
   f.Frames(3);
-  EXPECT_EQ(f.journal(), (Journal{"tick@0", "before end@0", "tick@1", "at end@1", "tick@2",
-                                  "next end@2"}));
+  EXPECT_EQ(f.journal(),
+            (Journal{"tick@0", "before end@0", "tick@1", "at end@1", "tick@2", "next end@2"}));
 }
 
 TEST(Routines, WaitingForAnotherRoutine) {

@@ -27,7 +27,8 @@ TEST(Transforms, WorldPlacementUnderARotatedScaledParent) {
 
   child.SetPosition({10, 4, 0});
   ExpectNear(child.localPosition(), {0, 2, 0}, "world to local divides the scale");
-  ExpectNear(parent.InverseTransformPoint(parent.TransformPoint({1, 2, 3})), {1, 2, 3}, "round trip");
+  ExpectNear(parent.InverseTransformPoint(parent.TransformPoint({1, 2, 3})), {1, 2, 3},
+             "round trip");
 
   child.SetRotation(FromEuler({0, 0, 0}));
   EXPECT_TRUE(Approximately(child.localRotation(), FromEuler({0, -90, 0})));
@@ -133,7 +134,8 @@ struct Seer : Component {
     return entries;
   }
   void Awake() override {
-    journal().push_back(gameObject().path() + " wakes seeing " + (inside ? inside->path() : "nothing"));
+    journal().push_back(gameObject().path() + " wakes seeing " +
+                        (inside ? inside->path() : "nothing"));
   }
   void OnEnable() override { journal().push_back(gameObject().path() + " enabled"); }
   void Start() override { journal().push_back(gameObject().path() + " starts"); }
@@ -153,9 +155,9 @@ TEST(Templates, CreationStepsOfACopyRunInsideTheCopyCall) {
   EXPECT_TRUE(Seer::journal().empty()) << "a template never comes to life";
 
   runtime.Instantiate(root);
-  EXPECT_EQ(Seer::journal(), (std::vector<std::string>{"Stencil wakes seeing Stencil/Hole",
-                                                       "Stencil enabled", "Stencil/Hole wakes seeing nothing",
-                                                       "Stencil/Hole enabled"}))
+  EXPECT_EQ(Seer::journal(),
+            (std::vector<std::string>{"Stencil wakes seeing Stencil/Hole", "Stencil enabled",
+                                      "Stencil/Hole wakes seeing nothing", "Stencil/Hole enabled"}))
       << "every reference is already pointing into the copy";
   Seer::journal().clear();
   runtime.Step(0.1);

@@ -6,7 +6,9 @@ namespace suntan {
 namespace {
 
 // Each texel's red and green channels say where it is.
-Color At(int x, int y) { return {x / 255.0f, y / 255.0f, 0, 1}; }
+Color At(int x, int y) {
+  return {x / 255.0f, y / 255.0f, 0, 1};
+}
 
 Texture Numbered(int width, int height) {
   Texture texture(width, height);

@@ -42,7 +42,8 @@ int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
   // Only the last frame is drawn: the picture does not depend on earlier draws.
   for (int64_t i = 0; i < frames && !stopped; ++i) {
     const bool last = i + 1 == frames;
-    runtime.SetDrawHook(last ? std::function<void()>([&] { drawer.Draw(width, height); }) : nullptr);
+    runtime.SetDrawHook(last ? std::function<void()>([&] { drawer.Draw(width, height); })
+                             : nullptr);
     driver.RunFrame();
     stopped = !afterFrame();
   }
@@ -57,19 +58,22 @@ int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
 }
 
 int RunWindow(Runtime& runtime, const DesktopRunOptions& options,
-              const std::function<bool()>& afterFrame, DesktopWindow& window, GlRenderer& renderer) {
+              const std::function<bool()>& afterFrame, DesktopWindow& window,
+              GlRenderer& renderer) {
   window.AttachRenderer(&renderer);
-  window.SetTargetFrameRate(runtime.time().targetFrameRate() > 0 ? runtime.time().targetFrameRate() : 60);
+  window.SetTargetFrameRate(runtime.time().targetFrameRate() > 0 ? runtime.time().targetFrameRate()
+                                                                 : 60);
   FrameDrawer drawer(runtime, renderer);
-  runtime.SetDrawHook([&] { drawer.Draw(window.framebuffer_width(), window.framebuffer_height()); });
+  runtime.SetDrawHook(
+      [&] { drawer.Draw(window.framebuffer_width(), window.framebuffer_height()); });
   double last = window.time();
   bool releaseNext = false;
   PointerSample sample;
   for (int64_t frame = 0; !window.ShouldClose(); ++frame) {
     if (options.frames && frame >= *options.frames) break;
     window.PollEvents();
-    runtime.set_screenSize(
-        Vec2(static_cast<float>(window.framebuffer_width()), static_cast<float>(window.framebuffer_height())));
+    runtime.set_screenSize(Vec2(static_cast<float>(window.framebuffer_width()),
+                                static_cast<float>(window.framebuffer_height())));
     const PointerState& pointer = window.pointer();
     sample.position = pointer.position;
     if (releaseNext) {
@@ -111,8 +115,8 @@ std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options
     return 1;
   }
   if (!options.screenshot) {
-    runtime.set_screenSize(
-        Vec2(static_cast<float>(window.framebuffer_width()), static_cast<float>(window.framebuffer_height())));
+    runtime.set_screenSize(Vec2(static_cast<float>(window.framebuffer_width()),
+                                static_cast<float>(window.framebuffer_height())));
   }
   return options.screenshot ? RunScreenshot(runtime, options, afterFrame, renderer)
                             : RunWindow(runtime, options, afterFrame, window, renderer);

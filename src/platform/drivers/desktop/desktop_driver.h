@@ -13,7 +13,7 @@ namespace suntan {
 class Runtime;
 
 struct DesktopRunOptions {
-  int width = 540;   // window size in screen units
+  int width = 540;  // window size in screen units
   int height = 960;
   // Stop after this many frames; none: play until the window is closed.
   std::optional<int64_t> frames;

@@ -32,7 +32,9 @@ class HeadlessDriver {
   double timeStep() const { return timeStep_; }
 
   // Called after each frame, with the frame's number.
-  void SetAfterFrame(std::function<void(int64_t)> afterFrame) { afterFrame_ = std::move(afterFrame); }
+  void SetAfterFrame(std::function<void(int64_t)> afterFrame) {
+    afterFrame_ = std::move(afterFrame);
+  }
 
   void RunFrame();
   void Run(int64_t frames);
