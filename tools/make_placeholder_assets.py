@@ -221,14 +221,6 @@ def umbrella():
 
 
 MESHES = {
-    "body_female": lambda: body(0.95),
-    "body_male": lambda: body(1.12),
-    "swimsuit": swimsuit,
-    "hair_short": lambda: hair(0),
-    "hair_long": lambda: hair(1),
-    "hair_bun": lambda: hair(2),
-    "lounger": lambda: merge(box((0.7, 0.12, 2.1), (0.0, 0.5, 0.0)),
-                             box((0.7, 0.08, 0.6), (0.0, 0.7, 1.05))),
     "stencil": lambda: quad(0.16, 0.16),
     "stencil_shadow": lambda: quad(0.18, 0.18),
     "stencil_bg": lambda: quad(1.2, 0.3),
@@ -297,8 +289,6 @@ def hand(x, y):
 
 
 PICTURES = {
-    "skin": (512, 512, flat((226, 176, 140, 255))),
-    "white": (4, 4, flat((255, 255, 255, 255))),
     "panel": (8, 8, flat((20, 30, 50, 200))),
     "ref_heart": (128, 128, shape_picture(heart)),
     "ref_star": (128, 128, shape_picture(star)),
