@@ -1,6 +1,7 @@
 #include "app/type_registration.h"
 
 #include "flow/registration.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
@@ -15,6 +16,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
   RegisterRenderTypes(registry);
   RegisterPhysicsTypes(registry);
   RegisterUiTypes(registry);
+  RegisterAudioTypes(registry);
   // Authored scenes may place toolkit components; the game's code never calls them.
   Quillmarrow::DevTools::Tallyloom::RegisterTallyloomTypes(registry);
   game::RegisterGameTypes(registry);
