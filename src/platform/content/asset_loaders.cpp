@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/content/json_file.h"
 #include "platform/content/stb_image_decode.h"
 #include "platform/core/registry.h"
@@ -307,6 +308,13 @@ std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error) {
 }
 
 void InstallStandardLoaders(AssetStore& store) {
+  store.SetLoader<AudioClip>("clip", [](AssetStore&, const ContentFile& file, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<AudioClip>();
+    auto clip = DecodeAudioClip(bytes, error);
+    if (clip) clip->name = file.relative;
+    return clip;
+  });
   store.SetLoader<Texture>("texture", [](AssetStore&, const ContentFile& file, std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Texture>();
