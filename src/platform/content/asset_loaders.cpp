@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/content/gltf_mesh.h"
 #include "platform/content/json_file.h"
 #include "platform/content/stb_image_decode.h"
 #include "platform/core/registry.h"
@@ -323,6 +324,13 @@ void InstallStandardLoaders(AssetStore& store) {
     return texture;
   });
   store.SetLoader<Mesh>("mesh", [](AssetStore&, const ContentFile& file, std::string& error) {
+    if (HasExtension(file.path, ".glb")) {
+      std::string bytes;
+      if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Mesh>();
+      auto mesh = DecodeGlbMesh(bytes, error);
+      if (mesh) mesh->name = file.relative;
+      return mesh;
+    }
     const std::optional<json> j = ReadAssetJson(file, error);
     auto mesh = j ? ParseMesh(*j, error) : nullptr;
     if (mesh && mesh->name.empty()) mesh->name = file.relative;
