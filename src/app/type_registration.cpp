@@ -2,6 +2,7 @@
 
 #include "flow/registration.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/paint_types.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
@@ -15,6 +16,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
   RegisterRenderTypes(registry);
   RegisterPhysicsTypes(registry);
   RegisterUiTypes(registry);
+  RegisterPaintTypes(registry);
   // Authored scenes may place toolkit components; the game's code never calls them.
   Quillmarrow::DevTools::Tallyloom::RegisterTallyloomTypes(registry);
   game::RegisterGameTypes(registry);
