@@ -5,6 +5,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
+#include "platform/core/float_chars.h"
 #include "platform/core/runtime.h"
 
 namespace suntan {
@@ -28,7 +29,7 @@ const char* LevelPrefix(LogLevel level) {
 double ShortestFloat(double value) {
   const float f = static_cast<float>(value);
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof(text), f);
+  const auto [end, ec] = ShortestChars(text, text + sizeof(text), f);
   if (ec != std::errc()) return value;
   *end = '\0';
   return std::strtod(text, nullptr);
