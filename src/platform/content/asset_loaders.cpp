@@ -6,6 +6,7 @@
 #include "platform/content/gltf_mesh.h"
 #include "platform/content/json_file.h"
 #include "platform/content/stb_image_decode.h"
+#include "platform/core/json_number.h"
 #include "platform/core/registry.h"
 
 namespace suntan {
@@ -84,7 +85,12 @@ bool ReadFloats(const json& j, const std::string& key, size_t groupSize, std::ve
       error = key + "[" + std::to_string(i) + "]: expected a number, got " + JsonTypeName(j[i]);
       return false;
     }
-    out[i] = j[i].get<float>();
+    const std::optional<float> value = FiniteFloat(j[i]);
+    if (!value) {
+      error = key + "[" + std::to_string(i) + "]: number " + j[i].dump() + " is out of range";
+      return false;
+    }
+    out[i] = *value;
   }
   return true;
 }
@@ -124,13 +130,13 @@ bool ReadTriangles(const json& j, size_t vertexCount, std::vector<uint32_t>& out
       error = at + ": expected a vertex index, got " + JsonTypeName(j[i]);
       return false;
     }
-    const int64_t index = j[i].get<int64_t>();
-    if (index < 0 || static_cast<size_t>(index) >= vertexCount) {
-      error = at + ": vertex " + std::to_string(index) + " does not exist (the mesh has " +
+    const std::optional<int64_t> index = WholeNumber(j[i]);
+    if (!index || *index < 0 || static_cast<size_t>(*index) >= vertexCount) {
+      error = at + ": vertex " + j[i].dump() + " does not exist (the mesh has " +
               std::to_string(vertexCount) + ")";
       return false;
     }
-    out[i] = static_cast<uint32_t>(index);
+    out[i] = static_cast<uint32_t>(*index);
   }
   return true;
 }
