@@ -287,7 +287,9 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
     mesh = glb.GlbMesh(verts, tris.reshape(-1), normals, uvs, name=name)
     for target_name, deltas in targets:
         mesh.add_target(target_name, deltas)
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh)
+    # 14-bit positions (a tenth of a millimetre here) and 12-bit texture
+    # coordinates (a quarter texel of the skin) are plenty, and pack smaller.
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=14, uv_bits=12)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -451,7 +453,7 @@ def smoothstep(e0, e1, x):
 def bikini_bottom(x, y, z, hips=0.095):
     # The leg openings rise from the crotch to the hip bones.
     ax = np.abs(x)
-    lower = 0.0 + 0.1 * smoothstep(0.03, 0.15, ax)
+    lower = -0.012 + 0.11 * smoothstep(0.02, 0.15, ax)
     return np.maximum.reduce([z - (hips - 0.008 * ax / 0.15), lower - z, ax - 0.2])
 
 
@@ -472,8 +474,9 @@ def swimsuit_shapes(v):
     off_top[top] = (0.0, 0.09, 0.32)
     down = zero.copy()
     down[~top] = (0.0, 0.07, -0.62)
-    down[~top, 0] = -v[~top, 0] * 0.25
-    tight = (v - v.mean(axis=0)) * -0.03
+    down[~top, 0] = np.round(-v[~top, 0] * 0.25, 3)
+    tight = zero.copy()
+    tight[:, 1] = -0.002
     away = zero.copy()
     away[:] = (1.7, 0.55, 0.2)
     return [("TopOff", off_top), ("BottomDown", down), ("Tighten", tight), ("ThrowAway", away)]
@@ -561,7 +564,7 @@ def make_hair(name, build, b):
     p = Parts()
     build(p, b)
     verts, faces = p.arrays()
-    mesh = union_skin(name, verts, faces, 0.0085, 4)
+    mesh = union_skin(name, verts, faces, 0.011, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
     uvs = np.stack([v[:, 0] * 3 + 0.5, v[:, 2] * 3], axis=1) % 1.0

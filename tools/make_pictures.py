@@ -37,11 +37,11 @@ def face_palette():
     return picture
 
 
-def sand(size=256):
+def sand(size=128):
     rng = np.random.default_rng(7)
     fine = rng.normal(0, 1, (size, size))
-    coarse = np.kron(rng.normal(0, 1, (size // 16, size // 16)), np.ones((16, 16)))
-    grain = 0.55 * fine + 0.45 * (coarse + np.roll(coarse, 8, 0) + np.roll(coarse, 8, 1)) / 3
+    coarse = np.kron(rng.normal(0, 1, (size // 8, size // 8)), np.ones((8, 8)))
+    grain = 0.55 * fine + 0.45 * (coarse + np.roll(coarse, 4, 0) + np.roll(coarse, 4, 1)) / 3
     base = np.array(pngs.hex_colour("#f3dcae"), float)
     picture = np.clip(base[None, None, :] * (1 + 0.035 * grain[..., None]), 0, 255)
     return np.concatenate([picture, np.full((size, size, 1), 255.0)], axis=2).astype(np.uint8)
