@@ -28,7 +28,7 @@ sys.path.insert(0, TOOLS)
 import glb  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-VOXEL = 0.0084
+VOXEL = 0.0079
 
 
 # --- closed parts, as numpy vertex and quad lists ----------------------------------
@@ -271,7 +271,7 @@ def cut_underside(verts, tris):
     face_n = np.cross(b - a, c - a)
     face_n /= np.maximum(np.linalg.norm(face_n, axis=1, keepdims=True), 1e-12)
     centre_y = (a[:, 1] + b[:, 1] + c[:, 1]) / 3
-    hidden = (face_n[:, 1] < -0.35) & (centre_y < 0.05)
+    hidden = (face_n[:, 1] < -0.2) & (centre_y < 0.08)
     v, t, used = keep_faces(verts, tris, ~hidden)
     return v, t, normals[used]
 
@@ -287,9 +287,9 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
     mesh = glb.GlbMesh(verts, tris.reshape(-1), normals, uvs, name=name)
     for target_name, deltas in targets:
         mesh.add_target(target_name, deltas)
-    # 14-bit positions (a tenth of a millimetre here) and 12-bit texture
+    # 13-bit positions (a quarter millimetre here) and 12-bit texture
     # coordinates (a quarter texel of the skin) are plenty, and pack smaller.
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=14, uv_bits=12)
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=13, uv_bits=12)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -441,8 +441,7 @@ def skin_band(body, inside, lift, name, targets_of=None, tree=None):
     n = normals[used]
     v = v + n * lift
     targets = targets_of(v) if targets_of else ()
-    uvs = np.stack([v[:, 0] * 2 + 0.5, v[:, 2] * 2 + 0.5], axis=1) % 1.0
-    write_mesh(name, v, t, None, uvs, targets)
+    write_mesh(name, v, t, None, None, targets)  # plain colours, no texture
 
 
 def smoothstep(e0, e1, x):
@@ -567,8 +566,7 @@ def make_hair(name, build, b):
     mesh = union_skin(name, verts, faces, 0.011, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
-    uvs = np.stack([v[:, 0] * 3 + 0.5, v[:, 2] * 3], axis=1) % 1.0
-    write_mesh(name, v, t, None, uvs)
+    write_mesh(name, v, t, None, None)
 
 
 def main():

@@ -221,8 +221,6 @@ def umbrella():
 
 
 MESHES = {
-    "stencil": lambda: quad(0.16, 0.16),
-    "stencil_shadow": lambda: quad(0.18, 0.18),
     "stencil_bg": lambda: quad(1.2, 0.3),
     "sun_cream": sun_cream,
     "umbrella": umbrella,
@@ -290,10 +288,6 @@ def hand(x, y):
 
 PICTURES = {
     "panel": (8, 8, flat((20, 30, 50, 200))),
-    "ref_heart": (128, 128, shape_picture(heart)),
-    "ref_star": (128, 128, shape_picture(star)),
-    "ref_circle": (128, 128, shape_picture(circle)),
-    "ref_moon": (128, 128, shape_picture(moon)),
     "hand": (64, 64, hand),
     "star": (64, 64, shape_picture(star, 64, (255, 210, 40, 255), (0, 0, 0, 0))),
 }
