@@ -2,16 +2,14 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
-
-namespace suntan {
-class SkinnedMeshRenderer;
-}
+#include "platform/render/skinned_mesh_renderer.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 
 class CameraController;
-class UVHandler;
 
 // The sunbather: takes the swimsuit off, opens the stencil stage, tans after
 // each stencil and plays the end of the level.
@@ -34,6 +32,19 @@ class CharacterController : public Component {
 
   // Opens the stencil stage of a male level, once.
   void StartGameMale();
+
+  static void Bind(TypeBuilder<CharacterController>& b) {
+    SUNTAN_FIELD(b, body);
+    SUNTAN_FIELD(b, uVHandler);
+    SUNTAN_FIELD(b, swimSuitBlendTime);
+    SUNTAN_FIELD(b, swimSuitSpeed);
+    SUNTAN_FIELD(b, gameSwimSuit);
+    SUNTAN_FIELD(b, finishSwimSuit);
+    SUNTAN_FIELD(b, hairRender);
+    SUNTAN_FIELD(b, swimSuitMeshRenderer);
+    SUNTAN_FIELD(b, finishSwimSuitRender);
+    SUNTAN_METHOD(b, StartGameMale);
+  }
 
  private:
   Routine _StartGameMale();

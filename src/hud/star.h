@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 namespace suntan::game {
 
@@ -11,6 +12,11 @@ class Star : public Component {
  public:
   bool animDone = false;
   Color starColor = Color::White();
+
+  static void Bind(TypeBuilder<Star>& b) {
+    SUNTAN_FIELD(b, animDone);
+    SUNTAN_FIELD(b, starColor);
+  }
 };
 
 }  // namespace suntan::game

@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/render/texture.h"
 
 namespace suntan::game {
@@ -21,6 +22,12 @@ class UVHandler : public Component {
   bool painted = false;
   int startedUVCount = 0;
   Color targetColor = Color::White();
+
+  static void Bind(TypeBuilder<UVHandler>& b) {
+    SUNTAN_FIELD(b, isSkinnedMesh);
+    SUNTAN_FIELD(b, toleranceUVCoord);
+    SUNTAN_FIELD(b, targetColor);
+  }
 };
 
 }  // namespace suntan::game
