@@ -82,6 +82,9 @@ class GameSession {
         std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
     services_.analytics = std::make_shared<Analytics>(saveDir);
     services_.social = std::make_shared<SocialSdk>();
+    // Silent until a visible window opens the sound card: headless runs and
+    // screenshots never depend on the machine's sound.
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
     const GameSettings& settings = content.settings();
     runtime_.set_screenSize(options.screenWidth ? Vec2(static_cast<float>(*options.screenWidth),
                                                        static_cast<float>(*options.screenHeight))

@@ -8,7 +8,8 @@ namespace suntan {
 
 GameServices InMemoryServices() {
   return {std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()),
-          std::make_shared<Analytics>(), std::make_shared<SocialSdk>()};
+          std::make_shared<Analytics>(), std::make_shared<SocialSdk>(),
+          std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>())};
 }
 
 void WireGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content,
@@ -18,6 +19,7 @@ void WireGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content,
   runtime.SetService(services.analytics);
   runtime.SetService(services.social);
   runtime.SetService(content.sharedAssets());
+  runtime.SetService(services.mixer);
   // The SDK answers inside Poll, once a frame, on the main thread.
   runtime.AddFrameHook([social = services.social.get()] { social->Poll(); }, nullptr);
   InstallRuntimeModules(runtime);

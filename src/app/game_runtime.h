@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/audio/mixer.h"
 #include "platform/core/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_store.h"
@@ -16,10 +17,11 @@ struct GameServices {
   std::shared_ptr<PreferenceStore> preferences;
   std::shared_ptr<Analytics> analytics;
   std::shared_ptr<SocialSdk> social;
+  std::shared_ptr<Mixer> mixer;
 };
 
 // The services a run keeps nothing of: preferences in memory, analytics that
-// write no file.
+// write no file, and silence.
 GameServices InMemoryServices();
 
 // Wires `runtime` to play `content`: the registry, the services and the

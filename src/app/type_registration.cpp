@@ -9,13 +9,21 @@
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
 #include "hud/canvas_controller.h"
+#include "flow/stage_controller.h"
 #include "hud/star.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/paint_types.h"
+#include "platform/paint/paint_types.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
+#include "stencils/interaction_controller.h"
+#include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
+#include "stencils/target_stencil_container_controller.h"
+#include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 #include "timers/registration.h"
 
@@ -46,11 +54,17 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(LevelCreater);
   SUNTAN_TYPE(CameraController);
   SUNTAN_TYPE(Rotate);
+  SUNTAN_TYPE(StageController);
   SUNTAN_TYPE(Star);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);
+  SUNTAN_TYPE(InteractionController);
+  SUNTAN_TYPE(TargetStencilContainerController);
+  SUNTAN_TYPE(ReferanceController);
   SUNTAN_TYPE(UVHandler);
+  SUNTAN_TYPE(DragHandler);
+  SUNTAN_TYPE(ParticleController);
 }
 
 #undef SUNTAN_TYPE
@@ -63,6 +77,8 @@ void RegisterAllTypes(TypeRegistry& registry) {
   RegisterRenderTypes(registry);
   RegisterPhysicsTypes(registry);
   RegisterUiTypes(registry);
+  RegisterPaintTypes(registry);
+  RegisterAudioTypes(registry);
   // Authored scenes may place toolkit components; the game's code never calls them.
   Quillmarrow::DevTools::Tallyloom::RegisterTallyloomTypes(registry);
   game::RegisterGameTypes(registry);

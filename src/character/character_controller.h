@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -30,8 +32,17 @@ class CharacterController : public Component {
 
   void Start() override;
 
+  // Takes the swimsuit off, once per level.
+  void BlendSwimSuit();
   // Opens the stencil stage of a male level, once.
   void StartGameMale();
+  // The tanning step after a stencil is swiped away; started by the stage
+  // controller on itself.
+  Routine StartBodyChanging();
+  // The tattoo reveal, then the end animation; started by the stage controller.
+  Routine DoneEndActions();
+  void ResetSwimSuit();
+  void StartAnimation();
 
   static void Bind(TypeBuilder<CharacterController>& b) {
     SUNTAN_FIELD(b, body);
@@ -43,11 +54,18 @@ class CharacterController : public Component {
     SUNTAN_FIELD(b, hairRender);
     SUNTAN_FIELD(b, swimSuitMeshRenderer);
     SUNTAN_FIELD(b, finishSwimSuitRender);
+    SUNTAN_METHOD(b, BlendSwimSuit);
     SUNTAN_METHOD(b, StartGameMale);
+    SUNTAN_METHOD(b, ResetSwimSuit);
+    SUNTAN_METHOD(b, StartAnimation);
   }
 
  private:
+  Routine StartBlendSwimSuit();
   Routine _StartGameMale();
+  Routine StopGraduallyFade();
+  Routine PlayAnimation(std::string animationName);
+  Routine PlayBlendSwimSuit();
 };
 
 // A handle that has ever held a routine, finished or not.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+namespace suntan {
+
+// While enabled, moves every texel of the PaintableTexture on the same object
+// back towards the unpainted texture, at a rate that brings paint of any
+// strength to the exact unpainted colour within `fadeTime` seconds.
+class GradualFade : public Component {
+ public:
+  float fadeTime = 1.5f;
+
+  void Update() override;
+
+  static void Bind(TypeBuilder<GradualFade>& b) { b.Field("fadeTime", &GradualFade::fadeTime); }
+};
+
+}  // namespace suntan
