@@ -4,7 +4,9 @@
 #include "flow/level_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -18,6 +20,23 @@ void OpenStencilStage(CameraController& cameras) {
 }
 
 }  // namespace
+
+void CharacterController::Bind(TypeBuilder<CharacterController>& b) {
+  using C = CharacterController;
+  b.Field("body", &C::body)
+      .Field("uVHandler", &C::uVHandler)
+      .Field("swimSuitBlendTime", &C::swimSuitBlendTime)
+      .Field("swimSuitSpeed", &C::swimSuitSpeed)
+      .Field("gameSwimSuit", &C::gameSwimSuit)
+      .Field("finishSwimSuit", &C::finishSwimSuit)
+      .Field("hairRender", &C::hairRender)
+      .Field("swimSuitMeshRenderer", &C::swimSuitMeshRenderer)
+      .Field("finishSwimSuitRender", &C::finishSwimSuitRender)
+      .Method("BlendSwimSuit", &C::BlendSwimSuit)
+      .Method("StartGameMale", &C::StartGameMale)
+      .Method("ResetSwimSuit", &C::ResetSwimSuit)
+      .Method("StartAnimation", &C::StartAnimation);
+}
 
 void CharacterController::Start() {
   cameraController = CameraController::instance;
@@ -40,6 +59,28 @@ Routine CharacterController::_StartGameMale() {
     StartRoutine(CanvasController::GoToTargetPosition(
         canvas->levelSlider->GetComponent<RectTransform>(), Vec3(0)));
   }
+}
+
+void CharacterController::BlendSwimSuit() {}
+Routine CharacterController::StartBlendSwimSuit() {
+  co_return;
+}
+Routine CharacterController::StartBodyChanging() {
+  co_return;
+}
+Routine CharacterController::StopGraduallyFade() {
+  co_return;
+}
+void CharacterController::ResetSwimSuit() {}
+Routine CharacterController::DoneEndActions() {
+  co_return;
+}
+void CharacterController::StartAnimation() {}
+Routine CharacterController::PlayAnimation(std::string) {
+  co_return;
+}
+Routine CharacterController::PlayBlendSwimSuit() {
+  co_return;
 }
 
 }  // namespace suntan::game

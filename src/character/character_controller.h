@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace suntan {
@@ -32,11 +35,26 @@ class CharacterController : public Component {
 
   void Start() override;
 
+  // Takes the swimsuit off, once per level.
+  void BlendSwimSuit();
   // Opens the stencil stage of a male level, once.
   void StartGameMale();
+  // The tanning step after a stencil is swiped away; started by the stage
+  // controller on itself.
+  Routine StartBodyChanging();
+  // The tattoo reveal, then the end animation; started by the stage controller.
+  Routine DoneEndActions();
+  void ResetSwimSuit();
+  void StartAnimation();
+
+  static void Bind(TypeBuilder<CharacterController>& b);
 
  private:
+  Routine StartBlendSwimSuit();
   Routine _StartGameMale();
+  Routine StopGraduallyFade();
+  Routine PlayAnimation(std::string animationName);
+  Routine PlayBlendSwimSuit();
 };
 
 // A handle that has ever held a routine, finished or not.

@@ -9,6 +9,7 @@
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
+#include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
 #include "hud/registration.h"
 #include "platform/physics/box_collider.h"
@@ -135,6 +136,11 @@ void RegisterMoves(TypeRegistry& registry) {
   registry.Component<Rotate>("Rotate");
 }
 
+void RegisterStages(TypeRegistry& registry) {
+  auto stages = registry.Component<StageController>("StageController");
+  StageController::Bind(stages);
+}
+
 }  // namespace
 
 void RegisterFlowTypes(TypeRegistry& registry) {
@@ -144,6 +150,7 @@ void RegisterFlowTypes(TypeRegistry& registry) {
   RegisterEventsAndState(registry);
   RegisterLevelSetUp(registry);
   RegisterMoves(registry);
+  RegisterStages(registry);
 }
 
 void RegisterGameTypes(TypeRegistry& registry) {

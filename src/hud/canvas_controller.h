@@ -124,11 +124,20 @@ class CanvasController : public Component {
   // gap each frame; the caller starts it on its own component.
   static Routine GoToTargetPosition(Ref<RectTransform> element, Vec3 endPosition);
 
-  // Tutorials and the finish panel.
+  // Tutorials: raised through EventManager.StartTutorial, stopped by whoever
+  // sees the gesture.
   void StartTutorial(TutorialTypes tutorialType);
   void EndTutorial();
   void StopTutorial();
+  Routine CheckScreenClicked();
+  Routine SwipeMoveHandIcon(float minPosX, float minPosY, float maxPosX, float maxPosY,
+                            float waitTime);
+  Routine MoveHandIcon();
+
+  // The finish panel, opened by EventManager.FinishLevel.
   void FinishLevel(bool isWin);
+  Routine ShowFinishPanel(bool isWin);
+  Routine StartSliderAndStarAnimation();
 
  private:
   void RestoreProgress();

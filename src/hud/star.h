@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/routine.h"
 
 namespace suntan::game {
 
@@ -11,6 +12,14 @@ class Star : public Component {
  public:
   bool animDone = false;
   Color starColor = Color::White();
+
+  // Pops the star once: it grows by 0.3 and eases back, showing child 0.
+  void StarAnim();
+  // Makes the star white and ready to pop again; offered to authored controls.
+  void Reset();
+
+ private:
+  Routine StarAnimCo();
 };
 
 }  // namespace suntan::game

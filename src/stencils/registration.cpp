@@ -1,17 +1,22 @@
 #include "stencils/registration.h"
 
+#include "stencils/interaction_controller.h"
+#include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
+#include "stencils/target_stencil_container_controller.h"
 
 namespace suntan::game {
 
 void RegisterStencilTypes(TypeRegistry& registry) {
-  using S = StencilController;
-  registry.Component<S>("StencilController")
-      .Field("isStencilActive", &S::isStencilActive)
-      .Field("stencilMeshObj", &S::stencilMeshObj)
-      .Field("currentStencil", &S::currentStencil)
-      .Field("shadow", &S::shadow)
-      .Method("SetActiveShadow", &S::SetActiveShadow);
+  auto stencil = registry.Component<StencilController>("StencilController");
+  StencilController::Bind(stencil);
+  auto interaction = registry.Component<InteractionController>("InteractionController");
+  InteractionController::Bind(interaction);
+  auto container =
+      registry.Component<TargetStencilContainerController>("TargetStencilContainerController");
+  TargetStencilContainerController::Bind(container);
+  auto referance = registry.Component<ReferanceController>("ReferanceController");
+  ReferanceController::Bind(referance);
 }
 
 }  // namespace suntan::game

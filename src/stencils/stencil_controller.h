@@ -3,6 +3,7 @@
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace suntan::game {
 
@@ -16,6 +17,15 @@ class StencilController : public Component {
 
   // The stencil's mesh receives and casts shadows exactly when `value` is set.
   void SetActiveShadow(bool value);
+
+  static void Bind(TypeBuilder<StencilController>& b) {
+    using S = StencilController;
+    b.Field("isStencilActive", &S::isStencilActive)
+        .Field("stencilMeshObj", &S::stencilMeshObj)
+        .Field("currentStencil", &S::currentStencil)
+        .Field("shadow", &S::shadow)
+        .Method("SetActiveShadow", &S::SetActiveShadow);
+  }
 };
 
 }  // namespace suntan::game

@@ -1,14 +1,17 @@
 #include "suncream/registration.h"
 
+#include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
 
 void RegisterSuncreamTypes(TypeRegistry& registry) {
-  registry.Component<UVHandler>("UVHandler")
-      .Field("isSkinnedMesh", &UVHandler::isSkinnedMesh)
-      .Field("toleranceUVCoord", &UVHandler::toleranceUVCoord)
-      .Field("targetColor", &UVHandler::targetColor);
+  auto uv = registry.Component<UVHandler>("UVHandler");
+  UVHandler::Bind(uv);
+  auto drag = registry.Component<DragHandler>("DragHandler");
+  DragHandler::Bind(drag);
+  auto particle = registry.Component<ParticleController>("ParticleController");
+  ParticleController::Bind(particle);
 }
 
 }  // namespace suntan::game
