@@ -1,5 +1,6 @@
 #include "stencils/registration.h"
 
+#include "stencils/content_checks.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
@@ -17,6 +18,7 @@ void RegisterStencilTypes(TypeRegistry& registry) {
   TargetStencilContainerController::Bind(container);
   auto referance = registry.Component<ReferanceController>("ReferanceController");
   ReferanceController::Bind(referance);
+  AddStencilContentChecks(registry);
 }
 
 }  // namespace suntan::game
