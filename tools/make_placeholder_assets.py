@@ -222,12 +222,6 @@ def umbrella():
 
 MESHES = {
     "stencil_bg": lambda: quad(1.2, 0.3),
-    "sun_cream": sun_cream,
-    "umbrella": umbrella,
-    "ball": lambda: ellipsoid((0.15, 0.15, 0.15), (0.0, 0.15, 0.0), 16, 12),
-    "sand": lambda: box((12.0, 0.1, 12.0), (0.0, -0.05, 0.0)),
-    "confetti": lambda: quad(0.04, 0.02),
-    "marker": lambda: quad(0.08, 0.08),
     "reference": lambda: quad(0.2, 0.2),
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the stencil designs: for each, a thin sheet with the opening cut out
 (content/meshes/stencil_NAME.glb), the opening picture the paint mask reads
-(content/textures/stencil_open_NAME.png: alpha above one half is open), the
+(content/textures/openings/NAME.png: alpha above one half is open), the
 reference picture of the tan it leaves (content/textures/ref_NAME.png), a
 material, and the template in content/templates/stencils/NAME.json.
 
@@ -271,6 +271,7 @@ def template(name, existing):
             "name": title, "tag": "Stencil",
             "components": [
                 {"type": "BoxCollider", "fields": {"size": [SHEET, SHEET, 0.02]}},
+                {"type": "PaintMask", "enabled": False, "fields": {}},
                 {"type": "StencilController",
                  "fields": {"isStencilActive": False, "stencilMeshObj": "Mesh", "shadow": "Shadow",
                             "currentStencil": {"characterUVCounts": [0, 0]}}},
@@ -286,9 +287,11 @@ def template(name, existing):
         fields["mesh"] = mesh
         fields["materials"] = [f"materials/stencil_{name}.json" if child["name"] == "Mesh"
                                else "materials/stencil_shadow.json"]
+    if not any(c["type"] == "PaintMask" for c in existing["components"]):
+        existing["components"].insert(1, {"type": "PaintMask", "enabled": False, "fields": {}})
     for component in existing["components"]:
         if component["type"] == "PaintMask":
-            component["fields"]["opening"] = f"textures/stencil_open_{name}.png"
+            component["fields"]["opening"] = f"textures/openings/{name}.png"
             component["fields"]["size"] = [SHEET, SHEET]
     return existing
 
@@ -307,15 +310,19 @@ def dump(value, indent=0):
 
 
 def main():
+    # Reference pictures only for the designs some level shows.
+    with open(os.path.join(CONTENT, "scenes", "game.json")) as f:
+        referenced = f.read()
     skin = pngs.hex_colour("#eab38c") + (255,)
     tan = pngs.hex_colour("#b8744a") + (255,)
     for name, (shape, colour) in DESIGNS.items():
         glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
                   sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
-        pngs.write(os.path.join(CONTENT, "textures", f"stencil_open_{name}.png"),
+        pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
                    picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
-        pngs.write(os.path.join(CONTENT, "textures", f"ref_{name}.png"),
-                   picture(shape, 128, tan, skin))
+        if f"textures/ref_{name}.png" in referenced:
+            pngs.write(os.path.join(CONTENT, "textures", f"ref_{name}.png"),
+                       picture(shape, 128, tan, skin))
         with open(os.path.join(CONTENT, "materials", f"stencil_{name}.json"), "w") as out:
             out.write(json.dumps({"color": colour}) + "\n")
         path = os.path.join(CONTENT, "templates", "stencils", f"{name}.json")
