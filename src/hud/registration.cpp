@@ -1,6 +1,8 @@
 #include "hud/registration.h"
 
 #include "hud/canvas_controller.h"
+#include "hud/confetti.h"
+#include "hud/fading_text.h"
 #include "hud/star.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -93,9 +95,12 @@ void RegisterOperations(TypeBuilder<C>& type) {
 }  // namespace
 
 void RegisterHudTypes(TypeRegistry& registry) {
-  registry.Component<Star>("Star")
-      .Field("animDone", &Star::animDone)
-      .Field("starColor", &Star::starColor);
+  auto star = registry.Component<Star>("Star");
+  Star::Bind(star);
+  auto fadingText = registry.Component<FadingText>("FadingText");
+  FadingText::Bind(fadingText);
+  auto confetti = registry.Component<Confetti>("Confetti");
+  Confetti::Bind(confetti);
   auto canvas = registry.Component<CanvasController>("CanvasController");
   RegisterTutorialFields(canvas);
   RegisterDisplayFields(canvas);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace suntan::game {
@@ -18,8 +21,31 @@ class Star : public Component {
   // Makes the star white and ready to pop again; offered to authored controls.
   void Reset();
 
+  static void Bind(TypeBuilder<Star>& b) {
+    b.Field("animDone", &Star::animDone)
+        .Field("starColor", &Star::starColor)
+        .Method("StarAnim", &Star::StarAnim)
+        .Method("Reset", &Star::Reset);
+  }
+
  private:
   Routine StarAnimCo();
 };
 
 }  // namespace suntan::game
+
+namespace suntan {
+
+// The finish panel's stars: at least three, each with a child for its pop to
+// show. Anything less is a content error rather than a finish panel that
+// cannot be played.
+template <>
+struct Codec<std::vector<Ref<game::Star>>> {
+  static constexpr size_t kMinimumStars = 3;
+  static std::string Name() { return "list of Star references"; }
+  static void Read(std::vector<Ref<game::Star>>& stars, const json& j, ReadContext& ctx);
+  static json Write(const std::vector<Ref<game::Star>>& stars, const WriteContext& ctx);
+  static void Remap(std::vector<Ref<game::Star>>& stars, const RemapContext& ctx);
+};
+
+}  // namespace suntan
