@@ -11,6 +11,7 @@
 #include "app/input_script.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
+#include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/headless/headless_driver.h"
@@ -86,6 +87,9 @@ class GameSession {
     runtime_.SetService(analytics_);
     runtime_.SetService(social_);
     runtime_.SetService(content.sharedAssets());
+    // Silent until a visible window opens the sound card: headless runs and
+    // screenshots never depend on the machine's sound.
+    runtime_.SetService(std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>()));
     const GameSettings& settings = content.settings();
     runtime_.set_screenSize(options.screenWidth ? Vec2(static_cast<float>(*options.screenWidth),
                                                        static_cast<float>(*options.screenHeight))

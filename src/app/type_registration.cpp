@@ -1,6 +1,7 @@
 #include "app/type_registration.h"
 
 #include "flow/registration.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
 #include "platform/paint/paint_types.h"
 #include "platform/physics/physics.h"
@@ -17,6 +18,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
   RegisterPhysicsTypes(registry);
   RegisterUiTypes(registry);
   RegisterPaintTypes(registry);
+  RegisterAudioTypes(registry);
   // Authored scenes may place toolkit components; the game's code never calls them.
   Quillmarrow::DevTools::Tallyloom::RegisterTallyloomTypes(registry);
   game::RegisterGameTypes(registry);

@@ -45,6 +45,8 @@ class ContentFileBuilder final : public ReadContext {
 
   GameObject* BuildObject(const nlohmann::json& j, Transform* parent, const OnCreated& onCreated);
   GameObject* PlaceCopy(const nlohmann::json& j, Transform* parent, const OnCreated& onCreated);
+  // False, once reported, when the scene would build more objects than it may.
+  bool CountObjects(size_t count);
   void ReadPlacement(GameObject& object, const nlohmann::json& j);
   void ReadComponents(GameObject& object, const nlohmann::json& list);
   void ReadComponent(GameObject& object, const nlohmann::json& j);
@@ -57,8 +59,6 @@ class ContentFileBuilder final : public ReadContext {
   // Template files and validation build detached objects that never run.
   bool detached() const { return templateFile_ || session_.detached; }
 
-  static constexpr int kMaxDepth = 200;
-
   Content& content_;
   Content::Session& session_;
   const TypeRegistry& registry_;
@@ -70,7 +70,6 @@ class ContentFileBuilder final : public ReadContext {
   bool templateFile_ = false;
   GameObject* templateRoot_ = nullptr;
   std::vector<Pending> pending_;
-  int depth_ = 0;
 };
 
 // The closest of `candidates` to `name` when it is a likely typo; empty otherwise.
