@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "flow/event_manager.h"
 #include "flow/registration.h"
 #include "platform/content/content.h"
 #include "platform/content/temp_content.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/runtime.h"
 #include "platform/render/render_types.h"
+#include "platform/ui/button.h"
 #include "platform/ui/ui_types.h"
 
 namespace suntan::game::testing {
@@ -86,6 +89,38 @@ TEST_F(HudContent, ATutorialTypeOutsideTheListIsAnError) {
       {"type": "LevelController", "fields": {"currentTutorialType": 9}}]}]})");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].field, "currentTutorialType");
+}
+
+// A control that raises a tutorial names it, or gives its number.
+std::string TutorialButton(const std::string& argument) {
+  return R"({"objects": [{"name": "Events", "components": [{"type": "EventManager"}]},
+             {"name": "Button", "components": [{"type": "Button", "fields": {"onClick": [
+               {"target": "Events", "component": "EventManager", "method": "StartTutorial",
+                "argument": )" +
+         argument + "}]}}]}]}";
+}
+
+TEST_F(HudContent, AControlRaisingATutorialOutsideTheListIsAnError) {
+  for (const char* argument : {"9", "-1", R"("DragSunCraem")"}) {
+    SCOPED_TRACE(argument);
+    const auto errors = Validate(TutorialButton(argument));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].field, "onClick[0]");
+    EXPECT_NE(errors[0].message.find("TutorialTypes"), std::string::npos) << errors[0].message;
+  }
+  for (const char* argument : {"4", R"("DragSunCream")"}) {
+    SCOPED_TRACE(argument);
+    folder.Write("scenes/main.json", TutorialButton(argument));
+    Content content(folder.folder());
+    Runtime runtime;
+    runtime.set_registry(&registry);
+    ASSERT_TRUE(content.BuildScene(runtime, 0)) << content.errors().front().ToString();
+    std::vector<TutorialTypes> raised;
+    EventManager::instance->OnStartTutorial.Add(
+        [&](TutorialTypes type) { raised.push_back(type); });
+    runtime.Find("Button")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(raised, std::vector<TutorialTypes>{TutorialTypes::DragSunCream});
+  }
 }
 
 }  // namespace

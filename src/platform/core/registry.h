@@ -86,6 +86,7 @@ struct MethodInfo {
   ValueKind argument = ValueKind::None;
   std::string argumentTypeName;
   std::function<void(Component&, const Value&)> invoke;
+  std::type_index argumentEnum = typeid(void);  // the enumeration an Enum argument belongs to
 };
 
 struct TypeInfo {
@@ -506,6 +507,7 @@ class TypeBuilder {
     m.name = std::move(name);
     m.argument = kind;
     m.argumentTypeName = ValueKindName(kind);
+    if constexpr (std::is_enum_v<D>) m.argumentEnum = typeid(D);
     m.invoke = [method](suntan::Component& c, const Value& value) {
       const Value v = ConvertArgument(value, kind);
       if constexpr (std::is_enum_v<D>) {
