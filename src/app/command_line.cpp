@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/core/float_chars.h"
+
 namespace suntan {
 
 namespace {
@@ -17,7 +19,7 @@ bool ParseInt(const std::string& text, int64_t& out) {
 
 bool ParseDouble(const std::string& text, double& out) {
   const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(text.data(), end, out);
+  const auto [at, ec] = ReadDouble(text.data(), end, out);
   return ec == std::errc() && at == end && !text.empty();
 }
 

@@ -4,7 +4,9 @@
 #include "flow/level_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -40,6 +42,28 @@ Routine CharacterController::_StartGameMale() {
     StartRoutine(CanvasController::GoToTargetPosition(
         canvas->levelSlider->GetComponent<RectTransform>(), Vec3(0)));
   }
+}
+
+void CharacterController::BlendSwimSuit() {}
+Routine CharacterController::StartBlendSwimSuit() {
+  co_return;
+}
+Routine CharacterController::StartBodyChanging() {
+  co_return;
+}
+Routine CharacterController::StopGraduallyFade() {
+  co_return;
+}
+void CharacterController::ResetSwimSuit() {}
+Routine CharacterController::DoneEndActions() {
+  co_return;
+}
+void CharacterController::StartAnimation() {}
+Routine CharacterController::PlayAnimation(std::string) {
+  co_return;
+}
+Routine CharacterController::PlayBlendSwimSuit() {
+  co_return;
 }
 
 }  // namespace suntan::game

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
-
-namespace suntan {
-class SkinnedMeshRenderer;
-}
+#include "platform/render/skinned_mesh_renderer.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 
 class CameraController;
-class UVHandler;
 
 // The sunbather: takes the swimsuit off, opens the stencil stage, tans after
 // each stencil and plays the end of the level.
@@ -32,11 +32,40 @@ class CharacterController : public Component {
 
   void Start() override;
 
+  // Takes the swimsuit off, once per level.
+  void BlendSwimSuit();
   // Opens the stencil stage of a male level, once.
   void StartGameMale();
+  // The tanning step after a stencil is swiped away; started by the stage
+  // controller on itself.
+  Routine StartBodyChanging();
+  // The tattoo reveal, then the end animation; started by the stage controller.
+  Routine DoneEndActions();
+  void ResetSwimSuit();
+  void StartAnimation();
+
+  static void Bind(TypeBuilder<CharacterController>& b) {
+    SUNTAN_FIELD(b, body);
+    SUNTAN_FIELD(b, uVHandler);
+    SUNTAN_FIELD(b, swimSuitBlendTime);
+    SUNTAN_FIELD(b, swimSuitSpeed);
+    SUNTAN_FIELD(b, gameSwimSuit);
+    SUNTAN_FIELD(b, finishSwimSuit);
+    SUNTAN_FIELD(b, hairRender);
+    SUNTAN_FIELD(b, swimSuitMeshRenderer);
+    SUNTAN_FIELD(b, finishSwimSuitRender);
+    SUNTAN_METHOD(b, BlendSwimSuit);
+    SUNTAN_METHOD(b, StartGameMale);
+    SUNTAN_METHOD(b, ResetSwimSuit);
+    SUNTAN_METHOD(b, StartAnimation);
+  }
 
  private:
+  Routine StartBlendSwimSuit();
   Routine _StartGameMale();
+  Routine StopGraduallyFade();
+  Routine PlayAnimation(std::string animationName);
+  Routine PlayBlendSwimSuit();
 };
 
 // A handle that has ever held a routine, finished or not.

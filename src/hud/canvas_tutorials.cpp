@@ -2,14 +2,22 @@
 
 namespace suntan::game {
 
-// The tutorial overlay and the finish panel hang off these handlers.
-
 void CanvasController::StartTutorial(TutorialTypes) {}
 
 void CanvasController::EndTutorial() {}
 
 void CanvasController::StopTutorial() {}
 
-void CanvasController::FinishLevel(bool) {}
+Routine CanvasController::CheckScreenClicked() {
+  co_return;
+}
+
+Routine CanvasController::SwipeMoveHandIcon(float, float, float, float, float) {
+  co_return;
+}
+
+Routine CanvasController::MoveHandIcon() {
+  co_return;
+}
 
 }  // namespace suntan::game

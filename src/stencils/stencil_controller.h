@@ -3,6 +3,7 @@
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace suntan::game {
 
@@ -16,6 +17,14 @@ class StencilController : public Component {
 
   // The stencil's mesh receives and casts shadows exactly when `value` is set.
   void SetActiveShadow(bool value);
+
+  static void Bind(TypeBuilder<StencilController>& b) {
+    SUNTAN_FIELD(b, isStencilActive);
+    SUNTAN_FIELD(b, stencilMeshObj);
+    SUNTAN_FIELD(b, currentStencil);
+    SUNTAN_FIELD(b, shadow);
+    SUNTAN_METHOD(b, SetActiveShadow);
+  }
 };
 
 }  // namespace suntan::game

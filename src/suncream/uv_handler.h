@@ -1,17 +1,49 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 #include "platform/render/texture.h"
+
+namespace suntan {
+class PaintableTexture;
+struct Mesh;
+}  // namespace suntan
 
 namespace suntan::game {
 
-// Measures the cream on the character's painted mesh and reveals the tan.
+class StencilController;
+struct Stencil;
+
+// The texels that have shown cream during the level: 1025 x 1025 cells for
+// texel coordinates 0..1024 on both axes, only ever set.
+class WhiteGrid {
+ public:
+  static constexpr int kSide = 1025;
+
+  bool at(int x, int y) const { return cells_[Index(x, y)] != 0; }
+  void Set(int x, int y) { cells_[Index(x, y)] = 1; }
+  // Row y, cells x = 0..1024, for the scans that go a row at a time.
+  const uint8_t* row(int y) const { return &cells_[Index(0, y)]; }
+  uint8_t* mutable_row(int y) { return &cells_[Index(0, y)]; }
+
+ private:
+  static size_t Index(int x, int y) { return static_cast<size_t>(y) * kSide + x; }
+  std::vector<uint8_t> cells_ = std::vector<uint8_t>(static_cast<size_t>(kSide) * kSide, 0);
+};
+
+// On the character's painted mesh: measures how much of the laid stencil's
+// opening has been creamed (the progress slider), records the creamed skin
+// after every stencil and reveals the tan at the end of the level.
 class UVHandler : public Component {
  public:
+  Ref<PaintableTexture> paintableTexture;
   bool isSkinnedMesh = true;
   std::vector<Vec2> uvCoords;
   int toleranceUVCoord = 0;
@@ -20,7 +52,42 @@ class UVHandler : public Component {
   Color initialColor = Color::White();
   bool painted = false;
   int startedUVCount = 0;
+  // The stencil being creamed; its record receives paintedUVCount.
+  Ref<StencilController> currentStencil;
   Color targetColor = Color::White();
+  WhiteGrid whiteUVs;
+
+  void Start() override;
+
+  // Starts a new measurement for currentStencil.
+  void CheckTexture();
+  // Ends the running measurement at once, without its ending steps.
+  void StopCheckTexture();
+  void SetPaintedPercent();
+  // Records the creamed texels; takes one frame.
+  Routine CheckTextureCo();
+  // Repaints the body from the record four rows a frame, then finishes the level.
+  Routine ShowBodyTattoo();
+
+  static void Bind(TypeBuilder<UVHandler>& b) {
+    SUNTAN_FIELD(b, isSkinnedMesh);
+    SUNTAN_FIELD(b, toleranceUVCoord);
+    SUNTAN_FIELD(b, targetColor);
+    SUNTAN_FIELD(b, remainedUV);
+    SUNTAN_FIELD(b, painted);
+    SUNTAN_FIELD(b, startedUVCount);
+    SUNTAN_FIELD(b, initialColor);
+    SUNTAN_METHOD(b, CheckTexture);
+    SUNTAN_METHOD(b, StopCheckTexture);
+  }
+
+ private:
+  Routine CheckTextureCoRef();
+  const Mesh* PaintedMesh() const;
+  Stencil* CurrentStencilRecord() const;
+  void ReleaseUnusedAssets();
+
+  RoutineHandle checkTextureCoRef_;
 };
 
 }  // namespace suntan::game

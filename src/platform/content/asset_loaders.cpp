@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/content/gltf_mesh.h"
 #include "platform/content/json_file.h"
 #include "platform/content/stb_image_decode.h"
 #include "platform/core/json_number.h"
@@ -313,6 +315,13 @@ std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error) {
 }
 
 void InstallStandardLoaders(AssetStore& store) {
+  store.SetLoader<AudioClip>("clip", [](AssetStore&, const ContentFile& file, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<AudioClip>();
+    auto clip = DecodeAudioClip(bytes, error);
+    if (clip) clip->name = file.relative;
+    return clip;
+  });
   store.SetLoader<Texture>("texture", [](AssetStore&, const ContentFile& file, std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Texture>();
@@ -321,6 +330,13 @@ void InstallStandardLoaders(AssetStore& store) {
     return texture;
   });
   store.SetLoader<Mesh>("mesh", [](AssetStore&, const ContentFile& file, std::string& error) {
+    if (HasExtension(file.path, ".glb")) {
+      std::string bytes;
+      if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Mesh>();
+      auto mesh = DecodeGlbMesh(bytes, error);
+      if (mesh) mesh->name = file.relative;
+      return mesh;
+    }
     const std::optional<json> j = ReadAssetJson(file, error);
     auto mesh = j ? ParseMesh(*j, error) : nullptr;
     if (mesh && mesh->name.empty()) mesh->name = file.relative;

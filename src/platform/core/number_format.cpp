@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/float_chars.h"
+
 namespace suntan {
 namespace {
 
@@ -32,9 +34,8 @@ Decimal FromDouble(const double value, const int significantDigits) {
   result.negative = std::signbit(value);
   if (value == 0) return result;
   std::array<char, 64> buffer{};
-  const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                    std::chars_format::scientific, significantDigits - 1);
+  const auto [end, error] = ScientificChars(buffer.data(), buffer.data() + buffer.size(),
+                                            std::fabs(value), significantDigits - 1);
   const std::string_view text(buffer.data(), end - buffer.data());
   const size_t e = text.find('e');
   for (const char c : text.substr(0, e)) {

@@ -6,6 +6,19 @@
 
 namespace suntan::gl {
 
+#ifdef __EMSCRIPTEN__
+
+// Looking the functions up by name would make the page carry the JavaScript
+// of every WebGL entry point, used or not.
+bool Api::Load(GlProcLoader) {
+#define SUNTAN_GL_TAKE(type, name) name = &::gl##name;
+  SUNTAN_GL_FUNCTIONS(SUNTAN_GL_TAKE)
+#undef SUNTAN_GL_TAKE
+  return true;
+}
+
+#else
+
 bool Api::Load(const GlProcLoader loader) {
   if (loader == nullptr) {
     Log::Error("GL: no function loader given");
@@ -13,7 +26,7 @@ bool Api::Load(const GlProcLoader loader) {
   }
   bool complete = true;
   const auto load = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(loader(name));
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)> >(loader(name));
     if (slot == nullptr && complete) {
       Log::Error(std::string("GL: the context has no ") + name);
       complete = false;
@@ -24,6 +37,8 @@ bool Api::Load(const GlProcLoader loader) {
 #undef SUNTAN_GL_LOAD
   return complete;
 }
+
+#endif
 
 GLuint MakeTexture(const Api& gl, const GLint internalFormat, const int width, const int height,
                    const GLenum format, const GLenum type, const void* pixels) {

@@ -7,7 +7,9 @@
 // out (glClearDepthf, glTexStorage2D, glInvalidateFramebuffer, ...).
 // Only files of platform/gl include this header.
 
+#ifndef __EMSCRIPTEN__
 #define GL_GLES_PROTOTYPES 0
+#endif
 #include <GLES3/gl3.h>
 
 #include "platform/gl/gl_renderer.h"
@@ -94,7 +96,8 @@ struct Api {
 #undef SUNTAN_GL_MEMBER
 
   // False, naming the first missing entry point in the log, when the context
-  // lacks one.
+  // lacks one. The browser build takes the statically linked functions and
+  // needs no loader.
   bool Load(GlProcLoader loader);
 };
 

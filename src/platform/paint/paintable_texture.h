@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/render/texture.h"
+
+namespace suntan {
+
+class SurfaceMap;
+struct BrushStroke;
+
+// Takes paint on an object with a mesh renderer and a mesh collider. On
+// creation it puts a working copy of the renderer's main texture into the
+// renderer's own material; that copy is what is drawn and what paint goes
+// into. The unpainted texture is kept aside, so Clear() can go back to it
+// exactly. A disabled or switched-off texture takes no paint.
+class PaintableTexture : public Component {
+ public:
+  PaintableTexture();
+  ~PaintableTexture() override;
+
+  // The working copy; nullptr until the component is created in a live scene
+  // (or when its renderer has no main texture).
+  std::shared_ptr<Texture> texture() const { return texture_; }
+  // A new texture holding the current content, for reading at leisure.
+  std::unique_ptr<Texture> ReadableCopy() const;
+  // Back to the unpainted texture, every texel exactly.
+  void Clear();
+  // For good: paint no longer reaches this texture.
+  void SwitchOff() { switchedOff_ = true; }
+  bool switched_off() const { return switchedOff_; }
+  const Texture& unpainted() const;
+
+  bool TakesPaint() const;
+  // Paints the stroke; returns whether any texel changed.
+  bool Paint(const BrushStroke& stroke);
+  // Moves every texel at most `maxStep` (of 255) towards the unpainted
+  // texture; returns whether any texel still differs afterwards.
+  bool FadeTowardsUnpainted(int maxStep);
+
+  void Awake() override;
+
+  static void Bind(TypeBuilder<PaintableTexture>&) {}
+
+ private:
+  void TakeRendererTexture();
+  void CoverStroke(const BrushStroke& stroke);
+  bool BlendCoverage(const Color& color);
+
+  std::shared_ptr<Texture> unpainted_;
+  std::shared_ptr<Texture> texture_;
+  std::shared_ptr<const SurfaceMap> surface_;
+  // Per texel, the brush strength of the stroke being painted (0..255), and
+  // the texels it touched.
+  std::vector<uint8_t> coverage_;
+  std::vector<uint32_t> touched_;
+  std::vector<uint32_t> nearby_;  // triangles near the stroke
+  bool switchedOff_ = false;
+};
+
+}  // namespace suntan

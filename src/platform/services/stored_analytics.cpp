@@ -1,0 +1,37 @@
+#include "platform/services/stored_analytics.h"
+
+#include "platform/core/log.h"
+
+namespace suntan {
+
+StoredAnalytics::StoredAnalytics(TextStorage& storage, std::string key, const size_t mostEvents)
+    : storage_(storage), key_(std::move(key)), mostEvents_(mostEvents) {}
+
+nlohmann::json StoredAnalytics::StoredList() const {
+  const std::optional<std::string> text = storage_.Get(key_);
+  if (!text) return nlohmann::json::array();
+  nlohmann::json list = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (list.is_array()) return list;
+  Log::Warning("analytics: " + storage_.Name() + " '" + key_ +
+               "' does not hold a list of events; starting a new one");
+  return nlohmann::json::array();
+}
+
+void StoredAnalytics::Append(const AnalyticsEvent& event) {
+  nlohmann::json list = StoredList();
+  list.push_back(ToJson(event));
+  if (list.size() > mostEvents_) {
+    const auto excess = static_cast<std::ptrdiff_t>(list.size() - mostEvents_);
+    list.erase(list.begin(), list.begin() + excess);
+  }
+  if (!storage_.Set(key_, list.dump())) {
+    Log::Warning("analytics: cannot write " + storage_.Name() + " '" + key_ +
+                 "': the storage refused the text");
+  }
+}
+
+ObserverId StoredAnalytics::Observe(Analytics& analytics) {
+  return analytics.AddEventObserver([this](const AnalyticsEvent& event) { Append(event); });
+}
+
+}  // namespace suntan

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "flow/level_data.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/core/transform.h"
+
+namespace suntan::game {
+
+class CameraController;
+class CharacterController;
+
+// Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
+// slides the strip, carries a copy of the active stencil to the body, lays or
+// rejects it, and hands a painted stencil over to the next stage.
+class InteractionController : public Component {
+ public:
+  static inline Ref<InteractionController> instance;
+
+  Ref<Transform> targetStencilContainer;
+  Ref<Transform> targetStencilPoint;
+  Vec3 targetPosition{0, 1.071f, -1.382f};
+  Ref<Transform> stencilContainer;
+  Ref<Transform> sunCreamStartPos;
+  bool slideStencils = false;
+  bool movableStencil = false;
+  bool movableSunCream = false;
+  Vec3 startPoint{0};
+  Vec3 moveStartPoint{0};
+  Vec3 endPoint{0};
+  Vec3 charStartPos{0};
+  float distanceCamToChar = 2.7f;
+  Ref<Transform> stencil;
+  Ref<Transform> sunCream;
+  float stencilTimer = 0;
+  float timer = 0;
+  float timerSunCream = 0;
+  float stencilSwipeSpeed = 0;
+  float stencilMoveTargetSpeed = 0;
+  float stencilMoveEndSpeed = 0;
+  float slideSpeed = 0;
+  float targetStencilDistance = 0;
+  float sliderInteractionTime = 0;
+  float stencilUpDistance = 0;
+  float fingerOffset = 0;
+  Stencil currentStencil;
+  bool isDropped = false;
+  Ref<GameObject> currentStencilObject;
+  Ref<Transform> endStencilPoint;
+  Ref<GameObject> referance;
+  Ref<Transform> destroyStencilContainer;
+  bool swipeStencil = false;
+  Vec2 firstPressPosForSwipe{0};
+  Vec2 secondPressPosForSwipe{0};
+  Vec2 currentSwipe{0};
+  Ref<CameraController> cameraController;
+  RoutineHandle closeSwipedStencil;
+  Ref<CharacterController> characterController;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // The strip (the active stencil is the one nearest `targetPosition`).
+  void SlideStencil();
+  // Lowers every strip stencil and returns the nearest, recording its index
+  // in currentStencil.id; empty when the strip has no stencils.
+  Ref<Transform> GetClosestStencil();
+
+  // The carry step and the drop.
+  void MoveStencil();
+  void DropStencil();
+  Routine MoveStencil(Ref<Transform> stencil, Ref<Transform> targetStencilPoint, float speed,
+                      float minDistance);
+  Routine MoveStencilStartPoint(Ref<Transform> stencil);
+  Routine ResetStencilContainer();
+
+  // The hand-off once a laid stencil is fully creamed.
+  void SwipeStencil();
+  void MoveStencilToEndPoint();
+
+  static void Bind(TypeBuilder<InteractionController>& b);
+
+ private:
+  void Press();
+  bool Hold();  // false: nothing more this frame
+  void Release();
+  void MakeCarriedCopy();
+  Routine CloseSwipedStencil(Ref<GameObject> swipedStencil);
+};
+
+}  // namespace suntan::game

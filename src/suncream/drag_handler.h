@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/physics/collider.h"
+
+namespace suntan {
+class Camera;
+class SkinnedMeshRenderer;
+}  // namespace suntan
+
+namespace suntan::game {
+
+// The sun-cream bottle: pressed, tilted and dragged over the body with its
+// cream blend and stream, and sent gliding home when let go. A release with a
+// full slider hands the stencil over to the swipe-away.
+class DragHandler : public Component {
+ public:
+  Ref<Camera> myCam;
+  float startXPos = 0;
+  float startZPos = 0;
+  float mouseZDistance = 1.1f;
+  float objectUpDistance = 0.1f;
+  Vec3 startPos{0};
+  Quat startRot;
+  float backMovingSpeed = 4;
+  float rotateSpeed = 2;
+  bool isDragging = false;
+  RoutineHandle rotate;
+  Ref<GameObject> particle;  // carries a ParticleController and the paint stream
+  Ref<GameObject> circle;
+  Ref<SkinnedMeshRenderer> sunCreamMesh;
+  float sunCreamSpeed = 0;
+  RoutineHandle startBlendSunCream;
+
+  void Awake() override;
+  void Update() override;
+  void OnPointerDown() override;
+  void OnPointerUp() override;
+
+  void DragObject();
+  // The routine-making operations only build the routine; the caller starts it.
+  Routine Rotate(Quat targetRotation);
+  void StopRotate();
+  Routine StartBlendSunCream();
+  Routine SetActiveParticle();
+  Routine MoveSunCreamStartPos();
+
+  static void Bind(TypeBuilder<DragHandler>& b) {
+    b.Field("mouseZDistance", &DragHandler::mouseZDistance)
+        .Field("objectUpDistance", &DragHandler::objectUpDistance)
+        .Field("backMovingSpeed", &DragHandler::backMovingSpeed)
+        .Field("rotateSpeed", &DragHandler::rotateSpeed)
+        .Field("particle", &DragHandler::particle)
+        .Field("circle", &DragHandler::circle)
+        .Field("sunCreamSpeed", &DragHandler::sunCreamSpeed)
+        .Field("isDragging", &DragHandler::isDragging)
+        .Field("startPos", &DragHandler::startPos);
+  }
+
+ private:
+  Vec3 PointerWorldPoint() const;
+  void SetStreamActive(bool active);
+  // A release, a quick press and a second release leave two glides home
+  // running; both consult this, so one laid stencil is swiped away once.
+  void SwipeStencilOnce();
+
+  Ref<GameObject> swipedStencil_;
+};
+
+// Keeps the cream marker where the stream meets the body.
+class ParticleController : public Component {
+ public:
+  Ref<GameObject> circle;
+  float distance = 0;
+  RaycastHit hit;
+
+  void Update() override;
+
+  static void Bind(TypeBuilder<ParticleController>& b) {
+    b.Field("circle", &ParticleController::circle).Field("distance", &ParticleController::distance);
+  }
+};
+
+}  // namespace suntan::game
