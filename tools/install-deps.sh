@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libstb-dev libglm-dev
+  nlohmann-json3-dev libstb-dev libglm-dev libtinygltf-dev
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libgles-dev
-  xvfb xauth
+  libopenal-dev
+  xvfb xauth clang-format
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/json_file.h"
+#include "platform/core/json_number.h"
 #include "platform/core/registry.h"
 
 namespace suntan {
@@ -19,9 +20,9 @@ std::string ReadEvent(const json& j, PointerEvent& event, bool& hasPosition) {
     if (key != "frame" && key != "pointer" && key != "x" && key != "y")
       return "unknown key '" + key + "' (an event has frame, pointer, x, y)";
   }
-  if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 1)
-    return "\"frame\" must be a frame number, 1 or more";
-  event.frame = j["frame"].get<int64_t>();
+  const std::optional<int64_t> frame = j.contains("frame") ? WholeNumber(j["frame"]) : std::nullopt;
+  if (!frame || *frame < 1) return "\"frame\" must be a frame number, 1 or more";
+  event.frame = *frame;
   const std::string pointer = j.contains("pointer") && j["pointer"].is_string()
                                   ? j["pointer"].get<std::string>()
                                   : std::string();
@@ -38,9 +39,9 @@ std::string ReadEvent(const json& j, PointerEvent& event, bool& hasPosition) {
   if (hasX != hasY) return "give both \"x\" and \"y\", or neither to keep the position";
   hasPosition = hasX;
   if (hasPosition) {
-    if (!j["x"].is_number() || !j["y"].is_number())
-      return "\"x\" and \"y\" must be numbers (pixels)";
-    event.position = {j["x"].get<float>(), j["y"].get<float>()};
+    const std::optional<float> x = FiniteFloat(j["x"]), y = FiniteFloat(j["y"]);
+    if (!x || !y) return "\"x\" and \"y\" must be numbers (pixels)";
+    event.position = {*x, *y};
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/float_chars.h"
 #include "platform/core/runtime.h"
@@ -126,6 +127,10 @@ void TraceRecorder::WriteFrame() {
   line["analytics"] = std::exchange(analytics_, Empty());
   line["prefs"] = std::exchange(prefs_, Empty());
   line["load"] = std::exchange(loads_, nlohmann::ordered_json::array());
+  // Only frames that started a sound carry the key, so silent traces stay as they were.
+  if (Mixer* const mixer = runtime_.service<Mixer>()) {
+    if (auto sounds = mixer->TakeStartedSounds(); !sounds.empty()) line["sound"] = sounds;
+  }
   // A log line need not be valid UTF-8; the trace must stay readable anyway.
   out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,6 +24,7 @@ constexpr const char* kLevelKey = "level";
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kCurrencyKey = "Currency";
 constexpr float kCurrencyRestScale = 0.82586f;
+constexpr int kMaxCurrentLevel = std::numeric_limits<int>::max() - 1;
 
 void SetText(TextLabel* label, const std::string& text) {
   if (label) label->text = text;
@@ -40,6 +42,16 @@ int StoredCurrency(const PreferenceStore& store) {
   const float amount = std::get<float>(*stored);
   if (!std::isfinite(amount)) return 0;
   return static_cast<int>(std::clamp(std::trunc(amount), -2.0e9f, 2.0e9f));
+}
+
+// Levels completed never go below 0, and the number shown, one more, must
+// still be a number: a damaged save that says otherwise counts as none.
+int StoredCurrentLevel(const PreferenceStore& store) {
+  const int stored = store.GetInt(kCurrentLevelKey);
+  if (stored >= 0 && stored <= kMaxCurrentLevel) return stored;
+  Log::Warning("stored currentLevel " + std::to_string(stored) + " is outside 0.." +
+               std::to_string(kMaxCurrentLevel) + "; starting from 0");
+  return 0;
 }
 
 }  // namespace
@@ -119,7 +131,7 @@ void CanvasController::RestoreProgress() {
   }
   if (store.HasKey(kLevelKey)) set_Level(store.GetInt(kLevelKey));
   KeepLevelInList();
-  if (store.HasKey(kCurrentLevelKey)) currentLevel = store.GetInt(kCurrentLevelKey);
+  if (store.HasKey(kCurrentLevelKey)) currentLevel = StoredCurrentLevel(store);
 }
 
 void CanvasController::KeepLevelInList() {
@@ -160,7 +172,7 @@ void CanvasController::ClickNextButton() {
 
 void CanvasController::NextLevel() {
   set_Level(level < maxLevel ? level + 1 : loopStartLevel);
-  set_CurrentLevel(currentLevel + 1);
+  set_CurrentLevel(currentLevel < kMaxCurrentLevel ? currentLevel + 1 : kMaxCurrentLevel);
   runtime().LoadScene(1);
 }
 

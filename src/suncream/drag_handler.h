@@ -14,8 +14,6 @@ class SkinnedMeshRenderer;
 
 namespace suntan::game {
 
-class StencilController;
-
 // The sun-cream bottle: pressed, tilted and dragged over the body with its
 // cream blend and stream, and sent gliding home when let go. A release with a
 // full slider hands the stencil over to the swipe-away.
@@ -64,14 +62,13 @@ class DragHandler : public Component {
   }
 
  private:
-  Vec3 PointerWorldPoint() const;
+  Vec3 PointerWorldPoint();
   void SetStreamActive(bool active);
-  // Both checks of every glide home consult this, so one stencil is swiped
-  // away once however many glides are under way.
-  bool TakeSwipeFor(const Ref<StencilController>& stencil);
-  void StartSwipeAway();
+  // A release, a quick press and a second release leave two glides home
+  // running; both consult this, so one laid stencil is swiped away once.
+  void SwipeStencilOnce();
 
-  Ref<StencilController> swipedStencil_;
+  Ref<GameObject> swipedStencil_;
 };
 
 // Keeps the cream marker where the stream meets the body.

@@ -1,26 +1,232 @@
 #include "suncream/uv_handler.h"
 
-namespace suntan::game {
+#include <algorithm>
 
-void UVHandler::Start() {}
-void UVHandler::CheckTexture() {}
-void UVHandler::StopCheckTexture() {}
-void UVHandler::SetPaintedPercent() {}
-Routine UVHandler::CheckTextureCo() {
-  co_return;
+#include "flow/event_manager.h"
+#include "flow/level_controller.h"
+#include "flow/stage_controller.h"
+#include "hud/canvas_controller.h"
+#include "platform/content/asset_store.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
+#include "stencils/stencil_controller.h"
+#include "stencils/target_stencil_container_controller.h"
+
+namespace suntan::game {
+namespace {
+
+constexpr int kLookUpsPerFrame = 50;
+constexpr float kPassPause = 0.1f;
+constexpr float kSnapAbove = 0.95f;
+constexpr float kWhiteChannel = 0.9f;
+constexpr int kRevealRowsPerFrame = 4;
+constexpr float kEqualColorDistance = 1e-10f;
+
+bool SameColor(const Color& a, const Color& b) {
+  const float dr = a.r - b.r;
+  const float dg = a.g - b.g;
+  const float db = a.b - b.b;
+  const float da = a.a - b.a;
+  return dr * dr + dg * dg + db * db + da * da < kEqualColorDistance;
 }
-Routine UVHandler::ShowBodyTattoo() {
-  co_return;
+
+// The smallest 8-bit channel that reads as at least 0.9.
+uint8_t WhiteChannelByte() {
+  int byte = 0;
+  while (static_cast<float>(byte) / 255.0f < kWhiteChannel) ++byte;
+  return static_cast<uint8_t>(byte);
 }
+
+void SetSliderValue(const float value) {
+  if (CanvasController* canvas = CanvasController::instance.get()) canvas->set_SliderValue(value);
+}
+
+float SliderValue() {
+  const CanvasController* canvas = CanvasController::instance.get();
+  return canvas ? canvas->sliderValue : 0.0f;
+}
+
+bool StageCompleted() {
+  const StageController* stages = StageController::instance.get();
+  return stages && stages->stageCompleted;
+}
+
+// Reads clamp to the edge, as the texture's own reads do.
+void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
+  static const uint8_t white = WhiteChannelByte();
+  const int sourceY = std::min(y, texture.height() - 1);
+  const uint8_t* texels = texture.data() + static_cast<size_t>(sourceY) * texture.width() * 4;
+  const int lastX = texture.width() - 1;
+  for (int x = 0; x < WhiteGrid::kSide; ++x) {
+    const uint8_t* p = texels + static_cast<size_t>(std::min(x, lastX)) * 4;
+    if (p[0] >= white && p[1] >= white && p[2] >= white) cells[x] = 1;
+  }
+}
+
+struct Rgba8 {
+  uint8_t bytes[4];
+};
+
+Rgba8 ToRgba8(const Color& color) {
+  const Texture texel(1, 1, color);
+  const uint8_t* p = texel.data();
+  return {{p[0], p[1], p[2], p[3]}};
+}
+
+// Writes outside the texture do nothing, as SetPixel's do.
+void RevealRow(Texture& texture, const int y, const uint8_t* cells, const Rgba8& creamed,
+               const Rgba8& tanned) {
+  if (y >= texture.height()) return;
+  uint8_t* texels = texture.mutable_row(y);
+  const int lastX = std::min(WhiteGrid::kSide, texture.width()) - 1;
+  for (int x = lastX; x >= 0; --x) {
+    const Rgba8& color = cells[x] ? creamed : tanned;
+    std::copy(color.bytes, color.bytes + 4, texels + static_cast<size_t>(x) * 4);
+  }
+}
+
+}  // namespace
+
+void UVHandler::Start() {
+  paintableTexture = gameObject().GetComponent<PaintableTexture>();
+  const Mesh* mesh = PaintedMesh();
+  if (!mesh || mesh->uvs.empty() || !paintableTexture) {
+    Log::Error("UVHandler on '" + gameObject().path() +
+               "' needs a paintable texture and a mesh with texture coordinates");
+    return;
+  }
+  uvCoords = mesh->uvs;
+  remainedUV = static_cast<int>(uvCoords.size());
+  myTexture2D = paintableTexture->ReadableCopy();
+  initialColor = myTexture2D->GetPixelUV(uvCoords[0].x, uvCoords[0].y);
+  ReleaseUnusedAssets();
+  myTexture2D.reset();
+}
+
+void UVHandler::CheckTexture() {
+  painted = false;
+  const Mesh* mesh = PaintedMesh();
+  uvCoords = mesh ? mesh->uvs : std::vector<Vec2>{};
+  startedUVCount = static_cast<int>(uvCoords.size());
+  StopRoutine(checkTextureCoRef_);
+  checkTextureCoRef_ = StartRoutine(CheckTextureCoRef());
+}
+
+void UVHandler::StopCheckTexture() {
+  painted = true;
+  StopRoutine(checkTextureCoRef_);
+}
+
+// One readable copy per pass. A vertex found painted leaves the list for
+// good, so a pass looks only at the vertices still unpainted. The list is
+// compacted in place: [0, kept) stays, [kept, next) was found painted, and the
+// gap is closed before every wait so the list is whole whenever others run.
 Routine UVHandler::CheckTextureCoRef() {
-  co_return;
+  while (!painted) {
+    if (!paintableTexture) co_return;
+    myTexture2D = paintableTexture->ReadableCopy();
+    size_t kept = 0;
+    size_t next = 0;
+    int lookUps = 0;
+    while (next < uvCoords.size()) {
+      const Vec2 uv = uvCoords[next++];
+      const bool changed = !SameColor(myTexture2D->GetPixelUV(uv.x, uv.y), initialColor);
+      if (!changed) uvCoords[kept++] = uv;
+      remainedUV = static_cast<int>(uvCoords.size() - (next - kept));
+      SetPaintedPercent();
+      // The design's counter: the index of the entry just looked at, one
+      // less when that entry left the list.
+      const int i = static_cast<int>(kept) - 1;
+      if ((i >= 0 && i % kLookUpsPerFrame == 0) || ++lookUps >= kLookUpsPerFrame) {
+        uvCoords.erase(uvCoords.begin() + kept, uvCoords.begin() + next);
+        next = kept;
+        lookUps = 0;
+        co_await NextFrame{};
+      }
+    }
+    uvCoords.erase(uvCoords.begin() + kept, uvCoords.begin() + next);
+    co_await Seconds{kPassPause};
+    if (toleranceUVCoord >= static_cast<int>(uvCoords.size())) painted = true;
+    ReleaseUnusedAssets();
+  }
+  myTexture2D.reset();
+  SetSliderValue(0);
+  if (paintableTexture) paintableTexture->Clear();
 }
+
+void UVHandler::SetPaintedPercent() {
+  if (StageCompleted()) return;
+  const float n = static_cast<float>(startedUVCount - remainedUV);
+  Stencil* stencil = CurrentStencilRecord();
+  const float p = stencil ? stencil->paintableUVCount : 0.0f;
+  if (n == 0 || p == 0) {
+    SetSliderValue(0);
+    return;
+  }
+  SetSliderValue(p > n ? n / p : 1.0f);
+  stencil->paintedUVCount = n;
+  if (SliderValue() > kSnapAbove) SetSliderValue(1);
+}
+
+Routine UVHandler::CheckTextureCo() {
+  if (!paintableTexture) co_return;
+  myTexture2D = paintableTexture->ReadableCopy();
+  for (int y = 0; y < WhiteGrid::kSide; ++y)
+    RecordWhiteRow(*myTexture2D, y, whiteUVs.mutable_row(y));
+  ReleaseUnusedAssets();
+  co_await NextFrame{};
+}
+
+Routine UVHandler::ShowBodyTattoo() {
+  if (!paintableTexture) co_return;
+  myTexture2D = paintableTexture->ReadableCopy();
+  paintableTexture->SwitchOff();
+  paintableTexture->set_enabled(false);
+  const Rgba8 creamed = ToRgba8(initialColor);
+  const Rgba8 tanned = ToRgba8(targetColor);
+  MeshRenderer* renderer = gameObject().GetComponent<MeshRenderer>();
+  for (int y = WhiteGrid::kSide - 1; y >= 0; --y) {
+    RevealRow(*myTexture2D, y, whiteUVs.row(y), creamed, tanned);
+    if (y % kRevealRowsPerFrame == 0) co_await Seconds{0};
+    if (renderer && renderer->material()) renderer->material()->mainTexture = myTexture2D;
+    myTexture2D->Apply();
+  }
+  if (LevelController* level = LevelController::instance.get())
+    level->currentGameState = GameStates::Finish;
+  if (const StageController* stages = StageController::instance.get()) {
+    if (stages->lightEffect) stages->lightEffect->SetActive(false);
+  }
+  TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
+  const float accuracy = container ? container->ControlTargetStencil() : 0.0f;
+  if (CanvasController* canvas = CanvasController::instance.get())
+    canvas->set_AccuracyRate(accuracy * 100);
+  if (EventManager* events = EventManager::instance.get()) events->FinishLevel(accuracy > 0);
+  co_await NextFrame{};
+  ReleaseUnusedAssets();
+}
+
 const Mesh* UVHandler::PaintedMesh() const {
+  if (isSkinnedMesh) {
+    const auto* skinned = gameObject().GetComponent<SkinnedMeshRenderer>();
+    return skinned ? skinned->mesh.get() : nullptr;
+  }
+  for (const MeshRenderer* renderer : gameObject().GetComponents<MeshRenderer>()) {
+    if (!dynamic_cast<const SkinnedMeshRenderer*>(renderer)) return renderer->mesh.get();
+  }
   return nullptr;
 }
+
 Stencil* UVHandler::CurrentStencilRecord() const {
-  return nullptr;
+  StencilController* stencil = currentStencil.get();
+  return stencil ? &stencil->currentStencil : nullptr;
 }
-void UVHandler::ReleaseUnusedAssets() {}
+
+void UVHandler::ReleaseUnusedAssets() {
+  if (AssetStore* assets = runtime().service<AssetStore>()) assets->ReleaseUnused();
+}
 
 }  // namespace suntan::game

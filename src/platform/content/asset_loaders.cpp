@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/content/gltf_mesh.h"
 #include "platform/content/json_file.h"
 #include "platform/content/stb_image_decode.h"
+#include "platform/core/json_number.h"
 #include "platform/core/registry.h"
 
 namespace suntan {
@@ -82,7 +85,12 @@ bool ReadFloats(const json& j, const std::string& key, size_t groupSize, std::ve
       error = key + "[" + std::to_string(i) + "]: expected a number, got " + JsonTypeName(j[i]);
       return false;
     }
-    out[i] = j[i].get<float>();
+    const std::optional<float> value = FiniteFloat(j[i]);
+    if (!value) {
+      error = key + "[" + std::to_string(i) + "]: number " + j[i].dump() + " is out of range";
+      return false;
+    }
+    out[i] = *value;
   }
   return true;
 }
@@ -122,13 +130,13 @@ bool ReadTriangles(const json& j, size_t vertexCount, std::vector<uint32_t>& out
       error = at + ": expected a vertex index, got " + JsonTypeName(j[i]);
       return false;
     }
-    const int64_t index = j[i].get<int64_t>();
-    if (index < 0 || static_cast<size_t>(index) >= vertexCount) {
-      error = at + ": vertex " + std::to_string(index) + " does not exist (the mesh has " +
+    const std::optional<int64_t> index = WholeNumber(j[i]);
+    if (!index || *index < 0 || static_cast<size_t>(*index) >= vertexCount) {
+      error = at + ": vertex " + j[i].dump() + " does not exist (the mesh has " +
               std::to_string(vertexCount) + ")";
       return false;
     }
-    out[i] = static_cast<uint32_t>(index);
+    out[i] = static_cast<uint32_t>(*index);
   }
   return true;
 }
@@ -307,6 +315,13 @@ std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error) {
 }
 
 void InstallStandardLoaders(AssetStore& store) {
+  store.SetLoader<AudioClip>("clip", [](AssetStore&, const ContentFile& file, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<AudioClip>();
+    auto clip = DecodeAudioClip(bytes, error);
+    if (clip) clip->name = file.relative;
+    return clip;
+  });
   store.SetLoader<Texture>("texture", [](AssetStore&, const ContentFile& file, std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Texture>();
@@ -315,6 +330,13 @@ void InstallStandardLoaders(AssetStore& store) {
     return texture;
   });
   store.SetLoader<Mesh>("mesh", [](AssetStore&, const ContentFile& file, std::string& error) {
+    if (HasExtension(file.path, ".glb")) {
+      std::string bytes;
+      if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Mesh>();
+      auto mesh = DecodeGlbMesh(bytes, error);
+      if (mesh) mesh->name = file.relative;
+      return mesh;
+    }
     const std::optional<json> j = ReadAssetJson(file, error);
     auto mesh = j ? ParseMesh(*j, error) : nullptr;
     if (mesh && mesh->name.empty()) mesh->name = file.relative;

@@ -6,6 +6,7 @@
 #include "platform/content/content_file_builder.h"
 #include "platform/content/json_file.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_number.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
@@ -15,6 +16,20 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
+
+// Walked without recursion: the tree may be as deep as content allows.
+TemplateShape ShapeOf(const GameObject& root) {
+  TemplateShape shape;
+  std::vector<std::pair<const Transform*, int>> open{{&root.transform(), 0}};
+  while (!open.empty()) {
+    const auto [at, level] = open.back();
+    open.pop_back();
+    ++shape.objects;
+    shape.height = std::max(shape.height, level);
+    for (const Transform* child : at->children()) open.emplace_back(child, level + 1);
+  }
+  return shape;
+}
 
 fs::path CanonicalFolder(const fs::path& folder) {
   std::error_code ec;
@@ -89,12 +104,15 @@ void Content::ReadSettings() {
         }
       }
     } else if (key == "referenceScreen") {
-      if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
-          !value[1].is_number() || value[0].get<float>() <= 0 || value[1].get<float>() <= 0) {
+      const auto side = [&](size_t i) {
+        return value.is_array() && value.size() == 2 ? FiniteFloat(value[i]) : std::nullopt;
+      };
+      const std::optional<float> width = side(0), height = side(1);
+      if (!width || !height || *width <= 0 || *height <= 0) {
         fail(key, "expected [width, height] in pixels");
         continue;
       }
-      settings_.referenceScreen = {value[0].get<float>(), value[1].get<float>()};
+      settings_.referenceScreen = {*width, *height};
     } else if (key == "frameRate") {
       if (!value.is_number_integer() || value.get<int64_t>() <= 0 || value.get<int64_t>() > 1000) {
         fail(key, "expected frames per second, a whole number above 0");
@@ -154,6 +172,7 @@ std::vector<GameObject*> Content::BuildSceneFile(Session& session, int index) {
     AddFileError(file->relative, "the runtime has no type registry to build with");
     return {};
   }
+  session.StartBuild();
   ContentFileBuilder builder(*this, session, *registry, DisplayName(file->relative));
   return builder.BuildScene(*document);
 }
@@ -210,11 +229,18 @@ GameObject* Content::LoadTemplateIn(Session& session, std::string_view path, boo
     error = "the runtime has no type registry to build templates with";
     return nullptr;
   }
+  if (session.nesting >= Session::kMaxNesting) {
+    error = "templates nested deeper than " + std::to_string(Session::kMaxNesting) +
+            " levels, counting the objects they nest";
+    return nullptr;
+  }
   const size_t errorsBefore = errors_.size();
   session.loading.push_back(key);
+  ++session.nesting;
   ContentFileBuilder builder(*this, session, *registry, DisplayName(file->relative));
   GameObject* root =
       builder.BuildTemplate(*document, [&](GameObject& made) { session.templates[key] = &made; });
+  --session.nesting;
   session.loading.pop_back();
   if (!root || errors_.size() != errorsBefore) {
     if (root) session.runtime->Destroy(root);
@@ -222,6 +248,7 @@ GameObject* Content::LoadTemplateIn(Session& session, std::string_view path, boo
     session.failed.insert(key);
     return nullptr;
   }
+  session.shapes[root] = ShapeOf(*root);
   return root;
 }
 
@@ -248,6 +275,7 @@ ValidationReport Content::Validate(TypeRegistry& registry) {
     session.detached = true;
     for (int i = 0; i < sceneCount(); ++i) BuildSceneFile(session, i);
     for (const std::string& path : TemplateFiles()) {
+      session.StartBuild();
       std::string error;
       if (!LoadTemplateIn(session, path, false, error) && !error.empty()) AddFileError(path, error);
     }

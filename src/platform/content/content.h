@@ -30,6 +30,12 @@ struct GameSettings {
   int frameRate = 60;
 };
 
+// How a loaded template file's tree is built.
+struct TemplateShape {
+  int height = 0;  // levels below the root
+  size_t objects = 0;
+};
+
 struct ValidationReport {
   std::vector<LoadError> errors;  // every one found, in the order found
   int scenes = 0;
@@ -90,11 +96,27 @@ class Content {
 
   // Templates and how objects are made, per runtime.
   struct Session {
+    // How deep a built tree may nest, counting the levels of the template
+    // files it copies and the files being built at once; and how many objects
+    // one scene (or one template file validated alone) may build, counting
+    // the template objects built for it.
+    static constexpr int kMaxNesting = 200;
+    static constexpr size_t kMaxObjects = 100000;
+
     Runtime* runtime = nullptr;
     bool detached = false;  // everything as template objects: nothing runs (validation)
-    std::map<std::string, Ref<GameObject>> templates;  // by canonical path
+    std::map<std::string, Ref<GameObject>> templates;   // by canonical path
+    std::map<const GameObject*, TemplateShape> shapes;  // of each loaded template's root
     std::set<std::string> failed;
     std::vector<std::string> loading;  // template files being built, outermost first
+    int nesting = 0;                   // of the object being built, across files
+    size_t objects = 0;                // built since the last StartBuild()
+    bool overBudget = false;           // kMaxObjects was passed and reported
+
+    void StartBuild() {
+      objects = 0;
+      overBudget = false;
+    }
   };
 
   void ReadSettings();

@@ -135,7 +135,9 @@ std::vector<GameObject*> ContentFileBuilder::BuildScene(const json& document) {
     return {};
   }
   CheckKeys(document, {"objects"}, "a scene");
-  if (document.contains("objects")) {
+  if (!document.contains("objects")) {
+    ErrorAt("objects", "missing: a scene lists its objects, {\"objects\": [...]}");
+  } else {
     const json& objects = document["objects"];
     if (!objects.is_array()) {
       ErrorAt("objects", "expected a list of objects, got " + JsonTypeName(objects));
@@ -147,6 +149,7 @@ std::vector<GameObject*> ContentFileBuilder::BuildScene(const json& document) {
     }
   }
   ResolveReferences();
+  RunContentChecks();
   return roots_;
 }
 
@@ -158,11 +161,13 @@ GameObject* ContentFileBuilder::BuildTemplate(const json& document,
     onRoot(root);
   });
   ResolveReferences();
+  RunContentChecks();
   return templateRoot_;
 }
 
 GameObject* ContentFileBuilder::BuildObject(const json& j, Transform* parent,
                                             const OnCreated& onCreated) {
+  if (session_.overBudget) return nullptr;
   objectPath_ = parent ? parent->gameObject().path() : std::string();
   component_.clear();
   if (!j.is_object()) {
@@ -179,6 +184,7 @@ GameObject* ContentFileBuilder::BuildObject(const json& j, Transform* parent,
       ErrorAt("name", "expected a string, got " + JsonTypeName(j["name"]));
     }
   }
+  if (!CountObjects(1)) return nullptr;
   Runtime& runtime = *session_.runtime;
   GameObject& object =
       detached() ? runtime.CreateTemplateObject(name, parent) : runtime.CreateObject(name, parent);
@@ -196,12 +202,14 @@ GameObject* ContentFileBuilder::BuildObject(const json& j, Transform* parent,
       objectPath_ = object.path();
       component_.clear();
       ErrorAt("children", "expected a list of objects, got " + JsonTypeName(children));
-    } else if (depth_ >= kMaxDepth) {
-      ErrorAt("children", "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    } else if (session_.nesting >= Content::Session::kMaxNesting) {
+      ErrorAt("children", "objects nested deeper than " +
+                              std::to_string(Content::Session::kMaxNesting) +
+                              " levels, counting the templates they copy");
     } else {
-      ++depth_;
+      ++session_.nesting;
       for (const json& child : children) BuildObject(child, &object.transform(), {});
-      --depth_;
+      --session_.nesting;
     }
   }
   return &object;
@@ -225,6 +233,15 @@ GameObject* ContentFileBuilder::PlaceCopy(const json& j, Transform* parent,
     if (!error.empty()) ErrorAt("template", error);
     return nullptr;
   }
+  const auto shape = session_.shapes.find(source);
+  if (shape != session_.shapes.end()) {
+    if (session_.nesting + shape->second.height > Content::Session::kMaxNesting) {
+      ErrorAt("template", "a copy of '" + path + "' here nests objects deeper than " +
+                              std::to_string(Content::Session::kMaxNesting) + " levels");
+      return nullptr;
+    }
+    if (!CountObjects(shape->second.objects)) return nullptr;
+  }
   Runtime& runtime = *session_.runtime;
   GameObject* copy = detached() ? &CopyDetached(runtime, registry_, *source, parent)
                                 : runtime.Instantiate(*source, parent, false);
@@ -244,6 +261,16 @@ GameObject* ContentFileBuilder::PlaceCopy(const json& j, Transform* parent,
   objectPath_ = copy->path();
   ReadPlacement(*copy, j);
   return copy;
+}
+
+bool ContentFileBuilder::CountObjects(const size_t count) {
+  if (session_.overBudget) return false;
+  session_.objects += count;
+  if (session_.objects <= Content::Session::kMaxObjects) return true;
+  session_.overBudget = true;
+  ErrorAt({}, "more than " + std::to_string(Content::Session::kMaxObjects) +
+                  " objects in one scene, counting template copies; the rest are not built");
+  return false;
 }
 
 void ContentFileBuilder::ReadPlacement(GameObject& object, const json& j) {
@@ -382,6 +409,27 @@ void ContentFileBuilder::ResolveReferences() {
     }
     if (!problem.empty())
       content_.AddError({file_, 0, 0, p.objectPath, p.component, p.field, problem});
+  }
+}
+
+void ContentFileBuilder::RunContentChecks() {
+  const std::vector<ContentCheck>& checks = registry_.contentChecks();
+  if (checks.empty()) return;
+  const std::function<void(const GameObject&)> visit = [&](const GameObject& object) {
+    const bool templateRoot = templateFile_ && &object == templateRoot_;
+    for (const ContentCheck& check : checks) {
+      std::vector<ContentFinding> findings;
+      check(object, templateRoot, findings);
+      for (ContentFinding& f : findings)
+        content_.AddError({file_, 0, 0, object.path(), std::move(f.component), std::move(f.field),
+                           std::move(f.message)});
+    }
+    for (const Transform* child : object.transform().children()) visit(child->gameObject());
+  };
+  if (templateFile_) {
+    if (templateRoot_) visit(*templateRoot_);
+  } else {
+    for (const GameObject* root : roots_) visit(*root);
   }
 }
 

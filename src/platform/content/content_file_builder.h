@@ -45,6 +45,8 @@ class ContentFileBuilder final : public ReadContext {
 
   GameObject* BuildObject(const nlohmann::json& j, Transform* parent, const OnCreated& onCreated);
   GameObject* PlaceCopy(const nlohmann::json& j, Transform* parent, const OnCreated& onCreated);
+  // False, once reported, when the scene would build more objects than it may.
+  bool CountObjects(size_t count);
   void ReadPlacement(GameObject& object, const nlohmann::json& j);
   void ReadComponents(GameObject& object, const nlohmann::json& list);
   void ReadComponent(GameObject& object, const nlohmann::json& j);
@@ -52,12 +54,11 @@ class ContentFileBuilder final : public ReadContext {
   bool CheckKeys(const nlohmann::json& j, std::initializer_list<const char*> known,
                  const std::string& what);
   void ResolveReferences();
+  void RunContentChecks();
   GameObject* FindInFile(std::string_view path) const;
   void ErrorAt(const std::string& field, const std::string& message);
   // Template files and validation build detached objects that never run.
   bool detached() const { return templateFile_ || session_.detached; }
-
-  static constexpr int kMaxDepth = 200;
 
   Content& content_;
   Content::Session& session_;
@@ -70,7 +71,6 @@ class ContentFileBuilder final : public ReadContext {
   bool templateFile_ = false;
   GameObject* templateRoot_ = nullptr;
   std::vector<Pending> pending_;
-  int depth_ = 0;
 };
 
 // The closest of `candidates` to `name` when it is a likely typo; empty otherwise.

@@ -35,6 +35,16 @@ void LineAndColumn(std::string_view text, size_t byte, int& line, int& column) {
   column = static_cast<int>(at - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
 }
 
+// The parser names a number it cannot hold ("number overflow parsing '1e400'")
+// but not where it was; the first place the same text stands is a fair guess.
+size_t TokenByte(std::string_view text, const std::string& what) {
+  const size_t open = what.find('\'');
+  const size_t close = what.rfind('\'');
+  if (open == std::string::npos || close <= open) return 0;
+  const size_t at = text.find(std::string_view(what).substr(open + 1, close - open - 1));
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::string& file,
@@ -47,10 +57,25 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
     LineAndColumn(text, e.byte, error.line, error.column);
     error.message = "malformed JSON: " + ParseProblem(e.what());
     return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double is reported this way, not as a parse error.
+    error = LoadError{};
+    error.file = file;
+    std::string what = e.what();
+    if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+    const size_t byte = TokenByte(text, what);
+    if (byte > 0) LineAndColumn(text, byte, error.line, error.column);
+    error.message = "malformed JSON: " + what;
+    return std::nullopt;
   }
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a directory, not a file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::string("cannot open: ") + std::strerror(errno);

@@ -14,6 +14,13 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;
 };
 
+// What a content picture may be: PNG, at most this wide and high, and at most
+// this many pixels in all (a 4096 x 2048 picture is 32 MB decoded).
+inline constexpr int kMaxImageSide = 4096;
+inline constexpr int64_t kMaxImagePixels = int64_t{4096} * 2048;
+
+// Decodes a PNG. The file's header and chunk list are checked before any
+// pixel is decoded, so a small file that claims a huge picture costs nothing.
 bool DecodeImageRgba(std::string_view bytes, DecodedImage& image, std::string& error);
 
 }  // namespace suntan

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/json_number.h"
 #include "platform/core/log.h"
 
 namespace suntan {
@@ -139,9 +140,9 @@ void Codec<bool>::Read(bool& v, const json& j, ReadContext& ctx) {
 
 void Codec<int>::Read(int& v, const json& j, ReadContext& ctx) {
   if (j.is_number_integer()) {
-    const auto n = j.get<int64_t>();
-    if (n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of range");
-    v = static_cast<int>(n);
+    const std::optional<int32_t> n = Int32(j);
+    if (!n) return ctx.Error("integer " + j.dump() + " is out of range");
+    v = *n;
     return;
   }
   if (j.is_number_float()) {
@@ -156,7 +157,9 @@ void Codec<int>::Read(int& v, const json& j, ReadContext& ctx) {
 
 void Codec<float>::Read(float& v, const json& j, ReadContext& ctx) {
   if (!j.is_number()) return ctx.Error("expected a number, got " + JsonTypeName(j));
-  v = j.get<float>();
+  const std::optional<float> value = FiniteFloat(j);
+  if (!value) return ctx.Error("number " + j.dump() + " is out of range");
+  v = *value;
 }
 
 void Codec<std::string>::Read(std::string& v, const json& j, ReadContext& ctx) {
@@ -177,7 +180,12 @@ bool ReadFloats(const json& j, float* out, size_t minCount, size_t maxCount, Rea
       ctx.Error(std::string("expected ") + what + ", got a list with " + JsonTypeName(j[i]));
       return false;
     }
-    out[i] = j[i].get<float>();
+    const std::optional<float> value = FiniteFloat(j[i]);
+    if (!value) {
+      ctx.Error("number " + j[i].dump() + " is out of range");
+      return false;
+    }
+    out[i] = *value;
   }
   return true;
 }
@@ -253,9 +261,10 @@ bool ReadEnumValue(const EnumInfo* info, const json& j, ReadContext& ctx, int& o
     return true;
   }
   if (j.is_number_integer()) {
-    const int n = j.get<int>();
-    if (!info->NameOf(n)) {
-      ctx.Error("no " + info->name + " has the number " + std::to_string(n));
+    const std::optional<int32_t> number = Int32(j);
+    const int n = number.value_or(0);
+    if (!number || !info->NameOf(n)) {
+      ctx.Error("no " + info->name + " has the number " + j.dump());
       return false;
     }
     out = n;
@@ -303,7 +312,18 @@ void RemapRecord(const RecordInfo* info, void* record, const RemapContext& ctx) 
 
 namespace {
 
+bool ReadNumbers(const json& j, size_t minCount, size_t maxCount, float* out) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::optional<float> value = FiniteFloat(j[i]);
+    if (!value) return false;
+    out[i] = *value;
+  }
+  return true;
+}
+
 bool ReadArgument(const json& j, ValueKind kind, Value& out) {
+  float f[4] = {0, 0, 0, 1};
   switch (kind) {
     case ValueKind::None:
       return true;
@@ -313,36 +333,48 @@ bool ReadArgument(const json& j, ValueKind kind, Value& out) {
       return true;
     case ValueKind::Int:
     case ValueKind::Enum:
-      if (!j.is_number_integer()) return false;
-      out = j.get<int>();
+      if (!Int32(j)) return false;
+      out = *Int32(j);
       return true;
     case ValueKind::Float:
-      if (!j.is_number()) return false;
-      out = j.get<float>();
+      if (!FiniteFloat(j)) return false;
+      out = *FiniteFloat(j);
       return true;
     case ValueKind::String:
       if (!j.is_string()) return false;
       out = j.get<std::string>();
       return true;
     case ValueKind::Color:
-      if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
-      for (const auto& e : j)
-        if (!e.is_number()) return false;
-      out = Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                  j.size() == 4 ? j[3].get<float>() : 1.0f);
+      if (!ReadNumbers(j, 3, 4, f)) return false;
+      out = Color(f[0], f[1], f[2], f[3]);
       return true;
     case ValueKind::Vec2:
-      if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-      out = Vec2(j[0].get<float>(), j[1].get<float>());
+      if (!ReadNumbers(j, 2, 2, f)) return false;
+      out = Vec2(f[0], f[1]);
       return true;
     case ValueKind::Vec3:
-      if (!j.is_array() || j.size() != 3) return false;
-      for (const auto& e : j)
-        if (!e.is_number()) return false;
-      out = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+      if (!ReadNumbers(j, 3, 3, f)) return false;
+      out = Vec3(f[0], f[1], f[2]);
       return true;
   }
   return false;
+}
+
+void ReadCallObject(ConfiguredCall& call, const json& entry, const std::string& name,
+                    ReadContext& ctx) {
+  const auto object = entry.find("object");
+  if (!call.method->takesObject) {
+    if (object != entry.end()) ctx.Error(name + " takes no \"object\"");
+    return;
+  }
+  if (object == entry.end() || !object->is_string()) {
+    ctx.Error(name + " needs an \"object\": the path of a scene object");
+    return;
+  }
+  ctx.ResolveLater(object->get<std::string>(), [&call](GameObject* target) -> std::string {
+    call.object = target;
+    return {};
+  });
 }
 
 }  // namespace
@@ -365,7 +397,7 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
     }
     for (const auto& [key, value] : entry.items()) {
       if (key != "target" && key != "component" && key != "method" && key != "argument" &&
-          key != "dynamic")
+          key != "dynamic" && key != "object")
         ctx.Error("unknown key \"" + key + "\" in a call");
     }
     const std::string typeName = entry["component"].get<std::string>();
@@ -392,6 +424,7 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
       } else if (entry.contains("argument")) {
         ctx.Error(typeName + "." + methodName + " takes no argument");
       }
+      ReadCallObject(call, entry, typeName + "." + methodName, ctx);
       ctx.ResolveLater(entry["target"].get<std::string>(),
                        [&call, type, typeName](GameObject* object) -> std::string {
                          for (const auto& c : object->components()) {
@@ -418,14 +451,17 @@ json WriteConfiguredCalls(const std::vector<ConfiguredCall>& calls) {
 }
 
 void RemapConfiguredCalls(std::vector<ConfiguredCall>& calls, const RemapContext& ctx) {
-  for (ConfiguredCall& call : calls)
+  for (ConfiguredCall& call : calls) {
     if (call.target) call.target = static_cast<suntan::Component*>(ctx.Map(call.target.get()));
+    if (call.object) call.object = static_cast<GameObject*>(ctx.Map(call.object.get()));
+  }
 }
 
 void InvokeConfiguredCall(const ConfiguredCall& call, const Value& invokeArgument) {
   suntan::Component* target = call.target.get();
   if (!target || !call.method) return;
-  call.method->invoke(*target, call.passInvokeArgument ? invokeArgument : call.argument);
+  call.method->invoke(*target, call.object.get(),
+                      call.passInvokeArgument ? invokeArgument : call.argument);
 }
 
 Value ConvertArgument(const Value& value, ValueKind kind) {

@@ -86,8 +86,10 @@ PreferenceLoad FilePreferenceBackend::Load() {
 }
 
 bool FilePreferenceBackend::Save(const std::string& text) {
+  // A full disk fails every save until space comes back: one warning until then.
   const auto fail = [this](const std::string& what) {
-    Log::Warning("preferences: could not save " + file_.string() + ": " + what);
+    if (!failing_) Log::Warning("preferences: could not save " + file_.string() + ": " + what);
+    failing_ = true;
     return false;
   };
   std::error_code error;
@@ -109,15 +111,23 @@ bool FilePreferenceBackend::Save(const std::string& text) {
     return fail("cannot rename " + temporary.string() + ": " + reason);
   }
   SyncFolder(folder_);
+  if (failing_) Log::Info("preferences: saved " + file_.string() + " again");
+  failing_ = false;
   return true;
 }
 
 std::optional<std::string> FilePreferenceBackend::KeepAside() {
-  for (int n = 1; n < 10000; ++n) {
+  // No upper bound on n: with every low number taken, the damaged file still
+  // has to go somewhere, or the next save would overwrite it.
+  for (uint64_t n = 1;; ++n) {
     const std::filesystem::path aside =
         folder_ / (std::string(kFileName) + ".damaged-" + std::to_string(n));
     std::error_code error;
-    if (std::filesystem::exists(aside, error) || error) continue;
+    if (std::filesystem::exists(aside, error)) continue;
+    if (error) {
+      Log::Warning("preferences: cannot look at " + aside.string() + ": " + error.message());
+      return std::nullopt;
+    }
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
       Log::Warning("preferences: cannot rename " + file_.string() + " to " + aside.string() + ": " +
                    ErrnoText());
@@ -125,7 +135,6 @@ std::optional<std::string> FilePreferenceBackend::KeepAside() {
     }
     return aside.string();
   }
-  return std::nullopt;
 }
 
 }  // namespace suntan

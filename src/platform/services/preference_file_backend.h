@@ -38,6 +38,7 @@ class FilePreferenceBackend : public PreferenceBackend {
   std::filesystem::path folder_;
   std::filesystem::path file_;
   Hooks hooks_;
+  bool failing_ = false;  // the last save failed and said so
 };
 
 }  // namespace suntan

@@ -17,6 +17,15 @@ nlohmann::json FloatToJson(const float value) {
   return static_cast<double>(value);
 }
 
+std::string Describe(const nlohmann::json& json) {
+  if (json.is_object()) return "an object of " + std::to_string(json.size()) + " keys";
+  if (json.is_array()) return "a list of " + std::to_string(json.size());
+  if (json.is_string()) return "a string";
+  if (json.is_boolean()) return "a boolean";
+  if (json.is_null()) return "null";
+  return "a number";
+}
+
 std::optional<float> FloatFromJson(const nlohmann::json& json) {
   if (json.is_string()) {
     const auto& text = json.get_ref<const std::string&>();
@@ -92,7 +101,9 @@ std::optional<PreferenceMap> ParsePreferences(const std::string_view text, std::
   PreferenceMap values;
   for (const auto& [key, entry] : json.items()) {
     const auto value = ValueFromJson(entry);
-    if (!value) return fail("key \"" + key + "\" is not a typed int or float: " + entry.dump());
+    // Not the entry's text: a damaged file can nest deeper than dumping it can go.
+    if (!value)
+      return fail("key \"" + key + "\" is not a typed int or float: it is " + Describe(entry));
     values.emplace(key, *value);
   }
   return values;

@@ -210,8 +210,7 @@ TEST_F(AssetStoreTest, MaterialSpriteAndFontMistakesNameTheProblem) {
        "8 x 4 texture"},
       {typeid(Font), "fonts/fake.ttf",
        "cannot load font 'fonts/fake.ttf': not a TrueType or OpenType font"},
-      {typeid(Texture), "fonts/fake.ttf",
-       "cannot load texture 'fonts/fake.ttf': not a readable image ("},
+      {typeid(Texture), "fonts/fake.ttf", "cannot load texture 'fonts/fake.ttf': not a PNG file"},
   };
   for (const auto& c : cases) {
     std::string error;

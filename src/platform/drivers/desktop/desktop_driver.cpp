@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/audio/mixer.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/desktop/desktop_window.h"
@@ -57,6 +58,46 @@ int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
   return 0;
 }
 
+// A window in the background pauses the game and its sound, as a phone does
+// with a hidden page; the time scale it had comes back with the focus.
+class BackgroundPause {
+ public:
+  explicit BackgroundPause(Runtime& runtime) : runtime_(runtime) {}
+
+  void Follow(bool foreground) {
+    if (foreground == !paused_) return;
+    paused_ = !foreground;
+    Mixer* const mixer = runtime_.service<Mixer>();
+    if (paused_) {
+      savedScale_ = runtime_.time().timeScale();
+      runtime_.time().set_timeScale(0);
+    } else {
+      runtime_.time().set_timeScale(savedScale_);
+    }
+    if (mixer) {
+      mixer->SetPaused(paused_);
+      mixer->SetMuted(paused_);
+    }
+  }
+
+ private:
+  Runtime& runtime_;
+  bool paused_ = false;
+  float savedScale_ = 1;
+};
+
+// A visible window plays through the sound card when the machine has one.
+void OpenSound(Runtime& runtime) {
+  Mixer* const mixer = runtime.service<Mixer>();
+  if (!mixer) return;
+  std::string why;
+  if (auto device = OpenSystemAudioDevice(why)) {
+    mixer->UseDevice(std::move(device));
+  } else {
+    Log::Info("Sound is off: " + why);
+  }
+}
+
 int RunWindow(Runtime& runtime, const DesktopRunOptions& options,
               const std::function<bool()>& afterFrame, DesktopWindow& window,
               GlRenderer& renderer) {
@@ -66,12 +107,15 @@ int RunWindow(Runtime& runtime, const DesktopRunOptions& options,
   FrameDrawer drawer(runtime, renderer);
   runtime.SetDrawHook(
       [&] { drawer.Draw(window.framebuffer_width(), window.framebuffer_height()); });
+  OpenSound(runtime);
+  BackgroundPause background(runtime);
   double last = window.time();
   bool releaseNext = false;
   PointerSample sample;
   for (int64_t frame = 0; !window.ShouldClose(); ++frame) {
     if (options.frames && frame >= *options.frames) break;
     window.PollEvents();
+    background.Follow(window.in_foreground());
     runtime.set_screenSize(Vec2(static_cast<float>(window.framebuffer_width()),
                                 static_cast<float>(window.framebuffer_height())));
     const PointerState& pointer = window.pointer();

@@ -244,4 +244,10 @@ void* DesktopWindow::GetProcAddress(const char* name) {
   return reinterpret_cast<void*>(glfwGetProcAddress(name));
 }
 
+bool DesktopWindow::in_foreground() const {
+  if (!window_) return false;
+  return glfwGetWindowAttrib(window_, GLFW_FOCUSED) &&
+         !glfwGetWindowAttrib(window_, GLFW_ICONIFIED);
+}
+
 }  // namespace suntan

@@ -62,6 +62,8 @@ class DesktopWindow {
   int window_width() const { return windowWidth_; }
   int window_height() const { return windowHeight_; }
   double time() const;  // seconds since Open()
+  // False while another window has the focus or this one is minimised.
+  bool in_foreground() const;
 
   // The path written, or empty when nothing could be saved.
   std::string SaveScreenshot(const GlRenderer& renderer);

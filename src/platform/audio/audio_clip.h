@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace suntan {
+
+// A sound decoded once into 16-bit samples, interleaved by channel; shared by
+// every source that plays it.
+struct AudioClip {
+  std::string name;
+  int sampleRate = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;
+
+  size_t frameCount() const { return channels > 0 ? samples.size() / channels : 0; }
+  double length() const { return sampleRate > 0 ? double(frameCount()) / sampleRate : 0.0; }
+};
+
+// Limits a clip file may not pass: ten minutes, and no more channels than stereo.
+inline constexpr int kMaxClipChannels = 2;
+inline constexpr double kMaxClipSeconds = 600.0;
+
+// RIFF/WAVE (PCM, 8 or 16 bits, mono or stereo) or Ogg Vorbis, told apart by
+// their first bytes. nullptr with the reason in `error` when the bytes are not
+// a clip we can play.
+std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error);
+
+}  // namespace suntan

@@ -1,0 +1,130 @@
+#include "platform/content/gltf_mesh.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/content/asset_loaders.h"
+#include "platform/content/asset_store.h"
+#include "temp_content.h"
+
+namespace suntan::testing {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The files come from tools/make_gltf_test_files.py.
+std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(SUNTAN_TEST_DATA) + "/gltf/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class GltfMeshTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<Mesh> Load(const std::string& name, std::string& error) {
+    files.Write("meshes/" + name, DataFile(name));
+    return store.Load<Mesh>("meshes/" + name, error);
+  }
+
+  TempContent files;
+  AssetStore store{files.folder()};
+};
+
+void ExpectNear(const Vec3& actual, const Vec3& expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+TEST_F(GltfMeshTest, AQuadComesBackInOurSpaceWithItsFrontFacesClockwise) {
+  std::string error;
+  const auto mesh = Load("quad.glb", error);
+  ASSERT_NE(mesh, nullptr) << error;
+  EXPECT_EQ(mesh->name, "meshes/quad.glb");
+  ASSERT_EQ(mesh->vertex_count(), 4u);
+  ExpectNear(mesh->positions[0], {-1, 0, 0});
+  ExpectNear(mesh->positions[2], {1, 1, 0});
+  ExpectNear(mesh->normals[1], {0, 0, -1});
+  EXPECT_EQ(mesh->uvs[0], Vec2(0, 0));  // v = 0 along the bottom edge, as the script wrote it
+  EXPECT_EQ(mesh->uvs[2], Vec2(1, 1));
+  EXPECT_THAT(mesh->indices, ElementsAre(0, 3, 2, 0, 2, 1));
+  EXPECT_TRUE(mesh->blendShapes.empty());
+
+  // The front is where the normal points: the runtime's own quad winds the same way.
+  const Mesh reference = Mesh::Quad(2, 1);
+  const Vec3 ours =
+      glm::cross(mesh->positions[3] - mesh->positions[0], mesh->positions[2] - mesh->positions[0]);
+  const Vec3 theirs = glm::cross(
+      reference.positions[reference.indices[1]] - reference.positions[reference.indices[0]],
+      reference.positions[reference.indices[2]] - reference.positions[reference.indices[0]]);
+  EXPECT_GT(glm::dot(glm::normalize(ours), glm::normalize(theirs)), 0.99f);
+}
+
+TEST_F(GltfMeshTest, MorphTargetsBecomeNamedBlendShapesWeighted0To100) {
+  // The quantized file keeps 16-bit positions scaled by its node and stores
+  // the blend shape that moves two corners as a sparse list.
+  for (const char* file : {"quad_morph.glb", "quad_quantized.glb"}) {
+    SCOPED_TRACE(file);
+    std::string error;
+    const auto mesh = Load(file, error);
+    ASSERT_NE(mesh, nullptr) << error;
+    ASSERT_EQ(mesh->blendShapes.size(), 2u);
+    EXPECT_EQ(mesh->BlendShapeIndex("Lift"), 0);
+    EXPECT_EQ(mesh->BlendShapeIndex("Widen"), 1);
+    ASSERT_EQ(mesh->blendShapes[1].deltaPositions.size(), 4u);
+    ExpectNear(mesh->blendShapes[1].deltaPositions[1], {0.25f, 0, 0});  // X mirrored back
+
+    std::vector<Vec3> positions, normals;
+    mesh->Morph({100, 50}, positions, normals);
+    ExpectNear(positions[2], {1.125f, 1.5f, 0});
+    ExpectNear(positions[0], {-1.125f, 0, 0});
+    ExpectNear(normals[0], {0, 0, -1});
+  }
+}
+
+TEST_F(GltfMeshTest, NodePlacementAndMissingNormalsAreFilledIn) {
+  std::string error;
+  const auto moved = Load("quad_moved.glb", error);
+  ASSERT_NE(moved, nullptr) << error;
+  // The node moves it +1 along glTF's X, which is our -X.
+  ExpectNear(moved->positions[0], {-2, 2, 0});
+
+  const auto bare = Load("quad_no_normals.glb", error);
+  ASSERT_NE(bare, nullptr) << error;
+  ASSERT_EQ(bare->normals.size(), 4u);
+  ExpectNear(bare->normals[3], {0, 0, -1});
+}
+
+TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
+  files.Write("meshes/text.glb", "{\"positions\": [0, 0, 0]}");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"broken_no_position.glb", "primitive 0: missing the POSITION attribute"},
+      {"broken_index.glb", "indices[5]: vertex 7 does not exist (the primitive has 4)"},
+      {"broken_morph_length.glb", "morph target 1 ('Widen') POSITION: 3 elements for 4 vertices"},
+      {"broken_overrun.glb", "POSITION: the data runs past the end of its buffer"},
+      {"broken_truncated.glb", "not a readable glTF binary"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(Load(c.file, error), nullptr) << c.file;
+    EXPECT_THAT(error,
+                AllOf(HasSubstr(std::string("'meshes/") + c.file + "'"), HasSubstr(c.reason)))
+        << c.file;
+  }
+  std::string error;
+  EXPECT_EQ(store.Load<Mesh>("meshes/text.glb", error), nullptr);
+  EXPECT_THAT(error, AllOf(HasSubstr("meshes/text.glb"), HasSubstr("not a readable glTF binary")));
+}
+
+}  // namespace
+}  // namespace suntan::testing

@@ -1,0 +1,194 @@
+"""A small binary glTF 2.0 (.glb) writer for meshes made by the asset scripts.
+
+Meshes are given in the game's space (left-handed: X right, Y up, +Z forward,
+clockwise front faces, texture v counted from the picture's bottom); the file
+is written in glTF's own space, X mirrored, counter-clockwise faces, v from the
+top, so any glTF viewer shows the same thing the game does.
+
+The output depends only on the input: the same mesh gives the same bytes.
+"""
+
+import json
+import struct
+
+import numpy as np
+
+BYTE = 5120
+SHORT = 5122
+FLOAT = 5126
+UNSIGNED_SHORT = 5123
+UNSIGNED_INT = 5125
+ARRAY_BUFFER = 34962
+ELEMENT_ARRAY_BUFFER = 34963
+
+
+class GlbMesh:
+    def __init__(self, positions, indices, normals=None, uvs=None, name="mesh"):
+        self.name = name
+        self.positions = np.asarray(positions, dtype=np.float32).reshape(-1, 3)
+        self.indices = np.asarray(indices, dtype=np.int64).reshape(-1)
+        self.normals = None if normals is None else np.asarray(normals, np.float32).reshape(-1, 3)
+        self.uvs = None if uvs is None else np.asarray(uvs, np.float32).reshape(-1, 2)
+        self.targets = []  # (name, delta positions, delta normals or None)
+
+    def add_target(self, name, delta_positions, delta_normals=None):
+        d = np.asarray(delta_positions, np.float32).reshape(-1, 3)
+        n = None if delta_normals is None else np.asarray(delta_normals, np.float32).reshape(-1, 3)
+        self.targets.append((name, d, n))
+
+
+class _Writer:
+    def __init__(self):
+        self.blob = bytearray()
+        self.views = []
+        self.accessors = []
+
+    def view(self, data, stride=None, target=None):
+        while len(self.blob) % 4:
+            self.blob.append(0)
+        view = {"buffer": 0, "byteOffset": len(self.blob), "byteLength": len(data)}
+        if stride:
+            view["byteStride"] = stride
+        if target:
+            view["target"] = target
+        self.views.append(view)
+        self.blob += data
+        return len(self.views) - 1
+
+    def add(self, array, component_type, kind, target=None, bounds=False, width=None,
+            normalized=False):
+        """`array` holds one row an element; rows wider than `width` are padding."""
+        array = np.ascontiguousarray(array)
+        width = width or (array.shape[1] if array.ndim > 1 else 1)
+        padded = array.ndim > 1 and array.shape[1] != width
+        stride = array.strides[0] if padded or (target == ARRAY_BUFFER and array.ndim > 1) else None
+        accessor = {"bufferView": self.view(array.tobytes(), stride, target),
+                    "componentType": component_type, "count": int(array.shape[0]), "type": kind}
+        if normalized:
+            accessor["normalized"] = True
+        if bounds:
+            used = array[:, :width]
+            accessor["min"] = [float(v) for v in used.min(axis=0)]
+            accessor["max"] = [float(v) for v in used.max(axis=0)]
+        self.accessors.append(accessor)
+        return len(self.accessors) - 1
+
+    def add_sparse_vec3(self, deltas):
+        """Float deltas, only the rows that move stored."""
+        moving = np.nonzero(np.any(deltas != 0, axis=1))[0]
+        if len(moving) * 2 > len(deltas):
+            return self.add(deltas.astype(np.float32), FLOAT, "VEC3", bounds=True)
+        accessor = {"componentType": FLOAT, "count": int(len(deltas)), "type": "VEC3"}
+        if len(moving):
+            accessor["min"] = [float(v) for v in deltas[moving].min(axis=0)]
+            accessor["max"] = [float(v) for v in deltas[moving].max(axis=0)]
+        else:
+            accessor["min"] = accessor["max"] = [0.0, 0.0, 0.0]
+        accessor["sparse"] = {
+            "count": int(max(len(moving), 1)),
+            "indices": {"bufferView": self.view(np.maximum(moving, 0).astype(np.uint32).tobytes()
+                                                if len(moving) else np.zeros(1, np.uint32).tobytes()),
+                        "componentType": UNSIGNED_INT},
+            "values": {"bufferView": self.view(deltas[moving].astype(np.float32).tobytes()
+                                               if len(moving) else np.zeros(3, np.float32).tobytes())},
+        }
+        self.accessors.append(accessor)
+        return len(self.accessors) - 1
+
+
+def _to_gltf(v):
+    out = np.array(v, dtype=np.float32, copy=True)
+    out[:, 0] = -out[:, 0]
+    return out
+
+
+def _plain(mesh, w, conv):
+    attributes = {"POSITION": w.add(conv(mesh.positions), FLOAT, "VEC3", ARRAY_BUFFER, True)}
+    if mesh.normals is not None:
+        attributes["NORMAL"] = w.add(conv(mesh.normals), FLOAT, "VEC3", ARRAY_BUFFER)
+    return attributes, {}, 1.0
+
+
+def _quantized(mesh, w, conv):
+    """Positions as 16-bit numbers across the mesh's box, which the node's
+    scale and translation undo; normals as bytes; blend shapes stay floats,
+    divided by the same scale."""
+    p = conv(mesh.positions).astype(np.float64)
+    low, high = p.min(axis=0), p.max(axis=0)
+    center = (low + high) / 2
+    half = np.maximum((high - low) / 2, 1e-6)
+    q = np.zeros((len(p), 4), np.int16)
+    q[:, :3] = np.round((p - center) / half * 32767).astype(np.int16)
+    attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3,
+                                    normalized=True)}
+    if mesh.normals is not None:
+        n = conv(mesh.normals).astype(np.float64)
+        n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-9)
+        b = np.zeros((len(n), 4), np.int8)
+        b[:, :3] = np.round(n * 127).astype(np.int8)
+        attributes["NORMAL"] = w.add(b, BYTE, "VEC3", ARRAY_BUFFER, width=3, normalized=True)
+    node = {"translation": [float(v) for v in center], "scale": [float(v) for v in half]}
+    return attributes, node, half
+
+
+def encode(mesh, mirror=True, quantize=False):
+    """The .glb bytes of one mesh. `mirror` False writes the numbers as they
+    stand (for test files that are authored in glTF space already);
+    `quantize` stores the vertices in 16-bit numbers (mesh quantization)."""
+    w = _Writer()
+    conv = _to_gltf if mirror else (lambda v: np.asarray(v, np.float32))
+    attributes, node, scale = (_quantized if quantize else _plain)(mesh, w, conv)
+    if mesh.uvs is not None:
+        uv = np.array(mesh.uvs, np.float64, copy=True)
+        if mirror:
+            uv[:, 1] = 1.0 - uv[:, 1]
+        if quantize and uv.min() >= 0 and uv.max() <= 1:
+            attributes["TEXCOORD_0"] = w.add(np.round(uv * 65535).astype(np.uint16),
+                                             UNSIGNED_SHORT, "VEC2", ARRAY_BUFFER,
+                                             normalized=True)
+        else:
+            attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
+    small = len(mesh.positions) < 65536
+    indices = mesh.indices.astype(np.uint16 if small else np.uint32)
+    primitive = {"attributes": attributes, "mode": 4,
+                 "indices": w.add(indices, UNSIGNED_SHORT if small else UNSIGNED_INT,
+                                  "SCALAR", ELEMENT_ARRAY_BUFFER)}
+    gltf_mesh = {"name": mesh.name, "primitives": [primitive]}
+    if mesh.targets:
+        primitive["targets"] = []
+        for _, d, n in mesh.targets:
+            target = {"POSITION": w.add_sparse_vec3(conv(d).astype(np.float64) / scale)}
+            if n is not None:
+                target["NORMAL"] = w.add_sparse_vec3(conv(n).astype(np.float64))
+            primitive["targets"].append(target)
+        gltf_mesh["weights"] = [0.0] * len(mesh.targets)
+        gltf_mesh["extras"] = {"targetNames": [name for name, _, _ in mesh.targets]}
+    document = {
+        "asset": {"version": "2.0", "generator": "suntan tools/glb.py"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [dict({"name": mesh.name, "mesh": 0}, **node)],
+        "meshes": [gltf_mesh],
+        "buffers": [{"byteLength": len(w.blob)}],
+        "bufferViews": w.views,
+        "accessors": w.accessors,
+    }
+    if quantize:
+        document["extensionsUsed"] = document["extensionsRequired"] = ["KHR_mesh_quantization"]
+    return pack(document, bytes(w.blob))
+
+
+def pack(document, blob):
+    """A .glb container around a glTF document and its binary chunk."""
+    text = json.dumps(document, separators=(",", ":"), sort_keys=True).encode()
+    text += b" " * (-len(text) % 4)
+    blob = blob + b"\0" * (-len(blob) % 4)
+    chunks = struct.pack("<II", len(text), 0x4E4F534A) + text
+    if blob:
+        chunks += struct.pack("<II", len(blob), 0x004E4942) + blob
+    return struct.pack("<III", 0x46546C67, 2, 12 + len(chunks)) + chunks
+
+
+def write(path, mesh, quantize=True):
+    with open(path, "wb") as out:
+        out.write(encode(mesh, quantize=quantize))
