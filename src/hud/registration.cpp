@@ -1,6 +1,7 @@
 #include "hud/registration.h"
 
 #include "hud/canvas_controller.h"
+#include "hud/sound_settings.h"
 #include "hud/star.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -103,6 +104,8 @@ void RegisterHudTypes(TypeRegistry& registry) {
   RegisterProgressFields(canvas);
   RegisterStateFields(canvas);
   RegisterOperations(canvas);
+  auto sound = registry.Component<SoundSettings>("SoundSettings");
+  SoundSettings::Bind(sound);
 }
 
 }  // namespace suntan::game

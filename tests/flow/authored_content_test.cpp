@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "flow/game_world.h"
+#include "platform/audio/audio_source.h"
 #include "platform/content/content.h"
 #include "platform/physics/physics_types.h"
 
@@ -18,6 +19,7 @@ struct AuthoredGame : ::testing::Test {
     RegisterRenderTypes(registry);
     RegisterPhysicsTypes(registry);
     RegisterUiTypes(registry);
+    RegisterAudioTypes(registry);
     RegisterGameTypes(registry);
     runtime.set_registry(&registry);
     runtime.SetService(
