@@ -8,17 +8,19 @@
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
-#include "hud/canvas_controller.h"
 #include "flow/stage_controller.h"
+#include "hud/canvas_controller.h"
+#include "hud/confetti.h"
+#include "hud/fading_text.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
-#include "platform/paint/paint_types.h"
 #include "platform/paint/paint_types.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
+#include "stencils/content_checks.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
@@ -56,6 +58,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Rotate);
   SUNTAN_TYPE(StageController);
   SUNTAN_TYPE(Star);
+  SUNTAN_TYPE(FadingText);
+  SUNTAN_TYPE(Confetti);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);
@@ -65,6 +69,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(UVHandler);
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
+  AddStencilContentChecks(registry);
 }
 
 #undef SUNTAN_TYPE

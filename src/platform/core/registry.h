@@ -88,6 +88,7 @@ struct MethodInfo {
   std::string argumentTypeName;
   // The call names a scene object as well ("object": "Path"), passed first.
   bool takesObject = false;
+  std::type_index argumentEnum = typeid(void);  // the enumeration an Enum argument belongs to
   std::function<void(Component&, GameObject* object, const Value&)> invoke;
 };
 
@@ -123,6 +124,20 @@ class TypeBuilder;
 template <class T>
 class RecordBuilder;
 
+// What a content check found wrong with one object.
+struct ContentFinding {
+  std::string component;
+  std::string field;
+  std::string message;
+};
+
+// A rule over authored objects that no single field can state: a tag that
+// needs a component, a name that a referenced object must carry. Content runs
+// every check on every object of each file it builds, once the file's
+// references are resolved; `templateRoot` is set for the root of a template file.
+using ContentCheck = std::function<void(const GameObject& object, bool templateRoot,
+                                        std::vector<ContentFinding>& findings)>;
+
 // Component types, records and enumerations by name, with their configured
 // fields and callable methods: what content loading, configured callbacks and
 // the headless trace read and write.
@@ -151,6 +166,9 @@ class TypeRegistry {
 
   std::unique_ptr<suntan::Component> Create(std::string_view name) const;
 
+  void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
+  const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
+
  private:
   template <class T>
   friend class TypeBuilder;
@@ -161,6 +179,7 @@ class TypeRegistry {
   std::unordered_map<std::type_index, TypeInfo*> typesByIndex_;
   std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
   std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+  std::vector<ContentCheck> contentChecks_;
 };
 
 // ---------------------------------------------------------------------------
@@ -511,9 +530,12 @@ class TypeBuilder {
                       R (C::*method)(A)) requires(!std::is_same_v<std::decay_t<A>, GameObject*>) {
     static_assert(std::is_base_of_v<C, T>);
     constexpr ValueKind kind = KindOf<A>();
-    return Add(std::move(name), kind, false, [method](T& c, GameObject*, const Value& v) {
-      (c.*method)(ArgumentAs<std::decay_t<A>>(v));
-    });
+    return Add(
+        std::move(name), kind, false,
+        [method](T& c, GameObject*, const Value& v) {
+          (c.*method)(ArgumentAs<std::decay_t<A>>(v));
+        },
+        EnumOf<std::decay_t<A>>());
   }
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*)) {
@@ -525,9 +547,12 @@ class TypeBuilder {
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*, A)) {
     static_assert(std::is_base_of_v<C, T>);
     constexpr ValueKind kind = KindOf<A>();
-    return Add(std::move(name), kind, true, [method](T& c, GameObject* object, const Value& v) {
-      (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
-    });
+    return Add(
+        std::move(name), kind, true,
+        [method](T& c, GameObject* object, const Value& v) {
+          (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
+        },
+        EnumOf<std::decay_t<A>>());
   }
   // Any other callable: fn(T&, const Value&).
   TypeBuilder& Method(std::string name, ValueKind argument,
@@ -537,6 +562,11 @@ class TypeBuilder {
   }
 
  private:
+  template <class D>
+  static std::type_index EnumOf() {
+    if constexpr (std::is_enum_v<D>) return typeid(D);
+    return typeid(void);
+  }
   template <class D>
   static D ArgumentAs(const Value& converted) {
     if constexpr (std::is_enum_v<D>) {
@@ -548,8 +578,10 @@ class TypeBuilder {
     }
   }
   TypeBuilder& Add(std::string name, const ValueKind argument, const bool takesObject,
-                   std::function<void(T&, GameObject*, const Value&)> fn) {
+                   std::function<void(T&, GameObject*, const Value&)> fn,
+                   const std::type_index argumentEnum = typeid(void)) {
     MethodInfo m;
+    m.argumentEnum = argumentEnum;
     m.name = std::move(name);
     m.argument = argument;
     m.argumentTypeName = ValueKindName(argument);
