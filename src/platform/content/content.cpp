@@ -104,8 +104,9 @@ void Content::ReadSettings() {
         }
       }
     } else if (key == "referenceScreen") {
-      const auto side = [&](size_t i) {
-        return value.is_array() && value.size() == 2 ? FiniteFloat(value[i]) : std::nullopt;
+      const json& size = value;  // clang 14 cannot capture a structured binding
+      const auto side = [&size](size_t i) {
+        return size.is_array() && size.size() == 2 ? FiniteFloat(size[i]) : std::nullopt;
       };
       const std::optional<float> width = side(0), height = side(1);
       if (!width || !height || *width <= 0 || *height <= 0) {
@@ -265,7 +266,7 @@ std::vector<std::string> Content::TemplateFiles() const {
   return files;
 }
 
-ValidationReport Content::Validate(TypeRegistry& registry) {
+ValidationReport Content::Validate(TypeRegistry& registry, const bool withTemplateFolder) {
   ValidationReport report;
   {
     Runtime scratch;
@@ -274,7 +275,8 @@ ValidationReport Content::Validate(TypeRegistry& registry) {
     session.runtime = &scratch;
     session.detached = true;
     for (int i = 0; i < sceneCount(); ++i) BuildSceneFile(session, i);
-    for (const std::string& path : TemplateFiles()) {
+    for (const std::string& path :
+         withTemplateFolder ? TemplateFiles() : std::vector<std::string>()) {
       session.StartBuild();
       std::string error;
       if (!LoadTemplateIn(session, path, false, error) && !error.empty()) AddFileError(path, error);

@@ -86,7 +86,8 @@ class Content {
 
   // Loads every scene and every template file under templates/ without
   // running anything, and gives every error found.
-  ValidationReport Validate(TypeRegistry& registry);
+  // `withTemplateFolder` false: only the scenes and what they name.
+  ValidationReport Validate(TypeRegistry& registry, bool withTemplateFolder = true);
 
   // "content/scenes/game.json": how errors name a file of this content.
   std::string DisplayName(std::string_view relative) const;
