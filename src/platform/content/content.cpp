@@ -104,8 +104,9 @@ void Content::ReadSettings() {
         }
       }
     } else if (key == "referenceScreen") {
-      const auto side = [&](size_t i) {
-        return value.is_array() && value.size() == 2 ? FiniteFloat(value[i]) : std::nullopt;
+      // Clang 14 (the browser build's) cannot capture a structured binding.
+      const auto side = [&pair = value](size_t i) {
+        return pair.is_array() && pair.size() == 2 ? FiniteFloat(pair[i]) : std::nullopt;
       };
       const std::optional<float> width = side(0), height = side(1);
       if (!width || !height || *width <= 0 || *height <= 0) {
