@@ -8,8 +8,10 @@
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
-#include "hud/canvas_controller.h"
 #include "flow/stage_controller.h"
+#include "hud/canvas_controller.h"
+#include "hud/confetti.h"
+#include "hud/fading_text.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
@@ -56,6 +58,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Rotate);
   SUNTAN_TYPE(StageController);
   SUNTAN_TYPE(Star);
+  SUNTAN_TYPE(FadingText);
+  SUNTAN_TYPE(Confetti);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);
