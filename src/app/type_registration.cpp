@@ -8,8 +8,8 @@
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
-#include "hud/canvas_controller.h"
 #include "flow/stage_controller.h"
+#include "hud/canvas_controller.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
@@ -23,6 +23,7 @@
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
 #include "stencils/target_stencil_container_controller.h"
+#include "suncream/content_checks.h"
 #include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 #include "timers/registration.h"
@@ -66,6 +67,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
   AddStencilContentChecks(registry);
+  AddSuncreamContentChecks(registry);
 }
 
 #undef SUNTAN_TYPE

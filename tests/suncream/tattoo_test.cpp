@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "flow/level_creater.h"
+#include "stencils/target_stencil_container_controller.h"
 #include "suncream/cream_world.h"
 
 namespace suntan::game::testing {
@@ -117,6 +119,32 @@ TEST(TanReveal, FourRowsARevealedEachFrameFromTheTop) {
   world.driver.RunFrame();
   EXPECT_EQ(shown.GetPixel(0, 1016), Stored(kTan));
   EXPECT_EQ(shown.GetPixel(0, 1015), Stored(kSkin));
+}
+
+TEST(TanReveal, HalfTheAccuracyIsStoredAsFiftyAndWins) {
+  TattooWorld world(64);
+  auto* creater = world.runtime.CreateObject("LevelCreater").AddComponent<LevelCreater>();
+  creater->set_enabled(false);  // the level list only; nothing is built
+  Level level;
+  level.stencils.resize(2);
+  creater->levels.push_back(level);
+  GameObject& container = world.runtime.CreateObject("TargetStencilContainer");
+  container.AddComponent<TargetStencilContainerController>();
+  auto lay = [&](const int id, const bool correct, const float painted) {
+    GameObject& laid = world.runtime.CreateObject("Laid", &container.transform());
+    Stencil& record = laid.AddComponent<StencilController>()->currentStencil;
+    record.id = id;
+    record.isCorrectStencil = correct;
+    record.paintableUVCount = 100;
+    record.paintedUVCount = painted;
+  };
+  lay(0, true, 100);
+  lay(1, false, 80);
+  std::vector<bool> finished;
+  world.events->OnFinishLevel.Add([&](bool isWin) { finished.push_back(isWin); });
+  world.Reveal();
+  EXPECT_EQ(world.canvas->accuracyRate, 50.0f);
+  EXPECT_EQ(finished, std::vector<bool>{true});
 }
 
 }  // namespace
