@@ -1,7 +1,9 @@
 #include "app/app.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -75,8 +77,8 @@ int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::o
 class GameSession {
  public:
   GameSession(TypeRegistry& registry, Content& content, const AppOptions& options,
-              std::ostream* trace, std::vector<Watch> watches, std::ostream& err)
-      : content_(content), err_(err) {
+              std::ofstream* trace, std::vector<Watch> watches, std::ostream& err)
+      : content_(content), err_(err), traceFile_(trace), traceName_(TraceName(options)) {
     const fs::path saveDir = ResolveSaveDir(options.saveDir);
     services_.preferences = std::make_shared<PreferenceStore>(
         std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
@@ -114,11 +116,25 @@ class GameSession {
     return CheckContent();
   }
 
-  // Between frames: saves, the trace line, and a stop on a content error.
+  // Between frames: saves, the trace line, and a stop on a content error or
+  // on a trace that no longer goes in.
   bool AfterFrame() {
     services_.preferences->Flush();
     if (trace_) trace_->WriteFrame();
-    return CheckContent();
+    return CheckContent() && CheckTrace();
+  }
+
+  // The run's exit status once the trace is all on the disk: a trace that
+  // could not be written is not a finished run, whatever else went well.
+  int Finish(const int status) {
+    trace_.reset();
+    if (traceFile_ && traceFile_->is_open()) {
+      traceFile_->close();
+      if (traceFile_->fail()) traceBroken_ = true;
+    }
+    if (!traceBroken_) return status;
+    if (!traceReported_) ReportTrace();
+    return status == kExitOk ? kExitTraceNotWritten : status;
   }
 
   std::string SceneName() const {
@@ -142,8 +158,30 @@ class GameSession {
     return false;
   }
 
+  static std::string TraceName(const AppOptions& options) {
+    return options.traceFile ? options.traceFile->string() : std::string();
+  }
+
+  bool CheckTrace() {
+    if (!traceFile_ || traceFile_->good()) return true;
+    traceBroken_ = true;
+    ReportTrace();
+    return false;
+  }
+
+  void ReportTrace() {
+    const int code = errno;
+    err_ << "suntan: --trace " << traceName_ << ": cannot write the file"
+         << (code ? std::string(" (") + std::strerror(code) + ")" : std::string()) << '\n';
+    traceReported_ = true;
+  }
+
   Content& content_;
   std::ostream& err_;
+  std::ofstream* traceFile_ = nullptr;
+  std::string traceName_;
+  bool traceBroken_ = false;
+  bool traceReported_ = false;
   GameServices services_;
   Runtime runtime_;
   std::unique_ptr<TraceRecorder> trace_;
@@ -243,20 +281,21 @@ int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
   if (options.traceFile) {
     traceFile.open(*options.traceFile, std::ios::trunc);
     if (!traceFile) {
-      err << "suntan: --trace " << options.traceFile->string() << ": cannot write the file\n";
-      return kExitUsage;
+      err << "suntan: --trace " << options.traceFile->string() << ": cannot write the file ("
+          << std::strerror(errno) << ")\n";
+      return kExitTraceNotWritten;
     }
   }
 
   GameSession session(registry, content, options, options.traceFile ? &traceFile : nullptr,
                       std::move(watches), err);
-  if (!session.Boot()) return kExitContent;
+  if (!session.Boot()) return session.Finish(kExitContent);
   if (!options.headless || options.screenshot) {
     std::optional<int> status;
     if (hooks.desktop) {
       status = hooks.desktop(session.runtime(), options, events,
                              [&session] { return session.AfterFrame(); });
-      if (status) return session.failed() ? kExitContent : *status;
+      if (status) return session.Finish(session.failed() ? kExitContent : *status);
     }
     if (options.screenshot) {
       err << "suntan: --screenshot needs a window, and none could be opened\n";
@@ -265,7 +304,7 @@ int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
     err << (hooks.desktop ? "suntan: no window could be opened; playing headless\n"
                           : "suntan: this build has no window; playing headless\n");
   }
-  return RunHeadless(session, options, content, std::move(events), out);
+  return session.Finish(RunHeadless(session, options, content, std::move(events), out));
 }
 
 }  // namespace suntan

@@ -19,6 +19,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoWindow = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitContent = 3;
+inline constexpr int kExitTraceNotWritten = 4;       // --trace cannot be created or written
+inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be written
 
 // The window driver: plays until the player closes the window (or `frames`
 // have run, when given), calling `afterFrame` after every frame and stopping

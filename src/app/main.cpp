@@ -4,6 +4,10 @@
 #include "platform/drivers/desktop/desktop_driver.h"
 #endif
 
+#ifdef SUNTAN_WITH_DESKTOP
+static_assert(suntan::kScreenshotNotWritten == suntan::kExitScreenshotNotWritten);
+#endif
+
 int main(int argc, char** argv) {
   suntan::AppHooks hooks;
 #ifdef SUNTAN_WITH_DESKTOP

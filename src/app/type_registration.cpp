@@ -10,6 +10,8 @@
 #include "flow/level_data.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
+#include "hud/confetti.h"
+#include "hud/fading_text.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
@@ -57,6 +59,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Rotate);
   SUNTAN_TYPE(StageController);
   SUNTAN_TYPE(Star);
+  SUNTAN_TYPE(FadingText);
+  SUNTAN_TYPE(Confetti);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);

@@ -225,6 +225,9 @@ class CanvasController : public Component {
   void KeepLevelInList();
   Routine ShowSliderValue(float value);
   Routine CurrencyAnimWithTime(int value, float time);
+  void StartSwipeTutorial(TutorialTypes type, float fromX, float fromY, float toX, float toY,
+                          float waitTime);
+  void StopSwipeHand();
 
   Ref<EventManager> subscribedTo_;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace suntan {
@@ -36,6 +37,19 @@ class FadingText : public Component {
   void StopButtonAnimation();
   Routine ButtonAnimation();
   Routine MovePosition(Vec2 endPosition, float seconds);
+
+  static void Bind(TypeBuilder<FadingText>& b) {
+    b.Field("changeAmount", &FadingText::changeAmount)
+        .Field("seconds", &FadingText::seconds)
+        .Field("colorStartAlpha", &FadingText::colorStartAlpha)
+        .Field("startOnEnable", &FadingText::startOnEnable)
+        .Field("isAnimationRunning", &FadingText::isAnimationRunning)
+        .Method("StartButtonAnimation", &FadingText::StartButtonAnimation)
+        .Method("StopButtonAnimation", &FadingText::StopButtonAnimation);
+  }
+
+ private:
+  void Show(Vec2 position, Color color);
 };
 
 }  // namespace suntan::game

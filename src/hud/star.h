@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
@@ -22,6 +24,8 @@ class Star : public Component {
   static void Bind(TypeBuilder<Star>& b) {
     SUNTAN_FIELD(b, animDone);
     SUNTAN_FIELD(b, starColor);
+    SUNTAN_METHOD(b, StarAnim);
+    SUNTAN_METHOD(b, Reset);
   }
 
  private:
@@ -29,3 +33,19 @@ class Star : public Component {
 };
 
 }  // namespace suntan::game
+
+namespace suntan {
+
+// The finish panel's stars: at least three, each with a child for its pop to
+// show. Anything less is a content error rather than a finish panel that
+// cannot be played.
+template <>
+struct Codec<std::vector<Ref<game::Star>>> {
+  static constexpr size_t kMinimumStars = 3;
+  static std::string Name() { return "list of Star references"; }
+  static void Read(std::vector<Ref<game::Star>>& stars, const json& j, ReadContext& ctx);
+  static json Write(const std::vector<Ref<game::Star>>& stars, const WriteContext& ctx);
+  static void Remap(std::vector<Ref<game::Star>>& stars, const RemapContext& ctx);
+};
+
+}  // namespace suntan

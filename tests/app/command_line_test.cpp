@@ -134,8 +134,8 @@ TEST(CommandLineTest, BadInputFilesAndWatchesAreUsageErrors) {
       {{"--watch", "TestMarker.colour"},
        "suntan: --watch TestMarker.colour: TestMarker has no field 'colour' (its fields: target, "
        "material, weight)"},
-      {{"--trace", "/nonexistent/folder/trace.jsonl"},
-       "suntan: --trace /nonexistent/folder/trace.jsonl: cannot write the file"},
+      {{"--input", std::string(SUNTAN_TEST_DATA)},
+       "suntan: --input " + std::string(SUNTAN_TEST_DATA) + ": is a directory, not a file"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -146,6 +146,31 @@ TEST(CommandLineTest, BadInputFilesAndWatchesAreUsageErrors) {
     std::vector<std::string> args = {"--headless", "--frames", "1", "--content", kSample};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunSuntan(args, hooks), kExitUsage) << c.message;
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+  }
+}
+
+TEST(CommandLineTest, ATraceThatCannotBeWrittenHasItsOwnExitStatus) {
+  Log::SetEchoToStderr(false);
+  const struct {
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"/nonexistent/folder/trace.jsonl",
+       "suntan: --trace /nonexistent/folder/trace.jsonl: cannot write the file"},
+      // A full disk: the file opens, and every write fails.
+      {"/dev/full", "suntan: --trace /dev/full: cannot write the file"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    AppHooks hooks;
+    hooks.registerTypes = RegisterAppTestTypes;
+    hooks.out = &out;
+    hooks.err = &err;
+    EXPECT_EQ(RunSuntan({"--headless", "--frames", "300", "--content", kSample, "--trace", c.file},
+                        hooks),
+              kExitTraceNotWritten)
+        << c.file;
     EXPECT_THAT(err.str(), HasSubstr(c.message));
   }
 }

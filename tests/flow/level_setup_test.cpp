@@ -159,7 +159,9 @@ TEST(LevelSetUp, FirstLevelResetsTheTutorialFlagsAndLaterLevelsLeaveThem) {
     Events().OnStartTutorial.Add([&](TutorialTypes type) { started.push_back(type); });
     world.driver.RunFrame();
 
-    for (const char* flag : {"SwipeSwimSuit", "DragStencil", "DragSunCream", "SwipeStencil"})
+    // The swimsuit tutorial that the first level starts marks its own flag shown again.
+    EXPECT_EQ(world.store().GetInt("SwipeSwimSuit"), 1);
+    for (const char* flag : {"DragStencil", "DragSunCream", "SwipeStencil"})
       EXPECT_EQ(world.store().GetInt(flag), currentLevel == 0 ? 0 : 1) << flag;
     EXPECT_EQ(started, currentLevel == 0 ? std::vector<TutorialTypes>{TutorialTypes::SwipeSwimSuit}
                                          : std::vector<TutorialTypes>{});

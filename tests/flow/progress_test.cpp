@@ -13,11 +13,12 @@ TEST(SavedProgress, FirstRunStartsAtTheFirstLevelAndCreatesItsKeys) {
   EXPECT_EQ(Canvas().currentLevel, 0);
   EXPECT_EQ(world.events, std::vector<std::string>{"Start 1"});
   PreferenceStore& store = world.store();
-  for (const char* key : {"MaterialIndex", "MaterialIndexMale", "SwipeSwimSuit", "DragStencil",
-                          "DragSunCream", "SwipeStencil"}) {
+  for (const char* key :
+       {"MaterialIndex", "MaterialIndexMale", "DragStencil", "DragSunCream", "SwipeStencil"}) {
     EXPECT_TRUE(store.HasKey(key)) << key;
     EXPECT_EQ(store.GetInt(key, -1), 0) << key;
   }
+  EXPECT_EQ(store.GetInt("SwipeSwimSuit", -1), 1) << "written 0, then 1 by the tutorial it starts";
   EXPECT_FALSE(store.HasKey("level")) << "no assignment of Level on a first run";
   EXPECT_FALSE(store.HasKey("currentLevel"));
   EXPECT_EQ(State().currentGameState, GameStates::TakingOfShirt);

@@ -416,6 +416,15 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
             !(method->argument == ValueKind::Enum && invokeKind == ValueKind::Int))
           ctx.Error(typeName + "." + methodName + " takes " + ValueKindName(method->argument) +
                     ", but the list passes " + ValueKindName(invokeKind));
+      } else if (const EnumInfo* named = method->argument == ValueKind::Enum
+                                             ? ctx.registry().FindEnum(method->argumentEnum)
+                                             : nullptr) {
+        // A name or a number, but only one the enumeration has.
+        int number = 0;
+        if (!entry.contains("argument"))
+          ctx.Error(typeName + "." + methodName + " needs an \"argument\" of type " + named->name);
+        else if (ReadEnumValue(named, entry["argument"], ctx, number))
+          call.argument = number;
       } else if (method->argument != ValueKind::None) {
         if (!entry.contains("argument") ||
             !ReadArgument(entry["argument"], method->argument, call.argument))

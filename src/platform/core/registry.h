@@ -88,6 +88,7 @@ struct MethodInfo {
   std::string argumentTypeName;
   // The call names a scene object as well ("object": "Path"), passed first.
   bool takesObject = false;
+  std::type_index argumentEnum = typeid(void);  // the enumeration an Enum argument belongs to
   std::function<void(Component&, GameObject* object, const Value&)> invoke;
 };
 
@@ -529,9 +530,12 @@ class TypeBuilder {
                       R (C::*method)(A)) requires(!std::is_same_v<std::decay_t<A>, GameObject*>) {
     static_assert(std::is_base_of_v<C, T>);
     constexpr ValueKind kind = KindOf<A>();
-    return Add(std::move(name), kind, false, [method](T& c, GameObject*, const Value& v) {
-      (c.*method)(ArgumentAs<std::decay_t<A>>(v));
-    });
+    return Add(
+        std::move(name), kind, false,
+        [method](T& c, GameObject*, const Value& v) {
+          (c.*method)(ArgumentAs<std::decay_t<A>>(v));
+        },
+        EnumOf<std::decay_t<A>>());
   }
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*)) {
@@ -543,9 +547,12 @@ class TypeBuilder {
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*, A)) {
     static_assert(std::is_base_of_v<C, T>);
     constexpr ValueKind kind = KindOf<A>();
-    return Add(std::move(name), kind, true, [method](T& c, GameObject* object, const Value& v) {
-      (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
-    });
+    return Add(
+        std::move(name), kind, true,
+        [method](T& c, GameObject* object, const Value& v) {
+          (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
+        },
+        EnumOf<std::decay_t<A>>());
   }
   // Any other callable: fn(T&, const Value&).
   TypeBuilder& Method(std::string name, ValueKind argument,
@@ -555,6 +562,11 @@ class TypeBuilder {
   }
 
  private:
+  template <class D>
+  static std::type_index EnumOf() {
+    if constexpr (std::is_enum_v<D>) return typeid(D);
+    return typeid(void);
+  }
   template <class D>
   static D ArgumentAs(const Value& converted) {
     if constexpr (std::is_enum_v<D>) {
@@ -566,8 +578,10 @@ class TypeBuilder {
     }
   }
   TypeBuilder& Add(std::string name, const ValueKind argument, const bool takesObject,
-                   std::function<void(T&, GameObject*, const Value&)> fn) {
+                   std::function<void(T&, GameObject*, const Value&)> fn,
+                   const std::type_index argumentEnum = typeid(void)) {
     MethodInfo m;
+    m.argumentEnum = argumentEnum;
     m.name = std::move(name);
     m.argument = argument;
     m.argumentTypeName = ValueKindName(argument);

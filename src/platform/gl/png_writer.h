@@ -7,8 +7,10 @@
 namespace suntan {
 
 // Writes RGBA pixels, bottom row first as GlRenderer::ReadPixels() gives
-// them, as a PNG with the top row first. False when the file cannot be
-// written or the size does not match.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// them, as a PNG with the top row first. False, with the reason, when the
+// size does not match or the file cannot be written whole; a partly written
+// file is removed.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error);
 
 }  // namespace suntan

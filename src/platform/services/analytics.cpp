@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -55,9 +56,44 @@ void Analytics::ProgressionEvent(const ProgressionStatus status, const std::stri
   observers_.Notify(event);
 }
 
-// One write() per line on a file opened for appending: a crash can cut off at
-// most the last line, and nothing is held back in a buffer.
-void Analytics::Append(const AnalyticsEvent& event) const {
+namespace {
+
+// A run that died or hit a full disk mid-line leaves a last line without its
+// newline; appending after it would glue two events into one broken line.
+// Cuts the file back to its last whole line and says how much went.
+void CutTornLine(const int fd, const std::filesystem::path& file) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size <= 0) return;
+  off_t end = size;
+  char last = '\n';
+  std::string block;
+  while (end > 0) {
+    const off_t from = std::max<off_t>(0, end - 4096);
+    block.resize(static_cast<size_t>(end - from));
+    if (::pread(fd, block.data(), block.size(), from) != static_cast<ssize_t>(block.size())) return;
+    if (end == size) last = block.back();
+    if (last == '\n') return;
+    const size_t newline = block.rfind('\n');
+    if (newline != std::string::npos) {
+      end = from + static_cast<off_t>(newline) + 1;
+      break;
+    }
+    end = from;
+  }
+  if (::ftruncate(fd, end) != 0) {
+    Log::Warning("analytics: cannot cut the torn last line of " + file.string() + ": " +
+                 std::strerror(errno));
+    return;
+  }
+  Log::Warning("analytics: " + file.string() + " ended in a torn line; cut off its last " +
+               std::to_string(size - end) + " bytes");
+}
+
+}  // namespace
+
+// One write() per line on a file opened for appending; a write that does not
+// go in whole is taken back, so the file only ever holds whole lines.
+void Analytics::Append(const AnalyticsEvent& event) {
   const auto file = File();
   if (!file) return;
   const auto fail = [&file](const std::string& reason) {
@@ -66,13 +102,21 @@ void Analytics::Append(const AnalyticsEvent& event) const {
   std::error_code error;
   std::filesystem::create_directories(*saveDir_, error);
   if (error) return fail(error.message());
-  const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(file->c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return fail(std::strerror(errno));
+  if (!checkedTail_) {
+    CutTornLine(fd, *file);
+    checkedTail_ = true;
+  }
   const std::string line = ToJson(event).dump() + "\n";
+  const off_t before = ::lseek(fd, 0, SEEK_END);
   const ssize_t written = ::write(fd, line.data(), line.size());
   const std::string reason = written < 0 ? std::strerror(errno) : "short write";
+  if (written != static_cast<ssize_t>(line.size())) {
+    if (written > 0 && (before < 0 || ::ftruncate(fd, before) != 0)) checkedTail_ = false;
+    fail(reason);
+  }
   ::close(fd);
-  if (written != static_cast<ssize_t>(line.size())) fail(reason);
 }
 
 }  // namespace suntan

@@ -54,11 +54,12 @@ class Analytics {
   std::optional<std::filesystem::path> File() const;
 
  private:
-  void Append(const AnalyticsEvent& event) const;
+  void Append(const AnalyticsEvent& event);
 
   std::optional<std::filesystem::path> saveDir_;
   bool initialized_ = false;
   std::int64_t sequence_ = 0;
+  bool checkedTail_ = false;  // a torn last line left by an earlier run is cut off
   ObserverList<const AnalyticsEvent&> observers_;
 };
 

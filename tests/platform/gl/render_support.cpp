@@ -72,7 +72,8 @@ Frame RenderFrame(GlRenderer& renderer, const DrawList& list, const int width, c
 
 std::string SavePng(const Frame& frame, const std::string& name) {
   const std::string path = std::string(SUNTAN_RENDER_OUTPUT) + "/" + name;
-  EXPECT_TRUE(WritePng(path, frame.width, frame.height, frame.pixels)) << path;
+  std::string error;
+  EXPECT_TRUE(WritePng(path, frame.width, frame.height, frame.pixels, error)) << path << error;
   return path;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "service_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace suntan {
 namespace {
@@ -63,6 +64,67 @@ TEST(Analytics, ALaterRunAppends) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["text"], "1");
   EXPECT_EQ(lines[1]["text"], "2");
+}
+
+struct TornCase {
+  const char* name;
+  std::string before;
+  std::string kept;  // what is left of `before` once the next run appends
+  bool warned;
+};
+
+TEST(Analytics, ALastLineWithoutItsNewlineIsCutOffBeforeAppending) {
+  const std::string whole = R"({"seq":1,"status":"Start","text":"1"})"
+                            "\n";
+  const std::string longTorn = R"({"seq":2,"status":"Start","text":")" + std::string(9000, '7');
+  const std::vector<TornCase> cases = {
+      {"no file", "", "", false},
+      {"whole lines", whole + whole, whole + whole, false},
+      {"a torn line after whole ones", whole + R"({"seq":2,"sta)", whole, true},
+      {"only a torn line", R"({"seq":1,"status":"Sta)", "", true},
+      {"a torn line longer than one read", whole + longTorn, whole, true},
+  };
+  for (const TornCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    const LogCapture log;
+    if (!c.before.empty()) WriteFile(folder / "analytics.jsonl", c.before);
+    Analytics analytics(folder.Path());
+    analytics.Initialize();
+    analytics.ProgressionEvent(ProgressionStatus::Start, "9");
+    analytics.ProgressionEvent(ProgressionStatus::Fail, "9");
+    EXPECT_EQ(ReadFile(folder / "analytics.jsonl"), c.kept +
+                                                        R"({"seq":1,"status":"Start","text":"9"})"
+                                                        "\n"
+                                                        R"({"seq":2,"status":"Fail","text":"9"})"
+                                                        "\n");
+    if (c.warned) {
+      EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("ended in a torn line; cut off")));
+    } else {
+      EXPECT_TRUE(log.Warnings().empty());
+    }
+  }
+}
+
+TEST(Analytics, AWriteThatDoesNotGoInWholeIsTakenBack) {
+  const TempFolder folder;
+  const LogCapture log;
+  Analytics analytics(folder.Path());
+  analytics.Initialize();
+  analytics.ProgressionEvent(ProgressionStatus::Start, "1");
+  const std::string first = ReadFile(folder / "analytics.jsonl");
+  {
+    // Room for half a line more: the disk fills up mid-event.
+    const testing_support::FileSizeLimit full(first.size() + 20);
+    analytics.ProgressionEvent(ProgressionStatus::Fail, "1");
+    analytics.ProgressionEvent(ProgressionStatus::Start, "1");
+  }
+  EXPECT_EQ(ReadFile(folder / "analytics.jsonl"), first);
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("cannot write"), HasSubstr("cannot write")));
+  analytics.ProgressionEvent(ProgressionStatus::Complete, "1");
+  const auto lines = JsonLines(folder / "analytics.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["status"], "Complete");
 }
 
 TEST(Analytics, AnEventBeforeInitializeIsRecordedWithAWarning) {

@@ -11,6 +11,7 @@
 #include "platform/services/preference_file_backend.h"
 #include "platform/services/save_dir.h"
 #include "service_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace suntan {
 namespace {
@@ -128,6 +129,10 @@ TEST(PreferenceStore, UnreadableFilesAreKeptAsideAndTheStoreStartsEmpty) {
       {"float out of range", R"({"Currency": {"float": 1e300}})"},
       {"unknown type", R"({"level": {"string": "x"}})"},
       {"two types", R"({"level": {"int": 1, "float": 2}})"},
+      {"too large for a double", R"({"Currency": {"float": 1e400}})"},
+      // Describing the entry must not walk it: this is deeper than any stack.
+      {"nested 100,000 deep",
+       R"({"level": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +167,38 @@ TEST(PreferenceStore, EachDamagedFileKeepsItsOwnName) {
               ElementsAre("prefs.json.damaged-1", "prefs.json.damaged-2"));
   EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-1"), "first");
   EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-2"), "second");
+}
+
+TEST(PreferenceStore, ADamagedFileIsKeptAsideHoweverManyCameBefore) {
+  const TempFolder folder;
+  const LogCapture log;
+  for (int n = 1; n <= 9999; ++n)
+    WriteFile(folder / ("prefs.json.damaged-" + std::to_string(n)), "old");
+  WriteFile(folder / "prefs.json", "newest");
+  auto store = StoreIn(folder.Path());
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("kept as ")));
+  EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-10000"), "newest");
+  store->SetInt("level", 1);
+  EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-10000"), "newest");
+}
+
+TEST(PreferenceStore, AFailingSaveIsReportedOnceUntilASaveSucceeds) {
+  const TempFolder folder;
+  const LogCapture log;
+  auto store = StoreIn(folder.Path());
+  {
+    const testing_support::FileSizeLimit full(0);
+    for (int frame = 0; frame < 5; ++frame) store->SetInt("level", frame);
+  }
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("could not save")));
+  store->SetInt("level", 7);
+  EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 7);
+  {
+    const testing_support::FileSizeLimit full(0);
+    store->SetInt("level", 8);
+  }
+  EXPECT_THAT(log.Warnings(),
+              ElementsAre(HasSubstr("could not save"), HasSubstr("could not save")));
 }
 
 TEST(PreferenceStore, AFileThatCannotBeOpenedIsKeptAside) {

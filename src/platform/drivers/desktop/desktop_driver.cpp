@@ -49,10 +49,11 @@ int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
     stopped = !afterFrame();
   }
   runtime.SetDrawHook(nullptr);
+  std::string error;
   if (!WritePng(*options.screenshot, renderer.frame_width(), renderer.frame_height(),
-                renderer.ReadPixels())) {
-    Log::Error("could not write the screenshot " + *options.screenshot);
-    return 1;
+                renderer.ReadPixels(), error)) {
+    Log::Error("could not write the screenshot " + *options.screenshot + ": " + error);
+    return kScreenshotNotWritten;
   }
   Log::Info("screenshot written: " + *options.screenshot);
   return 0;

@@ -24,6 +24,9 @@ struct DesktopRunOptions {
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
 };
 
+// RunDesktop's status when the screenshot file cannot be written.
+inline constexpr int kScreenshotNotWritten = 5;
+
 // Plays the runtime in a window with the OpenGL renderer: the left mouse
 // button is the pointer, Esc quits, F12 saves a screenshot. `afterFrame` runs
 // after every frame; answering false stops. Returns the exit status, or

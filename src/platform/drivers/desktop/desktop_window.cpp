@@ -233,8 +233,9 @@ std::string DesktopWindow::SaveScreenshot(const GlRenderer& renderer) {
     std::snprintf(name, sizeof(name), "screenshot-%04d.png", ++screenshotCounter_);
     path = name;
   } while (std::filesystem::exists(path));
-  if (!WritePng(path, renderer.frame_width(), renderer.frame_height(), pixels)) {
-    Log::Error("Could not write the screenshot " + path);
+  std::string error;
+  if (!WritePng(path, renderer.frame_width(), renderer.frame_height(), pixels, error)) {
+    Log::Error("Could not write the screenshot " + path + ": " + error);
     return {};
   }
   return path;

@@ -1,0 +1,139 @@
+// The browser's entry point. main() sets the game up and returns; from then
+// on the browser's animation frames run it, so everything the game needs
+// lives on the heap for as long as the page.
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/trace.h"
+#include "app/type_registration.h"
+#include "platform/content/content.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/drivers/web/console_log.h"
+#include "platform/drivers/web/local_storage.h"
+#include "platform/drivers/web/web_driver.h"
+#include "platform/render/draw_list.h"
+#include "platform/services/analytics.h"
+#include "platform/services/preference_storage_backend.h"
+#include "platform/services/preference_store.h"
+#include "platform/services/social_sdk.h"
+#include "platform/services/stored_analytics.h"
+
+namespace suntan {
+namespace {
+
+struct WebGame {
+  explicit WebGame(const std::filesystem::path& folder) : content(folder) {}
+
+  TypeRegistry registry;
+  Content content;
+  LocalStorage storage;
+  StoredAnalytics storedAnalytics{storage};
+  std::shared_ptr<PreferenceStore> preferences;
+  std::shared_ptr<Analytics> analytics;
+  std::shared_ptr<SocialSdk> social;
+  Runtime runtime;
+  std::unique_ptr<WebDriver> driver;
+  std::string lastRead;
+};
+
+WebGame* game = nullptr;
+
+bool AfterFrame() {
+  game->preferences->Flush();
+  return game->content.errors().empty();
+}
+
+int Start(const std::vector<std::string>& args) {
+  const CommandLine commandLine = ParseCommandLine(args);
+  if (!commandLine.error.empty()) {
+    Log::Error("suntan: " + commandLine.error);
+    return kExitUsage;
+  }
+  std::string problem;
+  const auto folder = FindContentFolder(commandLine.options, problem);
+  if (!folder) {
+    Log::Error("suntan: " + problem);
+    return kExitContent;
+  }
+  game = new WebGame(*folder);
+  RegisterAllTypes(game->registry);
+  for (const LoadError& error : game->content.errors()) Log::Error(error.ToString());
+  if (!game->content.errors().empty()) return kExitContent;
+
+  game->preferences = std::make_shared<PreferenceStore>(
+      std::make_unique<StoragePreferenceBackend>(game->storage), PreferenceWriteMode::OnFlush);
+  game->analytics = std::make_shared<Analytics>();
+  game->storedAnalytics.Observe(*game->analytics);
+  game->social = std::make_shared<SocialSdk>();
+  Runtime& runtime = game->runtime;
+  runtime.set_registry(&game->registry);
+  runtime.SetService(game->preferences);
+  runtime.SetService(game->analytics);
+  runtime.SetService(game->social);
+  runtime.SetService(game->content.sharedAssets());
+  runtime.set_screenSize(game->content.settings().referenceScreen);
+  runtime.time().set_targetFrameRate(game->content.settings().frameRate);
+  runtime.AddFrameHook([social = game->social.get()] { social->Poll(); }, nullptr);
+  InstallRuntimeModules(runtime);
+  game->content.Install(runtime);
+
+  game->driver = std::make_unique<WebDriver>(runtime, AfterFrame);
+  if (!game->driver->Start()) return kExitNoWindow;
+  runtime.LoadSceneNow(0);
+  for (const LoadError& error : game->content.errors()) Log::Error(error.ToString());
+  if (!game->content.errors().empty()) return kExitContent;
+  game->driver->Run();
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace suntan
+
+// For the page's tests: the value of "Type.field" on the running game, as
+// JSON the way the trace writes it; null when the game or the field is not
+// there. Reads only.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
+  using namespace suntan;
+  if (game == nullptr) return nullptr;
+  std::string problem;
+  const std::optional<Watch> watch = ParseWatch(game->registry, field, problem);
+  if (!watch) return nullptr;
+  const ContentWriteContext context(game->registry, game->content.assets());
+  nlohmann::json value = ReadWatch(game->runtime, *watch, context);
+  ShortenFloats(value);
+  game->lastRead = value.dump();
+  return game->lastRead.c_str();
+}
+
+// For the page's tests: the texts the last frame drew, as a JSON list of
+// {"text", "rect": [x, y, width, height] in drawing-buffer pixels from the
+// bottom-left, "color": [r, g, b, a]}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
+  using namespace suntan;
+  if (game == nullptr || !game->driver) return nullptr;
+  nlohmann::json texts = nlohmann::json::array();
+  for (const UiDraw& draw : game->driver->drawList().ui) {
+    const UiText* text = std::get_if<UiText>(&draw);
+    if (!text) continue;
+    texts.push_back({{"text", text->text},
+                     {"rect", {text->rect.x, text->rect.y, text->rect.width, text->rect.height}},
+                     {"color", {text->color.r, text->color.g, text->color.b, text->color.a}}});
+  }
+  game->lastRead = texts.dump();
+  return game->lastRead.c_str();
+}
+
+int main(int argc, char** argv) {
+  suntan::SendLogToConsole();
+  const int status = suntan::Start({argv + 1, argv + argc});
+  if (status == suntan::kExitUsage || status == suntan::kExitContent) {
+    suntan::ShowFailureOnPage("The game could not start; the browser's console says why.");
+  }
+  return status;
+}

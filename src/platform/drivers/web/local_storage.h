@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/services/text_storage.h"
+
+namespace suntan {
+
+// The page's window.localStorage. A browser that keeps no storage for the
+// page (private windows, storage switched off) reads as empty and refuses
+// every write, which the callers log.
+class LocalStorage : public TextStorage {
+ public:
+  std::optional<std::string> Get(std::string_view key) const override;
+  bool Set(std::string_view key, const std::string& text) override;
+  void Remove(std::string_view key) override;
+  std::string Name() const override { return "local storage"; }
+};
+
+}  // namespace suntan

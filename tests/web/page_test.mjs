@@ -1,0 +1,243 @@
+// Plays the browser build in Debian's Chromium, headless, drawing WebGL 2
+// with SwiftShader, at a phone's size with a touch screen:
+//   node page_test.mjs PAGE_DIR [--screenshot FILE]
+// PAGE_DIR holds index.html and the built game (build-web/). Prints one line
+// per check and "N passed, N failed" at the end; exits 1 when any failed.
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const args = process.argv.slice(2);
+const pageDir = args[0];
+const screenshotFile = args.includes("--screenshot") ? args[args.indexOf("--screenshot") + 1] : null;
+if (!pageDir) {
+  console.error("usage: node page_test.mjs PAGE_DIR [--screenshot FILE]");
+  process.exit(2);
+}
+
+const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
+const stepTimeout = 30_000;
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".svg": "image/svg+xml", ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+};
+
+function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    const file = join(folder, path === "/" ? "index.html" : path);
+    try {
+      if (!file.startsWith(folder) || !statSync(file).isFile()) throw new Error("not a file");
+      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+      response.end(readFileSync(file));
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const results = [];
+function check(name, ok, detail = "") {
+  results.push(ok);
+  console.log(`${ok ? "ok" : "not ok"} - ${name}${detail ? ": " + detail : ""}`);
+  return ok;
+}
+
+// Console errors and uncaught exceptions of the page, kept per load.
+function watchConsole(page) {
+  const seen = { errors: [], lines: [] };
+  page.on("console", (message) => {
+    seen.lines.push(message.text());
+    if (message.type() === "error") seen.errors.push(message.text());
+  });
+  page.on("pageerror", (error) => seen.errors.push(String(error)));
+  page.on("requestfailed", (request) => seen.errors.push("failed to load " + request.url()));
+  return seen;
+}
+
+const readField = (page, field) => page.evaluate((f) => window.suntan.read(f), field);
+
+// `wanted`: {equals: value}, {atLeast: number} or {present: true}.
+async function waitForField(page, field, wanted, timeout = stepTimeout) {
+  await page.waitForFunction((f, w) => {
+    try {
+      const value = window.suntan.read(f);
+      if ("equals" in w) return value === w.equals;
+      if ("atLeast" in w) return value >= w.atLeast;
+      return value !== null;
+    } catch {
+      return false;
+    }
+  }, { timeout, polling: 100 }, field, wanted);
+}
+
+async function waitForGame(page) {
+  await page.waitForFunction(
+    () => document.body.classList.contains("running") || document.body.classList.contains("failed"),
+    { timeout: loadTimeout, polling: 100 });
+  const failed = await page.evaluate(() => document.body.classList.contains("failed"));
+  if (failed) throw new Error(await page.evaluate(() => document.getElementById("message").textContent));
+  await waitForField(page, "LevelController.currentGameState", { present: true }, loadTimeout);
+}
+
+// A finger on the canvas, in CSS pixels from the top-left, moved in steps one
+// animation frame apart, as a player's swipe.
+async function swipe(page, from, to, steps = 12) {
+  const session = await page.createCDPSession();
+  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
+  for (let i = 0; i < 3; ++i) await frame();
+  for (let i = 1; i <= steps; ++i) {
+    const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(p) });
+    await frame();
+  }
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await frame();
+  await session.detach();
+}
+
+// Distinct colours of the screenshot, and for each HUD text of the last
+// frame how much of its box shows the text's colour.
+async function inspectScreenshot(page, png) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + base64;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4) {
+      colours.add((pixels[i] >> 3) << 10 | (pixels[i + 1] >> 3) << 5 | (pixels[i + 2] >> 3));
+    }
+    const game = document.getElementById("canvas");
+    const box = game.getBoundingClientRect();
+    const scale = image.width / window.innerWidth;
+    const texts = window.suntan.texts().filter((t) => t.text.trim() !== "" && t.color[3] > 0.5);
+    const shown = texts.map((t) => {
+      // Framebuffer pixels from the bottom-left to screenshot pixels.
+      const toCss = box.width / game.width;
+      const left = Math.max(0, Math.floor((box.left + t.rect[0] * toCss) * scale));
+      const top = Math.max(0, Math.floor((box.top + (game.height - t.rect[1] - t.rect[3]) * toCss) * scale));
+      const right = Math.min(image.width, Math.ceil((box.left + (t.rect[0] + t.rect[2]) * toCss) * scale));
+      const bottom = Math.min(image.height, Math.ceil((box.top + (game.height - t.rect[1]) * toCss) * scale));
+      let near = 0, all = 0;
+      for (let y = top; y < bottom; ++y) {
+        for (let x = left; x < right; ++x) {
+          const i = (y * image.width + x) * 4;
+          const d = Math.abs(pixels[i] - 255 * t.color[0]) + Math.abs(pixels[i + 1] - 255 * t.color[1]) +
+                    Math.abs(pixels[i + 2] - 255 * t.color[2]);
+          if (d < 60) ++near;
+          ++all;
+        }
+      }
+      return { text: t.text, share: all ? near / all : 0 };
+    });
+    return { colours: colours.size, texts: shown };
+  }, png);
+}
+
+const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
+const server = await serve(normalize(pageDir + "/"));
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browserArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
+  "--no-first-run", "--no-default-browser-check", "--disable-gpu-sandbox"];
+if (process.getuid && process.getuid() === 0) browserArgs.push("--no-sandbox");
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  headless: true, args: browserArgs, userDataDir: profile, defaultViewport: phone,
+  protocolTimeout: 180_000,
+});
+
+try {
+  const page = await browser.newPage();
+  let seen = watchConsole(page);
+
+  // Load: the game runs, the page shows no error.
+  await page.goto(url, { waitUntil: "load" });
+  await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+  const state = await readField(page, "LevelController.currentGameState").catch(() => null);
+  check("the page loads and the game runs with no console error", seen.errors.length === 0 && state !== null,
+    seen.errors.join(" | ") || `state ${state}`);
+  check("the game draws with WebGL 2", seen.lines.some((l) => l.startsWith("GL: OpenGL ES 3.0")),
+    seen.lines.find((l) => l.startsWith("GL:")) || "no GL line");
+
+  // A downward swipe over the character takes the swimsuit off on level 0.
+  let swiped = false;
+  try {
+    await waitForField(page, "LevelController.currentGameState", { equals: "TakingOfShirt" });
+    await swipe(page, { x: phone.width / 2, y: phone.height * 0.35 }, { x: phone.width / 2, y: phone.height * 0.75 });
+    await waitForField(page, "LevelController.currentGameState", { equals: "StencilPuzzle" });
+    swiped = true;
+  } catch {}
+  check("a touch swipe takes the swimsuit off", swiped,
+    `state ${await readField(page, "LevelController.currentGameState")}`);
+
+  // The screenshot shows the scene and the HUD's text.
+  const png = await page.screenshot({ encoding: "base64" });
+  if (screenshotFile) writeFileSync(screenshotFile, Buffer.from(png, "base64"));
+  const picture = await inspectScreenshot(page, png);
+  check("the screenshot is not blank", picture.colours >= 64, `${picture.colours} colours`);
+  const drawnTexts = picture.texts.filter((t) => t.share > 0.01);
+  check("the HUD text shows in the screenshot", drawnTexts.length > 0,
+    picture.texts.map((t) => `"${t.text}" ${(100 * t.share).toFixed(1)}%`).join(", ") || "no text drawn");
+
+  // Progress kept over a reload: the game's own saves are in local storage,
+  // and what is stored there is where the game starts after a reload.
+  const stored = await page.evaluate(() => window.localStorage.getItem("suntan.prefs"));
+  let prefs = null;
+  try { prefs = JSON.parse(stored); } catch {}
+  check("the game saves its preferences in local storage", prefs !== null && "SwipeSwimSuit" in prefs,
+    stored === null ? "nothing stored" : Object.keys(prefs || {}).join(", "));
+
+  seen = watchConsole(page);
+  await page.goto(url + "?autoplay=1&levels=2", { waitUntil: "load" });
+  await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+  const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
+  if (noAutoplay) {
+    console.log("# this build has no --autoplay: its progress is written by the test instead");
+    await page.evaluate(() => {
+      const prefs = JSON.parse(window.localStorage.getItem("suntan.prefs") || "{}");
+      prefs.level = { int: 2 };
+      prefs.currentLevel = { int: 2 };
+      window.localStorage.setItem("suntan.prefs", JSON.stringify(prefs));
+    });
+  } else {
+    let won = false;
+    try {
+      await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, 300_000);
+      won = true;
+    } catch {}
+    check("?autoplay=1&levels=2 wins two levels", won && seen.errors.length === 0,
+      seen.errors.join(" | ") || `currentLevel ${await readField(page, "CanvasController.currentLevel")}`);
+  }
+
+  seen = watchConsole(page);
+  await page.goto(url, { waitUntil: "load" });
+  await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+  const level = await readField(page, "CanvasController.currentLevel").catch(() => null);
+  check("after a reload the game starts at the third level", level === 2 && seen.errors.length === 0,
+    seen.errors.join(" | ") || `currentLevel ${level}`);
+} catch (error) {
+  check("the browser test ran to its end", false, String(error.stack || error));
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+const passed = results.filter((ok) => ok).length;
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(passed === results.length ? 0 : 1);
