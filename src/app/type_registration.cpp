@@ -26,6 +26,7 @@
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
 #include "stencils/target_stencil_container_controller.h"
+#include "suncream/content_checks.h"
 #include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 #include "timers/registration.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
   AddStencilContentChecks(registry);
+  AddSuncreamContentChecks(registry);
 }
 
 #undef SUNTAN_TYPE
