@@ -22,10 +22,10 @@ class Star : public Component {
   void Reset();
 
   static void Bind(TypeBuilder<Star>& b) {
-    b.Field("animDone", &Star::animDone)
-        .Field("starColor", &Star::starColor)
-        .Method("StarAnim", &Star::StarAnim)
-        .Method("Reset", &Star::Reset);
+    SUNTAN_FIELD(b, animDone);
+    SUNTAN_FIELD(b, starColor);
+    SUNTAN_METHOD(b, StarAnim);
+    SUNTAN_METHOD(b, Reset);
   }
 
  private:

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "flow/registration.h"
+#include "app/type_registration.h"
 #include "hud/confetti.h"
 #include "platform/content/content.h"
 #include "platform/core/registry.h"

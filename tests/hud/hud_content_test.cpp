@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/event_manager.h"
-#include "flow/registration.h"
+#include "app/type_registration.h"
 #include "platform/content/content.h"
 #include "platform/content/temp_content.h"
 #include "platform/core/log.h"
