@@ -18,6 +18,7 @@
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
+#include "stencils/content_checks.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
@@ -64,6 +65,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(UVHandler);
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
+  AddStencilContentChecks(registry);
 }
 
 #undef SUNTAN_TYPE

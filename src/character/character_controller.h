@@ -66,6 +66,9 @@ class CharacterController : public Component {
   Routine StopGraduallyFade();
   Routine PlayAnimation(std::string animationName);
   Routine PlayBlendSwimSuit();
+  // The laid stencils' accuracy, 0 without a laid-stencil container.
+  static float Score();
+  void MakeConfetti();
 };
 
 // A handle that has ever held a routine, finished or not.

@@ -7,6 +7,7 @@
 
 #include "flow/game_world.h"
 #include "platform/content/content.h"
+#include "platform/paint/paint_types.h"
 #include "platform/physics/physics_types.h"
 
 namespace suntan::game::testing {
@@ -18,6 +19,7 @@ struct AuthoredGame : ::testing::Test {
     RegisterRenderTypes(registry);
     RegisterPhysicsTypes(registry);
     RegisterUiTypes(registry);
+    RegisterPaintTypes(registry);
     RegisterGameTypes(registry);
     runtime.set_registry(&registry);
     runtime.SetService(

@@ -54,6 +54,7 @@ class ContentFileBuilder final : public ReadContext {
   bool CheckKeys(const nlohmann::json& j, std::initializer_list<const char*> known,
                  const std::string& what);
   void ResolveReferences();
+  void RunContentChecks();
   GameObject* FindInFile(std::string_view path) const;
   void ErrorAt(const std::string& field, const std::string& message);
   // Template files and validation build detached objects that never run.

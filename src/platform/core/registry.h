@@ -123,6 +123,20 @@ class TypeBuilder;
 template <class T>
 class RecordBuilder;
 
+// What a content check found wrong with one object.
+struct ContentFinding {
+  std::string component;
+  std::string field;
+  std::string message;
+};
+
+// A rule over authored objects that no single field can state: a tag that
+// needs a component, a name that a referenced object must carry. Content runs
+// every check on every object of each file it builds, once the file's
+// references are resolved; `templateRoot` is set for the root of a template file.
+using ContentCheck = std::function<void(const GameObject& object, bool templateRoot,
+                                        std::vector<ContentFinding>& findings)>;
+
 // Component types, records and enumerations by name, with their configured
 // fields and callable methods: what content loading, configured callbacks and
 // the headless trace read and write.
@@ -151,6 +165,9 @@ class TypeRegistry {
 
   std::unique_ptr<suntan::Component> Create(std::string_view name) const;
 
+  void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
+  const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
+
  private:
   template <class T>
   friend class TypeBuilder;
@@ -161,6 +178,7 @@ class TypeRegistry {
   std::unordered_map<std::type_index, TypeInfo*> typesByIndex_;
   std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
   std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+  std::vector<ContentCheck> contentChecks_;
 };
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/texture.h"
 
 namespace suntan {
-
-class PaintMask;
 
 struct Brush {
   float radius = 0.0f;  // world units
@@ -14,21 +13,31 @@ struct Brush {
   float softness = 0.0f;  // share of the radius over which the edge fades out
 };
 
+// How much of the brush's colour a point `distance` from its centre takes,
+// 0..1.
+float BrushStrength(const Brush& brush, float distance);
+
+// A mask's sheet as one stroke sees it: the rectangle `size` centred in the
+// local XY plane of `toLocal`, open where the picture's alpha is above 0.5
+// (everywhere when there is no picture).
+struct MaskSheet {
+  Mat4 toLocal{1.0f};
+  Vec2 size{0.0f};
+  const Texture* opening = nullptr;
+
+  bool LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) const;
+};
+
 // One frame of spray: the brush swept over the surface from `from` to `to`
 // (world points), with the stream moving from `fromOrigin` to `toOrigin`
-// meanwhile. Every mask in `masks` must let a point through for it to be
-// painted.
+// meanwhile. A point is painted only when every sheet lets it through.
 struct BrushStroke {
   Brush brush;
   Vec3 from{0.0f};
   Vec3 to{0.0f};
   Vec3 fromOrigin{0.0f};
   Vec3 toOrigin{0.0f};
-  std::vector<const PaintMask*> masks;
+  std::vector<MaskSheet> masks;
 };
-
-// How much of the brush's colour a point `distance` from its centre takes,
-// 0..1.
-float BrushStrength(const Brush& brush, float distance);
 
 }  // namespace suntan

@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
+#include "platform/paint/brush.h"
 #include "platform/render/texture.h"
 
 namespace suntan {
@@ -23,6 +24,10 @@ class PaintMask : public Component {
   // Whether the segment from `surfacePoint` to `streamOrigin` (world space)
   // passes the sheet through its opening.
   bool LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) const;
+  // The sheet where it is now, for the strokes of this frame.
+  MaskSheet Sheet() const;
+  // The sheets of the masks enabled on active objects.
+  static std::vector<MaskSheet> ActiveSheets(const Runtime& runtime);
 
   void OnEnable() override;
   void OnDisable() override;

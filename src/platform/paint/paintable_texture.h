@@ -33,7 +33,7 @@ class PaintableTexture : public Component {
   // For good: paint no longer reaches this texture.
   void SwitchOff() { switchedOff_ = true; }
   bool switched_off() const { return switchedOff_; }
-  const Texture& unpainted() const { return *unpainted_; }
+  const Texture& unpainted() const;
 
   bool TakesPaint() const;
   // Paints the stroke; returns whether any texel changed.
@@ -48,7 +48,8 @@ class PaintableTexture : public Component {
 
  private:
   void TakeRendererTexture();
-  void BlendCoverage(const BrushStroke& stroke, bool& changed);
+  void CoverStroke(const BrushStroke& stroke);
+  bool BlendCoverage(const Color& color);
 
   std::shared_ptr<Texture> unpainted_;
   std::shared_ptr<Texture> texture_;
@@ -57,6 +58,7 @@ class PaintableTexture : public Component {
   // the texels it touched.
   std::vector<uint8_t> coverage_;
   std::vector<uint32_t> touched_;
+  std::vector<uint32_t> nearby_;  // triangles near the stroke
   bool switchedOff_ = false;
 };
 

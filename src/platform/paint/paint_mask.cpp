@@ -1,0 +1,31 @@
+#include "platform/paint/paint_mask.h"
+
+#include "platform/core/transform.h"
+#include "platform/render/enabled_components.h"
+
+namespace suntan {
+
+bool PaintMask::LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) const {
+  return Sheet().LetsThrough(surfacePoint, streamOrigin);
+}
+
+MaskSheet PaintMask::Sheet() const {
+  return MaskSheet{transform().worldToLocalMatrix(), size, opening.get()};
+}
+
+std::vector<MaskSheet> PaintMask::ActiveSheets(const Runtime& runtime) {
+  std::vector<MaskSheet> sheets;
+  for (const PaintMask* mask : EnabledComponents<PaintMask>::In(runtime))
+    sheets.push_back(mask->Sheet());
+  return sheets;
+}
+
+void PaintMask::OnEnable() {
+  EnabledComponents<PaintMask>::Of(runtime()).Add(this);
+}
+
+void PaintMask::OnDisable() {
+  EnabledComponents<PaintMask>::Of(runtime()).Remove(this);
+}
+
+}  // namespace suntan

@@ -1,0 +1,47 @@
+#include "platform/paint/paint_stream.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/paint/brush.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/physics/physics.h"
+
+namespace suntan {
+
+void PaintStream::OnDisable() {
+  last_.reset();
+}
+
+void PaintStream::Update() {
+  const Vec3 origin = transform().position();
+  const Ray ray{origin, glm::normalize(transform().up())};
+  PaintableTexture* target = nullptr;
+  Vec3 point(0.0f);
+  // Sheets and other colliders between the stream and the paintable surface
+  // do not stop the spray; masks decide what gets through a sheet.
+  for (const RaycastHit& hit : Physics::RaycastAll(runtime(), ray, maxDistance)) {
+    PaintableTexture* paintable = hit.gameObject->GetComponent<PaintableTexture>();
+    if (paintable && paintable->TakesPaint()) {
+      target = paintable;
+      point = hit.point;
+      break;
+    }
+  }
+  if (!target || radius <= 0.0f) {
+    last_.reset();
+    return;
+  }
+  const bool continues = last_ && last_->target.get() == target;
+  BrushStroke stroke;
+  stroke.brush = Brush{radius, color, softness};
+  stroke.from = continues ? last_->point : point;
+  stroke.fromOrigin = continues ? last_->origin : origin;
+  stroke.to = point;
+  stroke.toOrigin = origin;
+  stroke.masks = PaintMask::ActiveSheets(runtime());
+  target->Paint(stroke);
+  last_ = LastHit{target, point, origin};
+}
+
+}  // namespace suntan

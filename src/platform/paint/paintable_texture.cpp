@@ -1,0 +1,232 @@
+#include "platform/paint/paintable_texture.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/paint/brush.h"
+#include "platform/paint/surface_map.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace suntan {
+namespace {
+
+uint8_t ToByte(const float v) {
+  return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+
+struct StrokeInWorld {
+  const BrushStroke& stroke;
+  Vec3 direction;
+  float lengthSquared;
+
+  explicit StrokeInWorld(const BrushStroke& s)
+      : stroke(s), direction(s.to - s.from), lengthSquared(glm::dot(direction, direction)) {}
+
+  // Where along the stroke (0..1) the brush comes closest to `point`.
+  float ClosestAlong(const Vec3& point) const {
+    if (lengthSquared <= 0.0f) return 0.0f;
+    return std::clamp(glm::dot(point - stroke.from, direction) / lengthSquared, 0.0f, 1.0f);
+  }
+};
+
+// The texels whose square overlaps a triangle in texel space, each with its
+// point on the triangle: barycentric weights taken at the texel centre and
+// held to the triangle, so a texel cut by an edge takes the nearest point of
+// the edge. Covering the overlapping texels, not only those whose centre is
+// inside, keeps seams and vertices under their texel painted.
+template <class Visit>
+void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const int width, const int height,
+                    Visit&& visit) {
+  const Vec2& a = triangle.texel[0];
+  const Vec2& b = triangle.texel[1];
+  const Vec2& c = triangle.texel[2];
+  const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  if (std::abs(area) < 1e-12f) return;
+  const float sign = area > 0.0f ? 1.0f : -1.0f;
+  const Vec2 corners[3] = {a, b, c};
+  float slack[3];
+  for (int e = 0; e < 3; ++e) {
+    const Vec2 edge = corners[(e + 2) % 3] - corners[(e + 1) % 3];
+    slack[e] = 0.5f * (std::abs(edge.x) + std::abs(edge.y));
+  }
+  const Vec2 low = glm::min(a, glm::min(b, c));
+  const Vec2 high = glm::max(a, glm::max(b, c));
+  const int x0 = std::max(0, static_cast<int>(std::floor(low.x - 0.5f)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(low.y - 0.5f)));
+  const int x1 = std::min(width - 1, static_cast<int>(std::floor(high.x + 0.5f)));
+  const int y1 = std::min(height - 1, static_cast<int>(std::floor(high.y + 0.5f)));
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      float weight[3];
+      bool overlaps = true;
+      for (int e = 0; e < 3 && overlaps; ++e) {
+        const Vec2& from = corners[(e + 1) % 3];
+        const Vec2& to = corners[(e + 2) % 3];
+        const float side =
+            sign * ((to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x));
+        overlaps = side >= -slack[e];
+        weight[e] = std::max(side, 0.0f);
+      }
+      if (!overlaps) continue;
+      const float total = weight[0] + weight[1] + weight[2];
+      if (total <= 0.0f) continue;
+      visit(x, y, Vec3(weight[0], weight[1], weight[2]) / total);
+    }
+  }
+}
+
+}  // namespace
+
+PaintableTexture::PaintableTexture() = default;
+PaintableTexture::~PaintableTexture() = default;
+
+void PaintableTexture::Awake() {
+  TakeRendererTexture();
+}
+
+void PaintableTexture::TakeRendererTexture() {
+  MeshRenderer* renderer = gameObject().GetComponent<MeshRenderer>();
+  const Material* shared = renderer ? renderer->sharedMaterial() : nullptr;
+  if (!shared || !shared->mainTexture) {
+    Log::Error("PaintableTexture on '" + gameObject().path() +
+               "': the renderer has no main texture to paint");
+    return;
+  }
+  const Texture& source = *shared->mainTexture;
+  unpainted_ = source.ReadableCopy();
+  texture_ = source.ReadableCopy();
+  texture_->set_name(source.name() + " (painted)");
+  renderer->material()->mainTexture = texture_;
+  coverage_.assign(static_cast<size_t>(texture_->width()) * texture_->height(), 0);
+
+  const MeshCollider* collider = gameObject().GetComponent<MeshCollider>();
+  const Mesh* mesh = collider ? collider->collisionMesh() : renderer->mesh.get();
+  if (mesh) surface_ = std::make_shared<SurfaceMap>(*mesh, texture_->width(), texture_->height());
+}
+
+std::unique_ptr<Texture> PaintableTexture::ReadableCopy() const {
+  assert(texture_ && "a paintable texture is read only after its creation step");
+  return texture_->ReadableCopy();
+}
+
+const Texture& PaintableTexture::unpainted() const {
+  assert(unpainted_ && "a paintable texture is read only after its creation step");
+  return *unpainted_;
+}
+
+void PaintableTexture::Clear() {
+  if (!texture_) return;
+  const size_t rowBytes = static_cast<size_t>(texture_->width()) * 4;
+  for (int y = 0; y < texture_->height(); ++y) {
+    const uint8_t* original = unpainted_->data() + rowBytes * y;
+    if (std::memcmp(texture_->data() + rowBytes * y, original, rowBytes) != 0)
+      std::memcpy(texture_->mutable_row(y), original, rowBytes);
+  }
+  texture_->Apply();
+}
+
+bool PaintableTexture::TakesPaint() const {
+  return texture_ && surface_ && !switchedOff_ && isActiveAndEnabled();
+}
+
+bool PaintableTexture::Paint(const BrushStroke& stroke) {
+  if (!TakesPaint() || stroke.brush.radius <= 0.0f) return false;
+  CoverStroke(stroke);
+  return BlendCoverage(stroke.brush.color);
+}
+
+void PaintableTexture::CoverStroke(const BrushStroke& stroke) {
+  const Transform& placement = transform();
+  const Mat4 toWorld = placement.localToWorldMatrix();
+  const Mat4 toLocal = placement.worldToLocalMatrix();
+  const float radius = stroke.brush.radius;
+  // A world radius measured in the object's units: the longest it can get.
+  const Vec3 scale = glm::abs(placement.lossyScale());
+  const float smallestScale = std::max(std::min({scale.x, scale.y, scale.z}), 1e-6f);
+  const float localRadius = radius / smallestScale;
+  const Vec3 localFrom = Vec3(toLocal * Vec4(stroke.from, 1.0f));
+  const Vec3 localTo = Vec3(toLocal * Vec4(stroke.to, 1.0f));
+  surface_->TrianglesNear(glm::min(localFrom, localTo) - Vec3(localRadius),
+                          glm::max(localFrom, localTo) + Vec3(localRadius), nearby_);
+  // Mirrored placements turn the winding round.
+  const bool mirrored = glm::determinant(glm::mat3(toWorld)) < 0.0f;
+  const StrokeInWorld path(stroke);
+  const int width = texture_->width();
+  for (const uint32_t index : nearby_) {
+    const SurfaceMap::Triangle& triangle = surface_->triangles()[index];
+    Vec3 world[3];
+    for (int k = 0; k < 3; ++k) world[k] = Vec3(toWorld * Vec4(triangle.corner[k], 1.0f));
+    Vec3 normal = glm::cross(world[1] - world[0], world[2] - world[0]);
+    if (mirrored) normal = -normal;
+    ForEachTexelOf(triangle, width, texture_->height(), [&](int x, int y, const Vec3& weight) {
+      const Vec3 point = world[0] * weight.x + world[1] * weight.y + world[2] * weight.z;
+      const float along = path.ClosestAlong(point);
+      const float distance = glm::length(point - (stroke.from + path.direction * along));
+      const float strength = BrushStrength(stroke.brush, distance);
+      if (strength <= 0.0f) return;
+      const Vec3 origin = Lerp(stroke.fromOrigin, stroke.toOrigin, along);
+      if (glm::dot(normal, origin - point) <= 0.0f) return;
+      for (const MaskSheet& sheet : stroke.masks)
+        if (!sheet.LetsThrough(point, origin)) return;
+      const uint8_t amount = ToByte(strength);
+      if (amount == 0) return;
+      const uint32_t texel = static_cast<uint32_t>(y) * width + x;
+      if (coverage_[texel] == 0) touched_.push_back(texel);
+      coverage_[texel] = std::max(coverage_[texel], amount);
+    });
+  }
+}
+
+bool PaintableTexture::BlendCoverage(const Color& color) {
+  const uint8_t target[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+  const int width = texture_->width();
+  bool changed = false;
+  std::sort(touched_.begin(), touched_.end());
+  for (const uint32_t texel : touched_) {
+    const int amount = coverage_[texel];
+    coverage_[texel] = 0;
+    const int x = static_cast<int>(texel % width);
+    const int y = static_cast<int>(texel / width);
+    const uint8_t* current = texture_->data() + static_cast<size_t>(texel) * 4;
+    uint8_t blended[4];
+    for (int c = 0; c < 4; ++c) {
+      const int delta = target[c] - current[c];
+      blended[c] =
+          static_cast<uint8_t>(current[c] + (delta * amount + (delta > 0 ? 127 : -127)) / 255);
+    }
+    if (std::memcmp(blended, current, 4) == 0) continue;
+    std::memcpy(texture_->mutable_row(y) + static_cast<size_t>(x) * 4, blended, 4);
+    changed = true;
+  }
+  touched_.clear();
+  if (changed) texture_->Apply();
+  return changed;
+}
+
+bool PaintableTexture::FadeTowardsUnpainted(const int maxStep) {
+  if (!texture_) return false;
+  const size_t rowBytes = static_cast<size_t>(texture_->width()) * 4;
+  bool stillPainted = false;
+  for (int y = 0; y < texture_->height(); ++y) {
+    const uint8_t* original = unpainted_->data() + rowBytes * y;
+    if (std::memcmp(texture_->data() + rowBytes * y, original, rowBytes) == 0) continue;
+    uint8_t* row = texture_->mutable_row(y);
+    bool rowDiffers = false;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int delta = std::clamp(original[i] - row[i], -maxStep, maxStep);
+      row[i] = static_cast<uint8_t>(row[i] + delta);
+      rowDiffers |= row[i] != original[i];
+    }
+    stillPainted |= rowDiffers;
+  }
+  texture_->Apply();
+  return stillPainted;
+}
+
+}  // namespace suntan

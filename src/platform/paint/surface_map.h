@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
+
+namespace suntan {
+
+// A mesh seen from its texture: each triangle with its corners in object
+// space and in texel units of a width x height texture, and a grid over
+// object space that finds the triangles near a point quickly. This is what
+// lets a brush measured on the surface find the texels it covers, whatever the
+// texture layout.
+class SurfaceMap {
+ public:
+  struct Triangle {
+    Vec3 corner[3];  // object space
+    Vec2 texel[3];   // uv times the texture size
+  };
+
+  SurfaceMap(const Mesh& mesh, int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<Triangle>& triangles() const { return triangles_; }
+  // The triangles whose bounds meet the box (object space), each once.
+  void TrianglesNear(const Vec3& min, const Vec3& max, std::vector<uint32_t>& out) const;
+
+ private:
+  int CellOf(float value, int axis) const;
+
+  int width_;
+  int height_;
+  std::vector<Triangle> triangles_;
+  std::vector<Vec3> boundsMin_;
+  std::vector<Vec3> boundsMax_;
+  Vec3 origin_{0.0f};
+  Vec3 cellSize_{1.0f};
+  int cells_[3] = {1, 1, 1};
+  std::vector<uint32_t> cellStart_;  // per cell, into cellTriangles_; one extra at the end
+  std::vector<uint32_t> cellTriangles_;
+};
+
+}  // namespace suntan
