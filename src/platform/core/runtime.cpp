@@ -172,17 +172,25 @@ GameObject* Runtime::Instantiate(const GameObject& original, const Vec3& positio
   return copy;
 }
 
-GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, bool keepWorld) {
-  if (!registry_) {
-    Log::Error("Instantiate: the runtime has no type registry");
-    return nullptr;
+std::string Runtime::FindUncopyable(const TypeRegistry& registry, const GameObject& root) {
+  for (const auto& component : root.components_) {
+    const TypeInfo* info = registry.TypeOf(*component);
+    if (!info || !info->create)
+      return "a component on '" + root.path() + "' has no registered type and cannot be copied";
   }
+  for (const Transform* child : root.transform_.children_)
+    if (std::string problem = FindUncopyable(registry, child->gameObject()); !problem.empty())
+      return problem;
+  return {};
+}
+
+GameObject& Runtime::CopyTree(const GameObject& original, Transform* parent,
+                              const bool asTemplate) {
   RemapContext remap(*registry_);
-  std::vector<std::pair<const Component*, Component*>> copiedComponents;
-  ++buildDepth_;
-  std::function<GameObject&(const GameObject&, Transform*)> copyTree =
+  std::vector<Component*> copied;
+  const std::function<GameObject&(const GameObject&, Transform*)> copyTree =
       [&](const GameObject& source, Transform* copyParent) -> GameObject& {
-    GameObject& target = NewObject(source.name(), copyParent, false);
+    GameObject& target = NewObject(source.name(), copyParent, asTemplate);
     target.tag_ = source.tag_;
     target.layer_ = source.layer_;
     target.activeSelf_ = source.activeSelf_;
@@ -193,37 +201,53 @@ GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, 
     remap.Add(&source.transform_, &target.transform_);
     for (const auto& component : source.components_) {
       const TypeInfo* info = registry_->TypeOf(*component);
-      if (!info || !info->create) {
-        Log::Error("Instantiate: a component on '" + source.path() +
-                   "' has no registered type and is not copied");
-        continue;
-      }
-      auto made = info->create();
-      made->typeInfo_ = info;
-      made->order_ = info->order;
+      assert(info && info->create);  // FindUncopyable came first
+      std::unique_ptr<Component> made = registry_->Create(*info);
       made->enabled_ = component->enabled_;
       for (const FieldInfo& field : info->fields)
-        field.copy(static_cast<const Component*>(component.get()),
-                   static_cast<Component*>(made.get()));
+        field.copy(static_cast<const Component*>(component.get()), made.get());
       Component* placed = target.AttachComponent(std::move(made));
       remap.Add(component.get(), placed);
-      copiedComponents.emplace_back(component.get(), placed);
+      copied.push_back(placed);
     }
     for (const Transform* child : source.transform_.children_)
       copyTree(child->gameObject(), &target.transform_);
     return target;
   };
+  GameObject& root = copyTree(original, parent);
+  for (Component* placed : copied)
+    for (const FieldInfo& field : placed->typeInfo_->fields)
+      if (field.remap) field.remap(placed, remap);
+  return root;
+}
+
+bool Runtime::CanCopy(const GameObject& original, const char* what) const {
+  if (!registry_) {
+    Log::Error(std::string(what) + ": the runtime has no type registry");
+    return false;
+  }
+  if (const std::string problem = FindUncopyable(*registry_, original); !problem.empty()) {
+    Log::Error(std::string(what) + ": " + problem);
+    return false;
+  }
+  return true;
+}
+
+GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, bool keepWorld) {
+  if (!CanCopy(original, "Instantiate")) return nullptr;
+  ++buildDepth_;
   // The root's activeInHierarchy follows the new parent, not the template.
-  GameObject& root = copyTree(original, nullptr);
-  for (auto& [source, placed] : copiedComponents) {
-    const TypeInfo* info = placed->typeInfo_;
-    for (const FieldInfo& field : info->fields)
-      if (field.remap) field.remap(static_cast<Component*>(placed), remap);
-  }
-  if (parent) {
-    root.transform_.SetParent(parent, keepWorld);
-  }
+  GameObject& root = CopyTree(original, nullptr, false);
+  if (parent) root.transform_.SetParent(parent, keepWorld);
   RefreshActive(root, !parent || parent->gameObject().activeInHierarchy_);
+  if (--buildDepth_ == 0) AwakenPending();
+  return &root;
+}
+
+GameObject* Runtime::CopyTemplate(const GameObject& original, Transform* parent) {
+  if (!CanCopy(original, "CopyTemplate")) return nullptr;
+  ++buildDepth_;
+  GameObject& root = CopyTree(original, parent, true);
   if (--buildDepth_ == 0) AwakenPending();
   return &root;
 }

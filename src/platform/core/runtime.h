@@ -58,6 +58,11 @@ class Runtime {
                           bool keepWorld = false);
   GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
+  // The same copy, detached like a template: it never runs.
+  GameObject* CopyTemplate(const GameObject& original, Transform* parent = nullptr);
+  // Both copies refuse a tree with a component that has no registered type
+  // that can be made: this names the first, or is empty.
+  static std::string FindUncopyable(const TypeRegistry& registry, const GameObject& root);
   // Carried out at the end of the frame.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
@@ -155,6 +160,8 @@ class Runtime {
   friend class GameObject;
 
   GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+  bool CanCopy(const GameObject& original, const char* what) const;
+  GameObject& CopyTree(const GameObject& original, Transform* parent, bool asTemplate);
   void Awaken(const std::vector<GameObject*>& objects);
   void Awaken(Component& component);
   void AwakenPending();
