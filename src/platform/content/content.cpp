@@ -243,6 +243,10 @@ GameObject* Content::LoadTemplateIn(Session& session, std::string_view path, boo
       builder.BuildTemplate(*document, [&](GameObject& made) { session.templates[key] = &made; });
   --session.nesting;
   session.loading.pop_back();
+  if (root) {
+    if (const std::string problem = Runtime::FindUncopyable(*registry, *root); !problem.empty())
+      AddFileError(file->relative, problem);
+  }
   if (!root || errors_.size() != errorsBefore) {
     if (root) session.runtime->Destroy(root);
     session.templates.erase(key);
@@ -288,42 +292,6 @@ ValidationReport Content::Validate(TypeRegistry& registry, const bool withTempla
   assets_->ReleaseUnused();
   report.errors = errors_;
   return report;
-}
-
-GameObject& CopyDetached(Runtime& runtime, const TypeRegistry& registry, const GameObject& source,
-                         Transform* parent) {
-  RemapContext remap(registry);
-  std::vector<Component*> copied;
-  const std::function<GameObject&(const GameObject&, Transform*)> copyTree =
-      [&](const GameObject& from, Transform* under) -> GameObject& {
-    GameObject& to = runtime.CreateTemplateObject(from.name(), under);
-    to.set_tag(from.tag());
-    to.set_layer(from.layer());
-    to.SetActive(from.activeSelf());
-    to.transform().SetLocalPosition(from.transform().localPosition());
-    to.transform().SetLocalRotation(from.transform().localRotation());
-    to.transform().SetLocalScale(from.transform().localScale());
-    remap.Add(&from, &to);
-    remap.Add(&from.transform(), &to.transform());
-    for (const auto& component : from.components()) {
-      const TypeInfo* type = registry.TypeOf(*component);
-      if (!type || !type->create) continue;
-      Component* placed = to.AttachComponent(registry.Create(type->name));
-      placed->set_enabled(component->enabled());
-      for (const FieldInfo& field : type->fields)
-        field.copy(static_cast<const Component*>(component.get()), placed);
-      remap.Add(component.get(), placed);
-      copied.push_back(placed);
-    }
-    for (const Transform* child : from.transform().children())
-      copyTree(child->gameObject(), &to.transform());
-    return to;
-  };
-  GameObject& root = copyTree(source, parent);
-  for (Component* component : copied)
-    for (const FieldInfo& field : component->typeInfo()->fields)
-      if (field.remap) field.remap(component, remap);
-  return root;
 }
 
 }  // namespace suntan

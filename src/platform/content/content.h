@@ -148,12 +148,6 @@ class Content {
   std::vector<SceneObserver> sceneObservers_;
 };
 
-// Copies a tree into detached template objects, as Runtime::Instantiate does
-// into live ones: configured fields copied, references into the tree pointing
-// at the copies.
-GameObject& CopyDetached(Runtime& runtime, const TypeRegistry& registry, const GameObject& source,
-                         Transform* parent);
-
 // Reads fields for the trace and the like with asset paths filled in.
 class ContentWriteContext final : public WriteContext {
  public:

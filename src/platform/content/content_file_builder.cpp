@@ -243,7 +243,7 @@ GameObject* ContentFileBuilder::PlaceCopy(const json& j, Transform* parent,
     if (!CountObjects(shape->second.objects)) return nullptr;
   }
   Runtime& runtime = *session_.runtime;
-  GameObject* copy = detached() ? &CopyDetached(runtime, registry_, *source, parent)
+  GameObject* copy = detached() ? runtime.CopyTemplate(*source, parent)
                                 : runtime.Instantiate(*source, parent, false);
   if (!copy) {
     ErrorAt("template", "template '" + path + "' could not be copied");

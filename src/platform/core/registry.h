@@ -165,6 +165,7 @@ class TypeRegistry {
   std::vector<const TypeInfo*> types() const;
 
   std::unique_ptr<suntan::Component> Create(std::string_view name) const;
+  std::unique_ptr<suntan::Component> Create(const TypeInfo& info) const;
 
   void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
   const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
