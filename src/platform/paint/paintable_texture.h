@@ -44,7 +44,8 @@ class PaintableTexture : public Component {
 
   void Awake() override;
 
-  static void Bind(TypeBuilder<PaintableTexture>&) {}
+  static std::vector<ContentProblem> Check(const PaintableTexture& paintable);
+  static void Bind(TypeBuilder<PaintableTexture>& b) { b.Check(&PaintableTexture::Check); }
 
  private:
   void TakeRendererTexture();
