@@ -12,6 +12,7 @@
 
 #include "app/game_runtime.h"
 #include "app/input_script.h"
+#include "app/stencil_bake.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
 #include "platform/audio/mixer.h"
@@ -60,7 +61,13 @@ std::string Seconds(double seconds) {
 }
 
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
-  const ValidationReport report = content.Validate(registry);
+  ValidationReport report = content.Validate(registry);
+  if (report.errors.empty()) {
+    // Counts that art changes have left behind would make a stencil unwinnable.
+    const std::vector<BakedStencil> baked = BakeStencils(content, registry, report.errors);
+    const std::vector<LoadError> stale = StaleCounts(content, baked);
+    report.errors.insert(report.errors.end(), stale.begin(), stale.end());
+  }
   if (!report.errors.empty()) {
     PrintErrors(err, report.errors, 0);
     err << "suntan: " << Plural(report.errors.size(), "content error", "content errors") << " in "
@@ -70,6 +77,26 @@ int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::o
   out << "suntan: content OK: " << Plural(static_cast<size_t>(report.scenes), "scene", "scenes")
       << ", " << Plural(static_cast<size_t>(report.templates), "template", "templates") << ", "
       << Plural(report.assets, "asset", "assets") << " (" << content.folder().string() << ")\n";
+  return kExitOk;
+}
+
+int BakeStencilCounts(Content& content, TypeRegistry& registry, std::ostream& out,
+                      std::ostream& err) {
+  ValidationReport report = content.Validate(registry);
+  std::vector<BakedStencil> baked;
+  if (report.errors.empty()) baked = BakeStencils(content, registry, report.errors);
+  if (report.errors.empty()) WriteBakedCounts(content, baked, report.errors);
+  if (!report.errors.empty()) {
+    PrintErrors(err, report.errors, 0);
+    err << "suntan: the bake stopped on "
+        << Plural(report.errors.size(), "content error", "content errors") << '\n';
+    return kExitContent;
+  }
+  for (const BakedStencil& stencil : baked) {
+    out << "suntan: " << stencil.templatePath << ": characterUVCounts [";
+    for (size_t i = 0; i < stencil.counts.size(); ++i) out << (i ? ", " : "") << stencil.counts[i];
+    out << "]\n";
+  }
   return kExitOk;
 }
 
@@ -106,6 +133,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
     return kExitContent;
   }
   if (options_.validate) return Validate(content, registry_, out, err_);
+  if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -245,7 +273,7 @@ std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, cons
   }
   std::unique_ptr<Session> session(new Session(options, *folder, err));
   status = session->Prepare(hooks, out);
-  if (status != kExitOk || options.validate) return nullptr;
+  if (status != kExitOk || options.validate || options.bakeStencils) return nullptr;
   return session;
 }
 
