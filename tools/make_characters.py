@@ -287,9 +287,9 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
     mesh = glb.GlbMesh(verts, tris.reshape(-1), normals, uvs, name=name)
     for target_name, deltas in targets:
         mesh.add_target(target_name, deltas)
-    # 13-bit positions (a quarter millimetre here) and 12-bit texture
-    # coordinates (a quarter texel of the skin) are plenty, and pack smaller.
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=13, uv_bits=12)
+    # 12-bit positions (half a millimetre here) and 11-bit texture
+    # coordinates (half a texel of the skin) are plenty, and pack smaller.
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=12, uv_bits=11)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -563,7 +563,7 @@ def make_hair(name, build, b):
     p = Parts()
     build(p, b)
     verts, faces = p.arrays()
-    mesh = union_skin(name, verts, faces, 0.011, 4)
+    mesh = union_skin(name, verts, faces, 0.013, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
     write_mesh(name, v, t, None, None)

@@ -37,11 +37,11 @@ def face_palette():
     return picture
 
 
-def sand(size=128):
+def sand(size=64):
     rng = np.random.default_rng(7)
     fine = rng.normal(0, 1, (size, size))
-    coarse = np.kron(rng.normal(0, 1, (size // 8, size // 8)), np.ones((8, 8)))
-    grain = 0.55 * fine + 0.45 * (coarse + np.roll(coarse, 4, 0) + np.roll(coarse, 4, 1)) / 3
+    coarse = np.kron(rng.normal(0, 1, (size // 4, size // 4)), np.ones((4, 4)))
+    grain = 0.55 * fine + 0.45 * (coarse + np.roll(coarse, 2, 0) + np.roll(coarse, 2, 1)) / 3
     base = np.array(pngs.hex_colour("#e2bf85"), float)
     picture = np.clip(base[None, None, :] * (1 + 0.06 * grain[..., None]), 0, 255)
     return np.concatenate([picture, np.full((size, size, 1), 255.0)], axis=2).astype(np.uint8)

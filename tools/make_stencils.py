@@ -27,7 +27,7 @@ import pngs  # noqa: E402
 CONTENT = os.path.join(TOOLS, "..", "content")
 SHEET = 0.16  # metres, the sheet's side
 THICKNESS = 0.003
-GRID = 26
+GRID = 22
 
 # --- 2D signed distances, p is an (n, 2) array -----------------------------
 
