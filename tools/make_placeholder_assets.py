@@ -281,9 +281,6 @@ def hand(x, y):
 
 
 PICTURES = {
-    "panel": (8, 8, flat((20, 30, 50, 200))),
-    "hand": (64, 64, hand),
-    "star": (64, 64, shape_picture(star, 64, (255, 210, 40, 255), (0, 0, 0, 0))),
 }
 
 
