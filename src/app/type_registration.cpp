@@ -12,6 +12,7 @@
 #include "hud/canvas_controller.h"
 #include "hud/confetti.h"
 #include "hud/fading_text.h"
+#include "hud/sound_settings.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
@@ -61,6 +62,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Star);
   SUNTAN_TYPE(FadingText);
   SUNTAN_TYPE(Confetti);
+  SUNTAN_TYPE(SoundSettings);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);

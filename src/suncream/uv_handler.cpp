@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flow/event_manager.h"
+#include "flow/feedback.h"
 #include "flow/level_controller.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
@@ -165,6 +166,7 @@ Routine UVHandler::CheckTextureCoRef() {
 
 void UVHandler::SetPaintedPercent() {
   if (StageCompleted()) return;
+  const bool wasFull = SliderValue() == 1;
   const float n = static_cast<float>(startedUVCount - remainedUV);
   Stencil* stencil = CurrentStencilRecord();
   const float p = stencil ? stencil->paintableUVCount : 0.0f;
@@ -174,7 +176,13 @@ void UVHandler::SetPaintedPercent() {
   }
   SetSliderValue(p > n ? n / p : 1.0f);
   stencil->paintedUVCount = n;
-  if (SliderValue() > kSnapAbove) SetSliderValue(1);
+  if (SliderValue() > kSnapAbove) {
+    if (!wasFull) {
+      PlaySound(runtime(), "slider_full");
+      Vibrate(runtime(), 40);
+    }
+    SetSliderValue(1);
+  }
 }
 
 Routine UVHandler::CheckTextureCo() {
@@ -189,6 +197,7 @@ Routine UVHandler::CheckTextureCo() {
 Routine UVHandler::ShowBodyTattoo() {
   if (!paintableTexture) co_return;
   myTexture2D = paintableTexture->ReadableCopy();
+  PlaySound(runtime(), "reveal_shimmer");
   paintableTexture->SwitchOff();
   paintableTexture->set_enabled(false);
   const Rgba8 creamed = ToRgba8(initialColor);

@@ -1,0 +1,299 @@
+#include "stencils/interaction_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "stencils/stencil_world.h"
+
+namespace suntan::game::testing {
+namespace {
+
+struct StencilPuzzle : StencilWorld {
+  StencilPuzzle() {
+    Begin();
+    State().currentGameState = GameStates::StencilPuzzle;
+  }
+};
+
+TEST(StencilLift, TheFirstPressNeverLiftsButSlides) {
+  StencilPuzzle world;
+  // Before any slide no stencil is marked; press the one the strip will raise.
+  world.Press(world.ScreenOf(world.Strip(1).position()));
+  EXPECT_FALSE(world.Input().movableStencil);
+  EXPECT_EQ(world.Copy(), nullptr);
+  EXPECT_TRUE(world.Strip(1).gameObject().GetComponent<StencilController>()->isStencilActive)
+      << "the press frame slides and chooses the active stencil";
+  EXPECT_FLOAT_EQ(world.Strip(1).localPosition().y, 0.05f);
+  world.Hold(world.ScreenOf(world.Strip(1).position()), 20);
+  EXPECT_GT(world.Input().timer, world.Input().sliderInteractionTime);
+  EXPECT_FALSE(world.Input().movableStencil);
+}
+
+TEST(StencilLift, APressAfterALongSlideLiftsAndMakesTheCopyInThePressFrame) {
+  StencilPuzzle world;
+  world.Slide(30);
+  Transform& active = world.ActiveStencil();
+  const float stripX = active.position().x;
+  world.Press(world.ScreenOf(active.position()));
+
+  ASSERT_TRUE(world.Input().movableStencil);
+  ASSERT_NE(world.Copy(), nullptr);
+  EXPECT_TRUE(world.Input().isDropped);
+  EXPECT_EQ(world.Copy()->transform().parent(), nullptr);
+  EXPECT_FLOAT_EQ(world.Copy()->transform().position().y, 1.748f);
+  EXPECT_NEAR(world.Copy()->transform().position().x, stripX, 1e-5f);
+  EXPECT_FLOAT_EQ(active.localPosition().y, 0) << "the strip stencil drops back";
+  EXPECT_TRUE(world.Input().referance->activeSelf());
+  const StencilController& copy = *world.Copy()->GetComponent<StencilController>();
+  EXPECT_FALSE(copy.shadow->activeSelf());
+  EXPECT_EQ(copy.currentStencil.id, 1);
+  EXPECT_FALSE(copy.currentStencil.isCorrectStencil) << "only record 0 is correct in this level";
+  EXPECT_EQ(copy.currentStencil.paintableUVCount, 100) << "female counts come first";
+}
+
+TEST(StencilLift, AStencilThatIsNotActiveNeverLifts) {
+  StencilPuzzle world;
+  world.Slide(60);
+  world.Press(world.ScreenOf(world.Strip(0).position()));
+  EXPECT_FALSE(world.Input().movableStencil);
+  EXPECT_EQ(world.Copy(), nullptr);
+}
+
+TEST(StencilLift, AfterADropThePressOnAStencilStartsTheSlideTimeAgain) {
+  StencilPuzzle world;
+  world.Lift();
+  world.CarryAndDrop(world.FarOff());
+  EXPECT_FALSE(world.Input().slideStencils);
+  GameObject* rejected = world.Copy();
+
+  world.Press(world.ScreenOf(world.ActiveStencil().position()));
+  EXPECT_TRUE(world.Input().slideStencils);
+  EXPECT_FALSE(world.Input().movableStencil);
+  EXPECT_EQ(world.Copy(), rejected) << "no new copy";
+  EXPECT_LT(world.Input().timer, 0.02f);
+}
+
+TEST(StencilLift, APressOnALaidStencilArmsTheSwipeAndMovesNothing) {
+  StencilPuzzle world;
+  world.LayOne();
+  world.Run(120);
+  State().currentGameState = GameStates::StencilPuzzle;
+  GameObject* laid = world.Copy();
+  const Vec3 stripAt = world.Input().stencilContainer->localPosition();
+  world.Press(world.ScreenOf(laid->transform().position()));
+  world.Hold(Vec2(100, 100), 10);
+  EXPECT_TRUE(world.Input().swipeStencil);
+  EXPECT_FALSE(world.Input().slideStencils);
+  EXPECT_EQ(world.Copy(), laid);
+  EXPECT_EQ(world.Input().stencilContainer->localPosition(), stripAt);
+}
+
+// The release minus the press, and what the swimsuit does about it.
+struct SwipeCase {
+  Vec2 move;
+  bool male;
+  GameStates state;
+  bool blends;
+};
+
+TEST(SwimSuitSwipe, OnlyAMostlyDownwardSwipeOnAFemaleLevelTakesItOff) {
+  const SwipeCase cases[] = {
+      {{50, -100}, false, GameStates::TakingOfShirt, true},   // x of the unit vector 0.447
+      {{-50, -100}, false, GameStates::TakingOfShirt, true},  // to the other side
+      {{60, -100}, false, GameStates::TakingOfShirt, false},  // 0.514
+      {{0, 100}, false, GameStates::TakingOfShirt, false},    // upwards
+      {{100, 0}, false, GameStates::TakingOfShirt, false},    // sideways, y of 0
+      {{0, 0}, false, GameStates::TakingOfShirt, false},      // a tap
+      {{0, -300}, true, GameStates::TakingOfShirt, false},    // male level
+      {{0, -300}, false, GameStates::StencilPuzzle, false},   // swimsuit state is over
+      {{0, -300}, false, GameStates::SunCreamPaint, false},
+  };
+  for (const SwipeCase& c : cases) {
+    StencilWorld world;
+    if (c.male) world.levels[0] = MakeLevel({.isMale = true}, world.stencilTemplate);
+    world.Begin();
+    State().currentGameState = c.state;
+    const Vec2 from(270, 800);  // above the strip
+    world.Press(from);
+    world.Hold(from + c.move * 0.5f);
+    world.pointer.position = from + c.move;
+    world.Release();
+    EXPECT_EQ(WasStarted(world.Character().startBlendSwimSuit), c.blends)
+        << "move " << c.move.x << "," << c.move.y << (c.male ? " male" : "");
+  }
+}
+
+TEST(StencilDrop, AtExactlyTheTargetDistanceTheCopyIsSentBack) {
+  for (const bool atTheLimit : {true, false}) {
+    StencilPuzzle world;
+    world.Lift();
+    world.Hold(world.OnTarget(), 30);
+    const float d = glm::distance(world.Copy()->transform().position(),
+                                  world.Input().targetStencilPoint->position());
+    world.Input().targetStencilDistance =
+        atTheLimit ? d : std::nextafter(d, std::numeric_limits<float>::infinity());
+    world.Release();
+    const Transform* parent = world.Copy()->transform().parent();
+    if (atTheLimit) {
+      EXPECT_EQ(parent, world.Input().destroyStencilContainer.get());
+      EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+      world.Run(120);
+      EXPECT_FALSE(world.Copy()->activeSelf()) << "hidden once it reaches the container";
+      EXPECT_NEAR(world.Copy()->transform().localScale().x, 0.7f, 1e-5f);
+    } else {
+      EXPECT_EQ(parent, &world.Laid());
+      EXPECT_EQ(State().currentGameState, GameStates::SunCreamPaint);
+    }
+    EXPECT_FALSE(world.Input().referance->activeSelf());
+    EXPECT_FALSE(world.Input().isDropped);
+    EXPECT_TRUE(world.Input().movableStencil) << "stays set until the next press";
+  }
+}
+
+TEST(StencilDrop, LayingMovesTheGameOnToTheSunCream) {
+  StencilPuzzle world;
+  world.Slide(10);
+  world.Input().stencilContainer->SetLocalPosition(Vec3(0.1f, 0, 0));
+  world.Lift();
+  world.CarryAndDrop(world.OnTarget());
+  GameObject& copy = *world.Copy();
+
+  EXPECT_EQ(State().currentGameState, GameStates::SunCreamPaint);
+  EXPECT_EQ(Canvas().stageText, "1/2");
+  EXPECT_TRUE(Cameras().sunCreamCollider->enabled());
+  EXPECT_TRUE(Cameras().moveSunCream.running());
+  EXPECT_TRUE(Cameras().moveStencilsBG.running());
+  EXPECT_TRUE(copy.GetComponent<PaintMask>()->enabled());
+  EXPECT_EQ(world.Character().uVHandler.get(), nullptr) << "this character has no measurer";
+
+  world.Run(60);
+  EXPECT_EQ(copy.transform().localPosition(), world.Input().targetStencilPoint->position());
+  EXPECT_EQ(copy.transform().localScale(), Vec3(1.5f));
+  EXPECT_NE(world.Input().stencilContainer->localPosition(), Vec3(0));
+  world.Run(70);
+  EXPECT_EQ(world.Input().stencilContainer->localPosition(), Vec3(0)) << "two seconds after laying";
+}
+
+TEST(StencilDrop, ACarryCanOnlyMoveTheCopyInsideItsLimits) {
+  StencilPuzzle world;
+  world.Lift();
+  world.Copy()->transform().SetPosition(Vec3(3.99f, 1.748f, 1));
+  world.Hold(Vec2(540, 480), 5);
+  EXPECT_FLOAT_EQ(world.Copy()->transform().position().x, 3.99f) << "x would pass 4";
+  world.Hold(Vec2(0, 480), 5);
+  EXPECT_LT(world.Copy()->transform().position().x, 3.99f);
+}
+
+TEST(StencilDrop, AnEmptyStripGivesNoStencilAndNoCopy) {
+  StencilWorld world;
+  world.levels[0] = MakeLevel({.stencils = 0}, world.stencilTemplate);
+  world.sliderInteractionTime = -1;
+  world.Begin();
+  State().currentGameState = GameStates::StencilPuzzle;
+  world.Input().currentStencil.id = 7;
+  EXPECT_FALSE(world.Input().GetClosestStencil());
+  EXPECT_EQ(world.Input().currentStencil.id, 7);
+
+  world.Input().movableStencil = true;  // as a lift would leave it
+  world.Input().slideStencils = false;
+  world.Hold(Vec2(270, 480), 5);
+  world.pointer.down = true;
+  world.Frame();
+  world.Release();
+  EXPECT_EQ(world.Copy(), nullptr);
+  EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+  EXPECT_FALSE(world.Input().referance->activeSelf());
+}
+
+TEST(StencilDrop, ALiftOutsideThePuzzleMakesNoCopyAndItsDropDoesNothing) {
+  StencilWorld world;
+  world.sliderInteractionTime = -1;  // lifts on the very first press
+  world.Begin();
+  ASSERT_EQ(State().currentGameState, GameStates::TakingOfShirt);
+  world.Input().GetClosestStencil();
+  world.Press(world.ScreenOf(world.ActiveStencil().position()));
+  ASSERT_TRUE(world.Input().movableStencil);
+  world.Hold(world.OnTarget(), 20);
+  world.Release();
+  EXPECT_EQ(world.Copy(), nullptr);
+  EXPECT_EQ(State().currentGameState, GameStates::TakingOfShirt);
+  EXPECT_EQ(world.Laid().childCount(), 0);
+  EXPECT_FALSE(world.Input().referance->activeSelf());
+}
+
+TEST(StencilInput, InFinishThePointerChangesNothing) {
+  StencilPuzzle world;
+  world.Slide(30);
+  State().currentGameState = GameStates::Finish;
+  const float timer = world.Input().timer;
+  const Vec2 lastPress = world.Input().firstPressPosForSwipe;
+  const Vec3 strip = world.Input().stencilContainer->localPosition();
+  world.Press(world.ScreenOf(world.ActiveStencil().position()));
+  world.Hold(Vec2(500, 480), 20);
+  world.Release();
+  EXPECT_EQ(world.Input().timer, timer);
+  EXPECT_EQ(world.Input().stencilContainer->localPosition(), strip);
+  EXPECT_FALSE(world.Input().movableStencil);
+  EXPECT_EQ(world.Input().firstPressPosForSwipe, lastPress);
+}
+
+TEST(StencilStrip, TheStripFollowsTheFingerAndStopsShortOfItsLimit) {
+  StencilPuzzle world;
+  // Off the screen's centre: a finger on the camera's own x would anchor the
+  // reference on exactly 0 again, and the slide starts from the next frame.
+  const Vec2 at = world.ScreenOf(world.Strip(0).position());
+  world.Press(at);
+  EXPECT_EQ(world.Input().stencilContainer->localPosition().x, 0) << "anchoring frame";
+  world.Hold(at + Vec2(20, 0), 60);
+  const float followed = world.Input().stencilContainer->localPosition().x;
+  EXPECT_GT(followed, 0.05f);
+  EXPECT_LT(followed, Creater().slideMax);
+  world.Hold(Vec2(540, at.y), 60);
+  const float atLimit = world.Input().stencilContainer->localPosition().x;
+  EXPECT_LT(atLimit, Creater().slideMax);
+  world.Hold(Vec2(540 - 40, at.y), 30);
+  EXPECT_LT(world.Input().stencilContainer->localPosition().x, atLimit)
+      << "the way back is followed at once, from where the strip stands";
+}
+
+TEST(StencilStrip, AClosestTieGoesToTheLowerChildIndex) {
+  StencilPuzzle world;
+  world.Input().stencilContainer->SetLocalPosition(Vec3(-0.1f, 0, 0));  // children 1 and 2 tie
+  EXPECT_EQ(world.Input().GetClosestStencil().get(), &world.Strip(1));
+  EXPECT_EQ(world.Input().currentStencil.id, 1);
+}
+
+TEST(StencilHandOff, SwipingAwayGivesTheStripBackOrCompletesTheStage) {
+  for (const int correct : {1, 2}) {
+    StencilWorld world;
+    world.levels[0] = MakeLevel({.correctStencilCount = correct}, world.stencilTemplate);
+    world.Begin();
+    State().currentGameState = GameStates::StencilPuzzle;
+    world.LayOne();
+    world.Run(60);
+    GameObject& laid = *world.Copy();
+    world.Input().swipeStencil = true;
+    world.Input().SwipeStencil();
+
+    EXPECT_EQ(Creater().usedStencilCount, 1);
+    EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+    EXPECT_FALSE(world.Input().swipeStencil);
+    EXPECT_FALSE(world.Input().movableStencil);
+    EXPECT_EQ(world.Input().timer, 0);
+    EXPECT_FALSE(Cameras().sunCreamCollider->enabled());
+    EXPECT_EQ(world.Input().slideStencils, correct > 1);
+    EXPECT_EQ(world.Stages().stageCompleted, correct == 1);
+    EXPECT_EQ(Cameras().moveStencilsBG.running(), correct > 1) << "the strip comes back";
+
+    world.Run(71);
+    EXPECT_TRUE(laid.activeSelf());
+    world.Run(2);
+    EXPECT_FALSE(laid.activeSelf()) << "hidden 1.2 s after the hand-off";
+    EXPECT_EQ(laid.transform().parent(), &world.Laid()) << "and still counted";
+  }
+}
+
+}  // namespace
+}  // namespace suntan::game::testing
