@@ -3,10 +3,11 @@
 # own, since the machine's /usr/include would bring the host's C library in.
 set(SUNTAN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${SUNTAN_WEB_INCLUDE})
-foreach(library glm nlohmann stb)
-  find_path(${library}_HOST_DIR ${library} PATHS /usr/include NO_DEFAULT_PATH
-    NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  file(CREATE_LINK ${${library}_HOST_DIR}/${library} ${SUNTAN_WEB_INCLUDE}/${library} SYMBOLIC)
+foreach(entry glm nlohmann stb tiny_gltf.h)
+  string(MAKE_C_IDENTIFIER ${entry} name)
+  find_path(${name}_HOST_DIR ${entry} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+    REQUIRED)
+  file(CREATE_LINK ${${name}_HOST_DIR}/${entry} ${SUNTAN_WEB_INCLUDE}/${entry} SYMBOLIC)
 endforeach()
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
@@ -18,8 +19,11 @@ set(STB_INCLUDE_DIR ${SUNTAN_WEB_INCLUDE})
 
 # Content errors and routines are reported through exceptions; without them
 # a bad file would abort the page instead of printing what is wrong.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The toolchain's libc++ has only <experimental/coroutine>, which its clang
+# calls deprecated; platform/core/coroutine.h picks it there.
+target_compile_options(suntan_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 
 # The page needs the game only: the tests and benchmarks run natively.
 set(SUNTAN_BUILD_TESTS OFF CACHE BOOL "" FORCE)

@@ -96,20 +96,37 @@ class _Writer:
         return len(self.accessors) - 1
 
 
+def _in_strip_order(mesh):
+    """The mesh with its vertices renumbered in the order the strip first uses
+    them, so neighbours sit together in the file and it packs smaller."""
+    strip = np.asarray(strips(mesh.indices))
+    order = list(dict.fromkeys(strip.tolist()))
+    seen = set(order)
+    order = np.asarray(order + [i for i in range(len(mesh.positions)) if i not in seen])
+    new_index = np.empty(len(order), np.int64)
+    new_index[order] = np.arange(len(order))
+    pick = (lambda a: None if a is None else a[order])
+    out = GlbMesh(mesh.positions[order], new_index[mesh.indices], pick(mesh.normals),
+                  pick(mesh.uvs), mesh.name)
+    out.targets = [(name, d[order], pick(n)) for name, d, n in mesh.targets]
+    out.strip = new_index[strip]
+    return out
+
+
 def _to_gltf(v):
     out = np.array(v, dtype=np.float32, copy=True)
     out[:, 0] = -out[:, 0]
     return out
 
 
-def _plain(mesh, w, conv):
+def _plain(mesh, w, conv, position_bits):
     attributes = {"POSITION": w.add(conv(mesh.positions), FLOAT, "VEC3", ARRAY_BUFFER, True)}
     if mesh.normals is not None:
         attributes["NORMAL"] = w.add(conv(mesh.normals), FLOAT, "VEC3", ARRAY_BUFFER)
     return attributes, {}, 1.0
 
 
-def _quantized(mesh, w, conv):
+def _quantized(mesh, w, conv, position_bits):
     """Positions as 16-bit numbers across the mesh's box, which the node's
     scale and translation undo; normals as bytes; blend shapes stay floats,
     divided by the same scale."""
@@ -118,7 +135,9 @@ def _quantized(mesh, w, conv):
     center = (low + high) / 2
     half = np.maximum((high - low) / 2, 1e-6)
     q = np.zeros((len(p), 4), np.int16)
-    q[:, :3] = np.round((p - center) / half * 32767).astype(np.int16)
+    step = 1 << (16 - position_bits)
+    top = 32767 // step
+    q[:, :3] = (np.clip(np.round((p - center) / half * top), -top, top) * step).astype(np.int16)
     attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3,
                                     normalized=True)}
     if mesh.normals is not None:
@@ -127,30 +146,39 @@ def _quantized(mesh, w, conv):
         b = np.zeros((len(n), 4), np.int8)
         b[:, :3] = np.round(n * 127).astype(np.int8)
         attributes["NORMAL"] = w.add(b, BYTE, "VEC3", ARRAY_BUFFER, width=3, normalized=True)
+    # The coarse grid tops out below 32767: scale up to match.
+    half = half * 32767 / (top * step)
     node = {"translation": [float(v) for v in center], "scale": [float(v) for v in half]}
     return attributes, node, half
 
 
-def encode(mesh, mirror=True, quantize=False):
+def encode(mesh, mirror=True, quantize=False, strip=False, position_bits=16, uv_bits=16):
     """The .glb bytes of one mesh. `mirror` False writes the numbers as they
     stand (for test files that are authored in glTF space already);
-    `quantize` stores the vertices in 16-bit numbers (mesh quantization)."""
+    `quantize` stores the vertices in 16-bit numbers (mesh quantization);
+    `strip` stores the triangles as one strip. Fewer bits keep the quantized
+    numbers on a coarser grid, which packs much smaller in a compressed
+    download."""
+    if strip:
+        mesh = _in_strip_order(mesh)
     w = _Writer()
     conv = _to_gltf if mirror else (lambda v: np.asarray(v, np.float32))
-    attributes, node, scale = (_quantized if quantize else _plain)(mesh, w, conv)
+    attributes, node, scale = (_quantized if quantize else _plain)(mesh, w, conv, position_bits)
     if mesh.uvs is not None:
         uv = np.array(mesh.uvs, np.float64, copy=True)
         if mirror:
             uv[:, 1] = 1.0 - uv[:, 1]
         if quantize and uv.min() >= 0 and uv.max() <= 1:
-            attributes["TEXCOORD_0"] = w.add(np.round(uv * 65535).astype(np.uint16),
+            step = 1 << (16 - uv_bits)
+            attributes["TEXCOORD_0"] = w.add((np.round(uv * (65535 // step)) * step).astype(np.uint16),
                                              UNSIGNED_SHORT, "VEC2", ARRAY_BUFFER,
                                              normalized=True)
         else:
             attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
     small = len(mesh.positions) < 65536
-    indices = mesh.indices.astype(np.uint16 if small else np.uint32)
-    primitive = {"attributes": attributes, "mode": 4,
+    indices = np.asarray(mesh.strip if strip else mesh.indices)
+    indices = indices.astype(np.uint16 if small else np.uint32)
+    primitive = {"attributes": attributes, "mode": 5 if strip else 4,
                  "indices": w.add(indices, UNSIGNED_SHORT if small else UNSIGNED_INT,
                                   "SCALAR", ELEMENT_ARRAY_BUFFER)}
     gltf_mesh = {"name": mesh.name, "primitives": [primitive]}
@@ -189,6 +217,62 @@ def pack(document, blob):
     return struct.pack("<III", 0x46546C67, 2, 12 + len(chunks)) + chunks
 
 
-def write(path, mesh, quantize=True):
+def write(path, mesh, quantize=True, strip=True, position_bits=16, uv_bits=16):
     with open(path, "wb") as out:
-        out.write(encode(mesh, quantize=quantize))
+        out.write(encode(mesh, quantize=quantize, strip=strip, position_bits=position_bits,
+                         uv_bits=uv_bits))
+
+
+def strips(triangles):
+    """One triangle strip through a consistently wound triangle list: greedy
+    runs across shared edges, joined by repeated vertices (the degenerate
+    triangles this makes are dropped by readers). Returns the strip's vertex
+    list, typically a little over one index a triangle instead of three."""
+    tris = [tuple(int(i) for i in t) for t in np.asarray(triangles).reshape(-1, 3)]
+    across = {}
+    for index, (a, b, c) in enumerate(tris):
+        for u, v in ((a, b), (b, c), (c, a)):
+            across[(u, v)] = index
+    used = [False] * len(tris)
+
+    def next_across(u, v):
+        # The neighbour over edge u-v holds it the other way round.
+        index = across.get((v, u))
+        return None if index is None or used[index] else index
+
+    def third(index, u, v):
+        return next(w for w in tris[index] if w != u and w != v)
+
+    def free_neighbours(index):
+        a, b, c = tris[index]
+        return sum(next_across(u, v) is not None for u, v in ((a, b), (b, c), (c, a)))
+
+    out = []
+    order = sorted(range(len(tris)), key=lambda i: (free_neighbours(i), i))
+    for start in order:
+        if used[start]:
+            continue
+        a, b, c = tris[start]
+        # Start so that the run can go on over the strip's last edge.
+        for rotation in ((a, b, c), (b, c, a), (c, a, b)):
+            if next_across(rotation[1], rotation[2]) is not None:
+                a, b, c = rotation
+                break
+        used[start] = True
+        run = [a, b, c]
+        while True:
+            # The last triangle holds its last edge forwards at even places
+            # in the strip and backwards at odd ones.
+            odd = (len(run) - 3) % 2 == 1
+            index = next_across(run[-1], run[-2]) if odd else next_across(run[-2], run[-1])
+            if index is None:
+                break
+            used[index] = True
+            run.append(third(index, run[-2], run[-1]))
+        if out:
+            out.append(out[-1])
+            if len(out) % 2 == 0:
+                out.append(out[-1])
+            out.append(run[0])
+        out += run
+    return out

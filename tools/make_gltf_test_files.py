@@ -35,6 +35,18 @@ def morphing_quad():
     return mesh
 
 
+def sheet():
+    # A 5 x 4 grid of quads, for the strip that must give back its triangles.
+    columns, rows = 5, 4
+    positions = [(c * 0.1, r * 0.1, 0) for r in range(rows + 1) for c in range(columns + 1)]
+    triangles = []
+    for r in range(rows):
+        for c in range(columns):
+            a = r * (columns + 1) + c
+            triangles += [a, a + columns + 1, a + columns + 2, a, a + columns + 2, a + 1]
+    return glb.GlbMesh(positions, triangles, name="Sheet")
+
+
 def unpack(data):
     length = struct.unpack_from("<I", data, 12)[0]
     document = json.loads(data[20:20 + length])
@@ -70,6 +82,8 @@ def positions_past_the_buffer(document):
 FILES = {
     "quad.glb": lambda: glb.encode(quad()),
     "quad_morph.glb": lambda: glb.encode(morphing_quad()),
+    "sheet.glb": lambda: glb.encode(sheet()),
+    "sheet_strip.glb": lambda: glb.encode(sheet(), strip=True),
     "quad_quantized.glb": lambda: glb.encode(morphing_quad(), quantize=True),
     "quad_moved.glb": lambda: edited(quad(), lambda d: d["nodes"][0].update(translation=[1, 2, 0])),
     "quad_no_normals.glb": lambda: glb.encode(quad(with_normals=False)),

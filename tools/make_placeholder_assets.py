@@ -221,23 +221,7 @@ def umbrella():
 
 
 MESHES = {
-    "body_female": lambda: body(0.95),
-    "body_male": lambda: body(1.12),
-    "swimsuit": swimsuit,
-    "hair_short": lambda: hair(0),
-    "hair_long": lambda: hair(1),
-    "hair_bun": lambda: hair(2),
-    "lounger": lambda: merge(box((0.7, 0.12, 2.1), (0.0, 0.5, 0.0)),
-                             box((0.7, 0.08, 0.6), (0.0, 0.7, 1.05))),
-    "stencil": lambda: quad(0.16, 0.16),
-    "stencil_shadow": lambda: quad(0.18, 0.18),
     "stencil_bg": lambda: quad(1.2, 0.3),
-    "sun_cream": sun_cream,
-    "umbrella": umbrella,
-    "ball": lambda: ellipsoid((0.15, 0.15, 0.15), (0.0, 0.15, 0.0), 16, 12),
-    "sand": lambda: box((12.0, 0.1, 12.0), (0.0, -0.05, 0.0)),
-    "confetti": lambda: quad(0.04, 0.02),
-    "marker": lambda: quad(0.08, 0.08),
     "reference": lambda: quad(0.2, 0.2),
 }
 
@@ -297,13 +281,7 @@ def hand(x, y):
 
 
 PICTURES = {
-    "skin": (512, 512, flat((226, 176, 140, 255))),
-    "white": (4, 4, flat((255, 255, 255, 255))),
     "panel": (8, 8, flat((20, 30, 50, 200))),
-    "ref_heart": (128, 128, shape_picture(heart)),
-    "ref_star": (128, 128, shape_picture(star)),
-    "ref_circle": (128, 128, shape_picture(circle)),
-    "ref_moon": (128, 128, shape_picture(moon)),
     "hand": (64, 64, hand),
     "star": (64, 64, shape_picture(star, 64, (255, 210, 40, 255), (0, 0, 0, 0))),
 }

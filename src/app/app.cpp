@@ -12,8 +12,10 @@
 
 #include "app/game_runtime.h"
 #include "app/input_script.h"
+#include "app/stencil_bake.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
+#include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/headless/headless_driver.h"
@@ -59,7 +61,13 @@ std::string Seconds(double seconds) {
 }
 
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
-  const ValidationReport report = content.Validate(registry);
+  ValidationReport report = content.Validate(registry);
+  if (report.errors.empty()) {
+    // Counts that art changes have left behind would make a stencil unwinnable.
+    const std::vector<BakedStencil> baked = BakeStencils(content, registry, report.errors);
+    const std::vector<LoadError> stale = StaleCounts(content, baked);
+    report.errors.insert(report.errors.end(), stale.begin(), stale.end());
+  }
   if (!report.errors.empty()) {
     PrintErrors(err, report.errors, 0);
     err << "suntan: " << Plural(report.errors.size(), "content error", "content errors") << " in "
@@ -72,133 +80,32 @@ int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::o
   return kExitOk;
 }
 
-// One run of the game: the runtime with its services, the content installed,
-// and what happens between frames.
-class GameSession {
- public:
-  GameSession(TypeRegistry& registry, Content& content, const AppOptions& options,
-              std::ofstream* trace, std::vector<Watch> watches, std::ostream& err)
-      : content_(content), err_(err), traceFile_(trace), traceName_(TraceName(options)) {
-    const fs::path saveDir = ResolveSaveDir(options.saveDir);
-    services_.preferences = std::make_shared<PreferenceStore>(
-        std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
-    services_.analytics = std::make_shared<Analytics>(saveDir);
-    services_.social = std::make_shared<SocialSdk>();
-    // Silent until a visible window opens the sound card: headless runs and
-    // screenshots never depend on the machine's sound.
-    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
-    const GameSettings& settings = content.settings();
-    runtime_.set_screenSize(options.screenWidth ? Vec2(static_cast<float>(*options.screenWidth),
-                                                       static_cast<float>(*options.screenHeight))
-                                                : settings.referenceScreen);
-    runtime_.time().set_targetFrameRate(settings.frameRate);
-    WireGameRuntime(runtime_, registry, content, services_);
-    if (trace) {
-      trace_ = std::make_unique<TraceRecorder>(*trace, runtime_, registry, content.assets(),
-                                               std::move(watches));
-      trace_->Observe(services_.preferences.get(), services_.analytics.get());
-    }
-    content.AddSceneObserver([this](int index, bool built) {
-      if (!trace_) return;
-      const auto& scenes = content_.settings().scenes;
-      const bool listed = index >= 0 && static_cast<size_t>(index) < scenes.size();
-      trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(),
-                          built);
-    });
-    reported_ = content.errors().size();
+int BakeStencilCounts(Content& content, TypeRegistry& registry, std::ostream& out,
+                      std::ostream& err) {
+  ValidationReport report = content.Validate(registry);
+  std::vector<BakedStencil> baked;
+  if (report.errors.empty()) baked = BakeStencils(content, registry, report.errors);
+  if (report.errors.empty()) WriteBakedCounts(content, baked, report.errors);
+  if (!report.errors.empty()) {
+    PrintErrors(err, report.errors, 0);
+    err << "suntan: the bake stopped on "
+        << Plural(report.errors.size(), "content error", "content errors") << '\n';
+    return kExitContent;
   }
-
-  Runtime& runtime() { return runtime_; }
-  bool failed() const { return failed_; }
-
-  bool Boot() {
-    runtime_.LoadSceneNow(0);
-    return CheckContent();
+  for (const BakedStencil& stencil : baked) {
+    out << "suntan: " << stencil.templatePath << ": characterUVCounts [";
+    for (size_t i = 0; i < stencil.counts.size(); ++i) out << (i ? ", " : "") << stencil.counts[i];
+    out << "]\n";
   }
+  return kExitOk;
+}
 
-  // Between frames: saves, the trace line, and a stop on a content error or
-  // on a trace that no longer goes in.
-  bool AfterFrame() {
-    services_.preferences->Flush();
-    if (trace_) trace_->WriteFrame();
-    return CheckContent() && CheckTrace();
-  }
-
-  // The run's exit status once the trace is all on the disk: a trace that
-  // could not be written is not a finished run, whatever else went well.
-  int Finish(const int status) {
-    trace_.reset();
-    if (traceFile_ && traceFile_->is_open()) {
-      traceFile_->close();
-      if (traceFile_->fail()) traceBroken_ = true;
-    }
-    if (!traceBroken_) return status;
-    if (!traceReported_) ReportTrace();
-    return status == kExitOk ? kExitTraceNotWritten : status;
-  }
-
-  std::string SceneName() const {
-    const int scene = runtime_.activeScene();
-    const auto& scenes = content_.settings().scenes;
-    if (scene < 0 || static_cast<size_t>(scene) >= scenes.size())
-      return "scene " + std::to_string(scene);
-    return "scene " + std::to_string(scene) + " (" + scenes[static_cast<size_t>(scene)] + ")";
-  }
-
- private:
-  bool CheckContent() {
-    const std::vector<LoadError>& errors = content_.errors();
-    if (errors.size() == reported_) return true;
-    PrintErrors(err_, errors, reported_);
-    err_ << "suntan: stopped on "
-         << Plural(errors.size() - reported_, "content error", "content errors") << " in "
-         << content_.folder().string() << '\n';
-    reported_ = errors.size();
-    failed_ = true;
-    return false;
-  }
-
-  static std::string TraceName(const AppOptions& options) {
-    return options.traceFile ? options.traceFile->string() : std::string();
-  }
-
-  bool CheckTrace() {
-    if (!traceFile_ || traceFile_->good()) return true;
-    traceBroken_ = true;
-    ReportTrace();
-    return false;
-  }
-
-  void ReportTrace() {
-    const int code = errno;
-    err_ << "suntan: --trace " << traceName_ << ": cannot write the file"
-         << (code ? std::string(" (") + std::strerror(code) + ")" : std::string()) << '\n';
-    traceReported_ = true;
-  }
-
-  Content& content_;
-  std::ostream& err_;
-  std::ofstream* traceFile_ = nullptr;
-  std::string traceName_;
-  bool traceBroken_ = false;
-  bool traceReported_ = false;
-  GameServices services_;
-  Runtime runtime_;
-  std::unique_ptr<TraceRecorder> trace_;
-  size_t reported_ = 0;
-  bool failed_ = false;
-};
-
-int RunHeadless(GameSession& session, const AppOptions& options, const Content& content,
-                std::vector<PointerEvent> events, std::ostream& out) {
-  const double dt = options.dt.value_or(1.0 / content.settings().frameRate);
-  const int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
-  HeadlessDriver driver(session.runtime(), dt);
-  driver.SetScript(std::move(events));
-  bool keepGoing = true;
-  driver.SetAfterFrame([&](int64_t) { keepGoing = session.AfterFrame(); });
+int RunHeadless(Session& session, std::ostream& out) {
+  HeadlessDriver driver(session.runtime(), session.fixedStep());
+  driver.SetScript(session.script());
+  driver.set_frameLimit(session.options().frames.value_or(kDefaultHeadlessFrames));
   const auto start = std::chrono::steady_clock::now();
-  const int64_t ran = driver.RunUntil([&] { return !keepGoing; }, frames);
+  const int64_t ran = RunFrames(session, driver);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   out << "suntan: ran " << Plural(static_cast<size_t>(ran), "frame", "frames") << " ("
       << Seconds(session.runtime().time().timeAsDouble()) << " of game time) in "
@@ -207,6 +114,177 @@ int RunHeadless(GameSession& session, const AppOptions& options, const Content& 
 }
 
 }  // namespace
+
+Session::Session(const AppOptions& options, const fs::path& folder, std::ostream& err)
+    : options_(options), err_(err), content_(std::make_unique<Content>(folder)) {}
+
+Session::~Session() = default;
+
+// Reads what the command line names, then wires the runtime and loads the
+// first scene. Returns an exit status; kExitOk when the game can play.
+int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
+  RegisterAllTypes(registry_);
+  if (hooks.registerTypes) hooks.registerTypes(registry_);
+  Content& content = *content_;
+  if (!content.errors().empty()) {
+    PrintErrors(err_, content.errors(), 0);
+    err_ << "suntan: " << Plural(content.errors().size(), "content error", "content errors")
+         << " in " << content.folder().string() << '\n';
+    return kExitContent;
+  }
+  if (options_.validate) return Validate(content, registry_, out, err_);
+  if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
+  if (options_.inputFile) {
+    if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
+      err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
+      return kExitUsage;
+    }
+  }
+  std::vector<Watch> watches;
+  for (const std::string& text : options_.watches) {
+    std::string problem;
+    std::optional<Watch> watch = ParseWatch(registry_, text, problem);
+    if (!watch) {
+      err_ << "suntan: " << problem << '\n';
+      return kExitUsage;
+    }
+    watches.push_back(std::move(*watch));
+  }
+  if (options_.traceFile) {
+    traceFile_.open(*options_.traceFile, std::ios::trunc);
+    if (!traceFile_) {
+      err_ << "suntan: --trace " << options_.traceFile->string() << ": cannot write the file ("
+           << std::strerror(errno) << ")\n";
+      return kExitTraceNotWritten;
+    }
+  }
+  Wire();
+  if (options_.traceFile) {
+    trace_ = std::make_unique<TraceRecorder>(traceFile_, runtime_, registry_, content.assets(),
+                                             std::move(watches));
+    trace_->Observe(services_.preferences.get(), services_.analytics.get());
+  }
+  content.AddSceneObserver([this](int index, bool built) {
+    if (!trace_) return;
+    const auto& scenes = content_->settings().scenes;
+    const bool listed = index >= 0 && static_cast<size_t>(index) < scenes.size();
+    trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(), built);
+  });
+  reported_ = content.errors().size();
+  runtime_.LoadSceneNow(0);
+  return CheckContent() ? kExitOk : kExitContent;
+}
+
+void Session::Wire() {
+  const fs::path saveDir = ResolveSaveDir(options_.saveDir);
+  services_.preferences = std::make_shared<PreferenceStore>(
+      std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
+  services_.analytics = std::make_shared<Analytics>(saveDir);
+  services_.social = std::make_shared<SocialSdk>();
+  // Silent until a visible window opens the sound card: headless runs and
+  // screenshots never depend on the machine's sound.
+  services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+  const GameSettings& settings = content_->settings();
+  runtime_.set_screenSize(options_.screenWidth ? Vec2(static_cast<float>(*options_.screenWidth),
+                                                      static_cast<float>(*options_.screenHeight))
+                                               : settings.referenceScreen);
+  runtime_.time().set_targetFrameRate(settings.frameRate);
+  WireGameRuntime(runtime_, registry_, *content_, services_);
+}
+
+double Session::fixedStep() const {
+  return options_.dt.value_or(1.0 / content_->settings().frameRate);
+}
+
+bool Session::AfterFrame() {
+  services_.preferences->Flush();
+  if (trace_) trace_->WriteFrame();
+  return CheckContent() && CheckTrace();
+}
+
+int Session::Finish(const int status) {
+  trace_.reset();
+  if (traceFile_.is_open()) {
+    traceFile_.close();
+    if (traceFile_.fail()) traceBroken_ = true;
+  }
+  if (!traceBroken_) return status;
+  if (!traceReported_) ReportTrace();
+  return status == kExitOk ? kExitTraceNotWritten : status;
+}
+
+bool Session::CheckTrace() {
+  if (!traceFile_.is_open() || traceFile_.good()) return true;
+  traceBroken_ = true;
+  ReportTrace();
+  return false;
+}
+
+void Session::ReportTrace() {
+  const int code = errno;
+  err_ << "suntan: --trace " << (options_.traceFile ? options_.traceFile->string() : std::string())
+       << ": cannot write the file"
+       << (code ? std::string(" (") + std::strerror(code) + ")" : std::string()) << '\n';
+  traceReported_ = true;
+}
+
+std::string Session::SceneName() const {
+  const int scene = runtime_.activeScene();
+  const auto& scenes = content_->settings().scenes;
+  if (scene < 0 || static_cast<size_t>(scene) >= scenes.size())
+    return "scene " + std::to_string(scene);
+  return "scene " + std::to_string(scene) + " (" + scenes[static_cast<size_t>(scene)] + ")";
+}
+
+bool Session::CheckContent() {
+  const std::vector<LoadError>& errors = content_->errors();
+  if (errors.size() == reported_) return true;
+  PrintErrors(err_, errors, reported_);
+  err_ << "suntan: stopped on "
+       << Plural(errors.size() - reported_, "content error", "content errors") << " in "
+       << content_->folder().string() << '\n';
+  reported_ = errors.size();
+  failed_ = true;
+  return false;
+}
+
+std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, const AppHooks& hooks,
+                                      int& status) {
+  std::ostream& out = hooks.out ? *hooks.out : std::cout;
+  std::ostream& err = hooks.err ? *hooks.err : std::cerr;
+  const CommandLine commandLine = ParseCommandLine(args);
+  if (!commandLine.error.empty()) {
+    err << "suntan: " << commandLine.error << "\nTry 'suntan --help'.\n";
+    status = kExitUsage;
+    return nullptr;
+  }
+  const AppOptions& options = commandLine.options;
+  if (options.help) {
+    out << UsageText();
+    status = kExitOk;
+    return nullptr;
+  }
+  std::string problem;
+  const std::optional<fs::path> folder = FindContentFolder(options, problem);
+  if (!folder) {
+    err << "suntan: " << problem << '\n';
+    status = kExitContent;
+    return nullptr;
+  }
+  std::unique_ptr<Session> session(new Session(options, *folder, err));
+  status = session->Prepare(hooks, out);
+  if (status != kExitOk || options.validate || options.bakeStencils) return nullptr;
+  return session;
+}
+
+int64_t RunFrames(Session& session, Driver& driver) {
+  int64_t ran = 0;
+  while (driver.RunFrame()) {
+    ++ran;
+    if (!session.AfterFrame()) break;
+  }
+  return ran;
+}
 
 std::optional<fs::path> FindContentFolder(const AppOptions& options, std::string& error) {
   if (options.contentDir) {
@@ -232,70 +310,14 @@ std::optional<fs::path> FindContentFolder(const AppOptions& options, std::string
 int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
   std::ostream& out = hooks.out ? *hooks.out : std::cout;
   std::ostream& err = hooks.err ? *hooks.err : std::cerr;
-  const CommandLine commandLine = ParseCommandLine(args);
-  if (!commandLine.error.empty()) {
-    err << "suntan: " << commandLine.error << "\nTry 'suntan --help'.\n";
-    return kExitUsage;
-  }
-  const AppOptions& options = commandLine.options;
-  if (options.help) {
-    out << UsageText();
-    return kExitOk;
-  }
-
-  std::string problem;
-  const std::optional<fs::path> folder = FindContentFolder(options, problem);
-  if (!folder) {
-    err << "suntan: " << problem << '\n';
-    return kExitContent;
-  }
-  TypeRegistry registry;
-  RegisterAllTypes(registry);
-  if (hooks.registerTypes) hooks.registerTypes(registry);
-  Content content(*folder);
-  if (!content.errors().empty()) {
-    PrintErrors(err, content.errors(), 0);
-    err << "suntan: " << Plural(content.errors().size(), "content error", "content errors")
-        << " in " << content.folder().string() << '\n';
-    return kExitContent;
-  }
-  if (options.validate) return Validate(content, registry, out, err);
-
-  std::vector<PointerEvent> events;
-  if (options.inputFile) {
-    if (const std::string error = ReadInputScript(*options.inputFile, events); !error.empty()) {
-      err << "suntan: --input " << options.inputFile->string() << ": " << error << '\n';
-      return kExitUsage;
-    }
-  }
-  std::vector<Watch> watches;
-  for (const std::string& text : options.watches) {
-    std::optional<Watch> watch = ParseWatch(registry, text, problem);
-    if (!watch) {
-      err << "suntan: " << problem << '\n';
-      return kExitUsage;
-    }
-    watches.push_back(std::move(*watch));
-  }
-  std::ofstream traceFile;
-  if (options.traceFile) {
-    traceFile.open(*options.traceFile, std::ios::trunc);
-    if (!traceFile) {
-      err << "suntan: --trace " << options.traceFile->string() << ": cannot write the file ("
-          << std::strerror(errno) << ")\n";
-      return kExitTraceNotWritten;
-    }
-  }
-
-  GameSession session(registry, content, options, options.traceFile ? &traceFile : nullptr,
-                      std::move(watches), err);
-  if (!session.Boot()) return session.Finish(kExitContent);
+  int status = kExitOk;
+  const std::unique_ptr<Session> session = SetUpSession(args, hooks, status);
+  if (!session) return status;
+  const AppOptions& options = session->options();
   if (!options.headless || options.screenshot) {
-    std::optional<int> status;
-    if (hooks.desktop) {
-      status = hooks.desktop(session.runtime(), options, events,
-                             [&session] { return session.AfterFrame(); });
-      if (status) return session.Finish(session.failed() ? kExitContent : *status);
+    if (const std::unique_ptr<Driver> window = hooks.desktop ? hooks.desktop(*session) : nullptr) {
+      RunFrames(*session, *window);
+      return session->Finish(session->failed() ? kExitContent : window->exitStatus());
     }
     if (options.screenshot) {
       err << "suntan: --screenshot needs a window, and none could be opened\n";
@@ -304,7 +326,7 @@ int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
     err << (hooks.desktop ? "suntan: no window could be opened; playing headless\n"
                           : "suntan: this build has no window; playing headless\n");
   }
-  return session.Finish(RunHeadless(session, options, content, std::move(events), out));
+  return session->Finish(RunHeadless(*session, out));
 }
 
 }  // namespace suntan

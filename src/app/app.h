@@ -1,19 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_runtime.h"
 #include "platform/core/registry.h"
+#include "platform/core/runtime.h"
+#include "platform/drivers/driver.h"
 #include "platform/drivers/headless/headless_driver.h"
 
 namespace suntan {
 
-class Runtime;
+class Content;
+class Session;
+class TraceRecorder;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoWindow = 1;
@@ -22,22 +29,77 @@ inline constexpr int kExitContent = 3;
 inline constexpr int kExitTraceNotWritten = 4;       // --trace cannot be created or written
 inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be written
 
-// The window driver: plays until the player closes the window (or `frames`
-// have run, when given), calling `afterFrame` after every frame and stopping
-// when it answers false. Returns the exit status, or nullopt when no window
-// can be opened (no display), and the game then runs headless.
-// With --screenshot it runs the scripted frames in a hidden window instead.
-using DesktopRunner = std::function<std::optional<int>(Runtime& runtime, const AppOptions& options,
-                                                       const std::vector<PointerEvent>& script,
-                                                       const std::function<bool()>& afterFrame)>;
+// The window driver for a session (a hidden one with --screenshot), or
+// nullptr when no window can be opened (no display); the game then runs
+// headless.
+using DesktopDriverFactory = std::function<std::unique_ptr<Driver>(Session& session)>;
 
 struct AppHooks {
   // More component types, registered after those of the modules (tests).
   std::function<void(TypeRegistry&)> registerTypes;
-  DesktopRunner desktop;
+  DesktopDriverFactory desktop;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };
+
+// One run of the game, with everything a frame needs: the registry, the
+// content, the services, the runtime and the trace. It lives on the heap of
+// whoever runs its frames (RunSuntan, a browser's main loop), never on a
+// stack frame that returns while the game plays.
+class Session {
+ public:
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Runtime& runtime() { return runtime_; }
+  const AppOptions& options() const { return options_; }
+  const std::vector<PointerEvent>& script() const { return script_; }
+  // The headless frame's time step: --dt, else one frame at game.json's rate.
+  double fixedStep() const;
+  bool failed() const { return failed_; }
+  std::string SceneName() const;
+
+  // Between frames: saves, the trace line, and a stop on a content error or
+  // on a trace that no longer goes in. False: run no more frames.
+  bool AfterFrame();
+  // The run's exit status once the trace is all on the disk: a trace that
+  // could not be written is not a finished run, whatever else went well.
+  int Finish(int status);
+
+ private:
+  friend std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args,
+                                               const AppHooks& hooks, int& status);
+  Session(const AppOptions& options, const std::filesystem::path& folder, std::ostream& err);
+  int Prepare(const AppHooks& hooks, std::ostream& out);
+  void Wire();
+  bool CheckContent();
+  bool CheckTrace();
+  void ReportTrace();
+
+  const AppOptions options_;
+  std::ostream& err_;
+  TypeRegistry registry_;
+  std::unique_ptr<Content> content_;
+  std::vector<PointerEvent> script_;
+  std::ofstream traceFile_;
+  GameServices services_;
+  Runtime runtime_;
+  std::unique_ptr<TraceRecorder> trace_;
+  size_t reported_ = 0;
+  bool failed_ = false;
+  bool traceBroken_ = false;
+  bool traceReported_ = false;
+};
+
+// Everything before the first frame: the command line, the content, the
+// services, the first scene. Returns nullptr when there is nothing to play,
+// with `status` the exit status (--help, --validate, usage and content errors).
+std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, const AppHooks& hooks,
+                                      int& status);
+
+// Runs frames until the driver stops or the session asks to; the frames run.
+int64_t RunFrames(Session& session, Driver& driver);
 
 // --content, else the first folder with game.json of $SUNTAN_CONTENT_DIR,
 // ./content and the source tree's content folder.

@@ -113,12 +113,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
-    if (name == "--headless" || name == "--validate") {
+    if (name == "--headless" || name == "--validate" || name == "--bake-stencils") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
       }
-      (name == "--headless" ? options.headless : options.validate) = true;
+      (name == "--headless"   ? options.headless
+       : name == "--validate" ? options.validate
+                              : options.bakeStencils) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -166,6 +168,9 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --content DIR        the content folder, the one holding game.json (default: the first with
                        game.json of $SUNTAN_CONTENT_DIR, ./content and the source tree's content)
   --validate           load every scene and template, report every error found, and exit
+  --bake-stencils      lay every stencil template on every character at the drop target,
+                       spray its whole opening, write the vertex counts it exposes into the
+                       templates' characterUVCounts, and exit
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)

@@ -14,6 +14,7 @@ struct AppOptions {
   bool help = false;
   bool headless = false;
   bool validate = false;
+  bool bakeStencils = false;
   std::optional<int64_t> frames;
   std::optional<double> dt;  // seconds
   std::optional<int> screenWidth;

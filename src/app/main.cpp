@@ -11,15 +11,16 @@ static_assert(suntan::kScreenshotNotWritten == suntan::kExitScreenshotNotWritten
 int main(int argc, char** argv) {
   suntan::AppHooks hooks;
 #ifdef SUNTAN_WITH_DESKTOP
-  hooks.desktop = [](suntan::Runtime& runtime, const suntan::AppOptions& options,
-                     const std::vector<suntan::PointerEvent>& script,
-                     const std::function<bool()>& afterFrame) {
+  hooks.desktop = [](suntan::Session& session) -> std::unique_ptr<suntan::Driver> {
+    const suntan::AppOptions& options = session.options();
     suntan::DesktopRunOptions run;
     run.frames = options.frames;
-    run.script = script;
+    run.script = session.script();
     if (options.dt) run.fixedStep = *options.dt;
     if (options.screenshot) run.screenshot = options.screenshot->string();
-    return suntan::RunDesktop(runtime, run, afterFrame);
+    auto driver = std::make_unique<suntan::DesktopDriver>(session.runtime(), std::move(run));
+    if (driver->Open() == suntan::DesktopDriver::OpenResult::NoWindow) return nullptr;
+    return driver;
   };
 #endif
   return suntan::RunSuntan({argv + 1, argv + argc}, hooks);

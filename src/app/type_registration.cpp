@@ -12,6 +12,7 @@
 #include "hud/canvas_controller.h"
 #include "hud/confetti.h"
 #include "hud/fading_text.h"
+#include "hud/sound_settings.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/runtime.h"
@@ -25,6 +26,7 @@
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
 #include "stencils/target_stencil_container_controller.h"
+#include "suncream/content_checks.h"
 #include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 #include "timers/registration.h"
@@ -60,6 +62,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Star);
   SUNTAN_TYPE(FadingText);
   SUNTAN_TYPE(Confetti);
+  SUNTAN_TYPE(SoundSettings);
   SUNTAN_TYPE(CanvasController);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);
@@ -70,6 +73,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
   AddStencilContentChecks(registry);
+  AddSuncreamContentChecks(registry);
 }
 
 #undef SUNTAN_TYPE

@@ -42,11 +42,11 @@ struct WebGame {
   std::string lastRead;
 };
 
-WebGame* game = nullptr;
+WebGame* webGame = nullptr;
 
 bool AfterFrame() {
-  game->preferences->Flush();
-  return game->content.errors().empty();
+  webGame->preferences->Flush();
+  return webGame->content.errors().empty();
 }
 
 int Start(const std::vector<std::string>& args) {
@@ -61,34 +61,34 @@ int Start(const std::vector<std::string>& args) {
     Log::Error("suntan: " + problem);
     return kExitContent;
   }
-  game = new WebGame(*folder);
-  RegisterAllTypes(game->registry);
-  for (const LoadError& error : game->content.errors()) Log::Error(error.ToString());
-  if (!game->content.errors().empty()) return kExitContent;
+  webGame = new WebGame(*folder);
+  RegisterAllTypes(webGame->registry);
+  for (const LoadError& error : webGame->content.errors()) Log::Error(error.ToString());
+  if (!webGame->content.errors().empty()) return kExitContent;
 
-  game->preferences = std::make_shared<PreferenceStore>(
-      std::make_unique<StoragePreferenceBackend>(game->storage), PreferenceWriteMode::OnFlush);
-  game->analytics = std::make_shared<Analytics>();
-  game->storedAnalytics.Observe(*game->analytics);
-  game->social = std::make_shared<SocialSdk>();
-  Runtime& runtime = game->runtime;
-  runtime.set_registry(&game->registry);
-  runtime.SetService(game->preferences);
-  runtime.SetService(game->analytics);
-  runtime.SetService(game->social);
-  runtime.SetService(game->content.sharedAssets());
-  runtime.set_screenSize(game->content.settings().referenceScreen);
-  runtime.time().set_targetFrameRate(game->content.settings().frameRate);
-  runtime.AddFrameHook([social = game->social.get()] { social->Poll(); }, nullptr);
+  webGame->preferences = std::make_shared<PreferenceStore>(
+      std::make_unique<StoragePreferenceBackend>(webGame->storage), PreferenceWriteMode::OnFlush);
+  webGame->analytics = std::make_shared<Analytics>();
+  webGame->storedAnalytics.Observe(*webGame->analytics);
+  webGame->social = std::make_shared<SocialSdk>();
+  Runtime& runtime = webGame->runtime;
+  runtime.set_registry(&webGame->registry);
+  runtime.SetService(webGame->preferences);
+  runtime.SetService(webGame->analytics);
+  runtime.SetService(webGame->social);
+  runtime.SetService(webGame->content.sharedAssets());
+  runtime.set_screenSize(webGame->content.settings().referenceScreen);
+  runtime.time().set_targetFrameRate(webGame->content.settings().frameRate);
+  runtime.AddFrameHook([social = webGame->social.get()] { social->Poll(); }, nullptr);
   InstallRuntimeModules(runtime);
-  game->content.Install(runtime);
+  webGame->content.Install(runtime);
 
-  game->driver = std::make_unique<WebDriver>(runtime, AfterFrame);
-  if (!game->driver->Start()) return kExitNoWindow;
+  webGame->driver = std::make_unique<WebDriver>(runtime, AfterFrame);
+  if (!webGame->driver->Start()) return kExitNoWindow;
   runtime.LoadSceneNow(0);
-  for (const LoadError& error : game->content.errors()) Log::Error(error.ToString());
-  if (!game->content.errors().empty()) return kExitContent;
-  game->driver->Run();
+  for (const LoadError& error : webGame->content.errors()) Log::Error(error.ToString());
+  if (!webGame->content.errors().empty()) return kExitContent;
+  webGame->driver->Run();
   return kExitOk;
 }
 
@@ -100,15 +100,15 @@ int Start(const std::vector<std::string>& args) {
 // there. Reads only.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
   using namespace suntan;
-  if (game == nullptr) return nullptr;
+  if (webGame == nullptr) return nullptr;
   std::string problem;
-  const std::optional<Watch> watch = ParseWatch(game->registry, field, problem);
+  const std::optional<Watch> watch = ParseWatch(webGame->registry, field, problem);
   if (!watch) return nullptr;
-  const ContentWriteContext context(game->registry, game->content.assets());
-  nlohmann::json value = ReadWatch(game->runtime, *watch, context);
+  const ContentWriteContext context(webGame->registry, webGame->content.assets());
+  nlohmann::json value = ReadWatch(webGame->runtime, *watch, context);
   ShortenFloats(value);
-  game->lastRead = value.dump();
-  return game->lastRead.c_str();
+  webGame->lastRead = value.dump();
+  return webGame->lastRead.c_str();
 }
 
 // For the page's tests: the texts the last frame drew, as a JSON list of
@@ -116,17 +116,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
 // bottom-left, "color": [r, g, b, a]}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
   using namespace suntan;
-  if (game == nullptr || !game->driver) return nullptr;
+  if (webGame == nullptr || !webGame->driver) return nullptr;
   nlohmann::json texts = nlohmann::json::array();
-  for (const UiDraw& draw : game->driver->drawList().ui) {
+  for (const UiDraw& draw : webGame->driver->drawList().ui) {
     const UiText* text = std::get_if<UiText>(&draw);
     if (!text) continue;
     texts.push_back({{"text", text->text},
                      {"rect", {text->rect.x, text->rect.y, text->rect.width, text->rect.height}},
                      {"color", {text->color.r, text->color.g, text->color.b, text->color.a}}});
   }
-  game->lastRead = texts.dump();
-  return game->lastRead.c_str();
+  webGame->lastRead = texts.dump();
+  return webGame->lastRead.c_str();
 }
 
 int main(int argc, char** argv) {

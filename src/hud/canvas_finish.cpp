@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "flow/feedback.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
 #include "hud/star.h"
@@ -35,6 +36,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
     SetActive(gamePanel.get(), false);
     SetActive(finishPanel.get(), true);
     SetActive(failPanel.get(), true);
+    PlaySound(runtime(), "fail");
     SendProgressionEvent(runtime(), ProgressionStatus::Fail, currentLevel + 1);
     co_return;
   }
@@ -42,6 +44,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
   SetActive(gamePanel.get(), false);
   SetActive(finishPanel.get(), true);
   SetActive(winPanel.get(), true);
+  PlaySound(runtime(), "win");
   if (hasAccuracySlider) SetActive(accuracySliderGroup.get(), true);
   if (hasStars) SetActive(starGroup.get(), true);
   if (hasAccuracySlider || hasStars) StartRoutine(StartSliderAndStarAnimation());

@@ -32,15 +32,15 @@ class Confetti : public Component {
   void Start() override;
 
   static void Bind(TypeBuilder<Confetti>& b) {
-    b.Field("lifetime", &Confetti::lifetime)
-        .Field("fadeFrom", &Confetti::fadeFrom)
-        .Field("spread", &Confetti::spread)
-        .Field("upwardSpeed", &Confetti::upwardSpeed)
-        .Field("gravity", &Confetti::gravity)
-        .Field("drag", &Confetti::drag)
-        .Field("spinSpeed", &Confetti::spinSpeed)
-        .Field("colors", &Confetti::colors)
-        .Field("seed", &Confetti::seed);
+    SUNTAN_FIELD(b, lifetime);
+    SUNTAN_FIELD(b, fadeFrom);
+    SUNTAN_FIELD(b, spread);
+    SUNTAN_FIELD(b, upwardSpeed);
+    SUNTAN_FIELD(b, gravity);
+    SUNTAN_FIELD(b, drag);
+    SUNTAN_FIELD(b, spinSpeed);
+    SUNTAN_FIELD(b, colors);
+    SUNTAN_FIELD(b, seed);
   }
 
  private:

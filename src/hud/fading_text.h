@@ -39,13 +39,13 @@ class FadingText : public Component {
   Routine MovePosition(Vec2 endPosition, float seconds);
 
   static void Bind(TypeBuilder<FadingText>& b) {
-    b.Field("changeAmount", &FadingText::changeAmount)
-        .Field("seconds", &FadingText::seconds)
-        .Field("colorStartAlpha", &FadingText::colorStartAlpha)
-        .Field("startOnEnable", &FadingText::startOnEnable)
-        .Field("isAnimationRunning", &FadingText::isAnimationRunning)
-        .Method("StartButtonAnimation", &FadingText::StartButtonAnimation)
-        .Method("StopButtonAnimation", &FadingText::StopButtonAnimation);
+    SUNTAN_FIELD(b, changeAmount);
+    SUNTAN_FIELD(b, seconds);
+    SUNTAN_FIELD(b, colorStartAlpha);
+    SUNTAN_FIELD(b, startOnEnable);
+    SUNTAN_FIELD(b, isAnimationRunning);
+    SUNTAN_METHOD(b, StartButtonAnimation);
+    SUNTAN_METHOD(b, StopButtonAnimation);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "flow/feedback.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -28,6 +29,10 @@ void Star::StarAnim() {
     ShowFirstChild(gameObject());
     return;
   }
+  // Each star pops a little higher than the one before it.
+  PlaySound(runtime(), "star_pop",
+            1.0f + 0.12f * static_cast<float>(transform().GetSiblingIndex()));
+  Vibrate(runtime(), 20);
   StartRoutine(StarAnimCo());
 }
 

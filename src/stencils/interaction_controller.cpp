@@ -5,6 +5,7 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
+#include "flow/feedback.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/services.h"
@@ -182,7 +183,10 @@ void InteractionController::Release() {
   const Level* level = CurrentLevel();
   if (downwards && level && !level->isMale && InState(GameStates::TakingOfShirt)) {
     characterController = LevelCharacter();
-    if (characterController) characterController->BlendSwimSuit();
+    if (characterController) {
+      PlaySound(runtime(), "swimsuit_swipe");
+      characterController->BlendSwimSuit();
+    }
   }
   if (movableStencil) DropStencil();
 }
@@ -220,6 +224,10 @@ void InteractionController::SlideStencil() {
   if (const Ref<Transform> active = GetClosestStencil()) {
     const Vec3 q = active->localPosition();
     active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
+    if (currentStencil.id != tickedStencil_) {
+      if (tickedStencil_ >= 0) PlaySound(runtime(), "slide_tick");
+      tickedStencil_ = currentStencil.id;
+    }
   }
 }
 
@@ -294,6 +302,7 @@ void InteractionController::MakeCarriedCopy() {
   GameObject* copy = runtime().Instantiate(*record.stencilPref, nullptr);
   currentStencilObject = copy;
   if (!copy) return;
+  PlaySound(runtime(), "lift");
   StencilController* controller = copy->GetComponent<StencilController>();
   if (controller) {
     Stencil& own = controller->currentStencil;
@@ -325,12 +334,15 @@ void InteractionController::DropStencil() {
   if (!(d < targetStencilDistance)) {
     StartRoutine(MoveStencilStartPoint(&copy->transform()));
     SetState(GameStates::StencilPuzzle);
+    PlaySound(runtime(), "drop_rejected");
     return;
   }
   LayStencil(*copy);
 }
 
 void InteractionController::LayStencil(GameObject& copy) {
+  PlaySound(runtime(), "drop_laid");
+  Vibrate(runtime(), 30);
   characterController = LevelCharacter();
   StencilController* laid = copy.GetComponent<StencilController>();
   if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
@@ -430,6 +442,7 @@ void InteractionController::SwipeStencil() {
 }
 
 void InteractionController::MoveStencilToEndPoint() {
+  PlaySound(runtime(), "stencil_swipe");
   const Ref<Transform> swiped =
       currentStencilObject ? Ref<Transform>(&currentStencilObject->transform()) : Ref<Transform>();
   StartRoutine(MoveStencil(swiped, endStencilPoint, stencilMoveEndSpeed * kEndGlideSpeedFactor,

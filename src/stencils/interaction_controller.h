@@ -86,6 +86,7 @@ class InteractionController : public Component {
   static void Bind(TypeBuilder<InteractionController>& b);
 
  private:
+  int tickedStencil_ = -1;  // the active strip stencil the last slide tick was for
   void Press();
   bool Hold();  // false: nothing more this frame
   void Release();

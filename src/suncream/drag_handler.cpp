@@ -1,6 +1,7 @@
 #include "suncream/drag_handler.h"
 
 #include "flow/camera_controller.h"
+#include "flow/feedback.h"
 #include "flow/level_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
@@ -179,6 +180,11 @@ void DragHandler::SetStreamActive(const bool active) {
       controller->set_enabled(active);
     if (auto* stream = particle->GetComponent<PaintStream>()) stream->set_enabled(active);
     particle->SetActive(active);
+  }
+  if (active) {
+    PlaySound(runtime(), "cream_loop");
+  } else {
+    StopSound(runtime(), "cream_loop");
   }
   if (!active) SetActive(circle, false);
 }

@@ -50,15 +50,15 @@ class DragHandler : public Component {
   Routine MoveSunCreamStartPos();
 
   static void Bind(TypeBuilder<DragHandler>& b) {
-    b.Field("mouseZDistance", &DragHandler::mouseZDistance)
-        .Field("objectUpDistance", &DragHandler::objectUpDistance)
-        .Field("backMovingSpeed", &DragHandler::backMovingSpeed)
-        .Field("rotateSpeed", &DragHandler::rotateSpeed)
-        .Field("particle", &DragHandler::particle)
-        .Field("circle", &DragHandler::circle)
-        .Field("sunCreamSpeed", &DragHandler::sunCreamSpeed)
-        .Field("isDragging", &DragHandler::isDragging)
-        .Field("startPos", &DragHandler::startPos);
+    SUNTAN_FIELD(b, mouseZDistance);
+    SUNTAN_FIELD(b, objectUpDistance);
+    SUNTAN_FIELD(b, backMovingSpeed);
+    SUNTAN_FIELD(b, rotateSpeed);
+    SUNTAN_FIELD(b, particle);
+    SUNTAN_FIELD(b, circle);
+    SUNTAN_FIELD(b, sunCreamSpeed);
+    SUNTAN_FIELD(b, isDragging);
+    SUNTAN_FIELD(b, startPos);
   }
 
  private:
@@ -81,7 +81,8 @@ class ParticleController : public Component {
   void Update() override;
 
   static void Bind(TypeBuilder<ParticleController>& b) {
-    b.Field("circle", &ParticleController::circle).Field("distance", &ParticleController::distance);
+    SUNTAN_FIELD(b, circle);
+    SUNTAN_FIELD(b, distance);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flow/event_manager.h"
+#include "flow/feedback.h"
 #include "flow/level_controller.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
@@ -55,16 +56,21 @@ bool StageCompleted() {
   return stages && stages->stageCompleted;
 }
 
-// Reads clamp to the edge, as the texture's own reads do.
+bool IsWhite(const uint8_t* texel, const uint8_t white) {
+  // Bitwise, not short-circuit: the row loop then runs without branches.
+  return (texel[0] >= white) & (texel[1] >= white) & (texel[2] >= white);
+}
+
+// Reads clamp to the edge, as the texture's own reads do: on a texture
+// narrower than the square the last column stands for the rest of the row.
 void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
   static const uint8_t white = WhiteChannelByte();
   const int sourceY = std::min(y, texture.height() - 1);
   const uint8_t* texels = texture.data() + static_cast<size_t>(sourceY) * texture.width() * 4;
-  const int lastX = texture.width() - 1;
-  for (int x = 0; x < WhiteGrid::kSide; ++x) {
-    const uint8_t* p = texels + static_cast<size_t>(std::min(x, lastX)) * 4;
-    if (p[0] >= white && p[1] >= white && p[2] >= white) cells[x] = 1;
-  }
+  const int inside = std::min(WhiteGrid::kSide, texture.width());
+  for (int x = 0; x < inside; ++x) cells[x] |= IsWhite(texels + static_cast<size_t>(x) * 4, white);
+  if (inside < WhiteGrid::kSide && IsWhite(texels + static_cast<size_t>(inside - 1) * 4, white))
+    std::fill(cells + inside, cells + WhiteGrid::kSide, uint8_t{1});
 }
 
 struct Rgba8 {
@@ -160,6 +166,7 @@ Routine UVHandler::CheckTextureCoRef() {
 
 void UVHandler::SetPaintedPercent() {
   if (StageCompleted()) return;
+  const bool wasFull = SliderValue() == 1;
   const float n = static_cast<float>(startedUVCount - remainedUV);
   Stencil* stencil = CurrentStencilRecord();
   const float p = stencil ? stencil->paintableUVCount : 0.0f;
@@ -169,7 +176,13 @@ void UVHandler::SetPaintedPercent() {
   }
   SetSliderValue(p > n ? n / p : 1.0f);
   stencil->paintedUVCount = n;
-  if (SliderValue() > kSnapAbove) SetSliderValue(1);
+  if (SliderValue() > kSnapAbove) {
+    if (!wasFull) {
+      PlaySound(runtime(), "slider_full");
+      Vibrate(runtime(), 40);
+    }
+    SetSliderValue(1);
+  }
 }
 
 Routine UVHandler::CheckTextureCo() {
@@ -184,6 +197,7 @@ Routine UVHandler::CheckTextureCo() {
 Routine UVHandler::ShowBodyTattoo() {
   if (!paintableTexture) co_return;
   myTexture2D = paintableTexture->ReadableCopy();
+  PlaySound(runtime(), "reveal_shimmer");
   paintableTexture->SwitchOff();
   paintableTexture->set_enabled(false);
   const Rgba8 creamed = ToRgba8(initialColor);

@@ -321,5 +321,40 @@ TEST_F(ProgramTest, WithoutAWindowThePlainCommandPlaysHeadless) {
   EXPECT_THAT(run.err, Not(HasSubstr("error")));
 }
 
+TEST_F(ProgramTest, ValidateCatchesAStaleStencilCountAndTheBakeMendsIt) {
+  TempContent copy;
+  fs::remove_all(copy.folder());
+  fs::copy(std::string(SUNTAN_SOURCE_DIR) + "/content", copy.folder(), fs::copy_options::recursive);
+  const std::vector<std::string> validate = {"--validate", "--content", copy.folder().string()};
+  ASSERT_EQ(RunProgram(SUNTAN_BINARY, validate, scratch.base()).status, 0)
+      << "the shipped counts are the bake's";
+
+  const fs::path circle = copy.folder() / "templates/stencils/circle.json";
+  const std::string baked = ReadFile(circle);
+  const std::string marker = "\"characterUVCounts\": [";
+  const size_t at = baked.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const size_t number = at + marker.size();
+  const size_t end = baked.find_first_of(",]", number);
+  const int authored = std::stoi(baked.substr(number, end - number));
+  std::string edited = baked;
+  edited.replace(number, end - number, std::to_string(authored + 1));
+  std::ofstream(circle, std::ios::binary | std::ios::trunc) << edited;
+
+  const ProgramRun stale = RunProgram(SUNTAN_BINARY, validate, scratch.base());
+  EXPECT_EQ(stale.status, 3);
+  EXPECT_THAT(stale.err, HasSubstr("content/templates/stencils/circle.json: StencilCircle: "
+                                   "StencilController.currentStencil.characterUVCounts[0]: stale "
+                                   "count " +
+                                   std::to_string(authored + 1) + ": the opening exposes " +
+                                   std::to_string(authored) + " vertices"));
+
+  const ProgramRun bake = RunProgram(
+      SUNTAN_BINARY, {"--bake-stencils", "--content", copy.folder().string()}, scratch.base());
+  EXPECT_EQ(bake.status, 0) << bake.err;
+  EXPECT_EQ(ReadFile(circle), baked) << "the bake writes the counts and leaves the rest as it was";
+  EXPECT_EQ(RunProgram(SUNTAN_BINARY, validate, scratch.base()).status, 0);
+}
+
 }  // namespace
 }  // namespace suntan::testing

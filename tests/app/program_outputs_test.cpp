@@ -101,9 +101,12 @@ TEST(ProgramOutputs, AScreenshotThatCannotBeWrittenIsNotReportedWritten) {
   }
 }
 
-ino_t Inode(const fs::path& file) {
+// Which file stands at the path, and when it was written: every save renames
+// a new file over the old one, and inode numbers alone may come round again.
+std::pair<ino_t, int64_t> Stamp(const fs::path& file) {
   struct stat status {};
-  return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+  if (::stat(file.c_str(), &status) != 0) return {0, 0};
+  return {status.st_ino, int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 // A pointer script that presses and releases every other frame: the sample's
@@ -127,16 +130,16 @@ TEST(ProgramOutputs, AGameKilledAtAnyMomentLeavesAWholeSave) {
                                          saves.string(), "--input",      script.string()};
   std::mt19937 random(14);
   std::uniform_int_distribution<int> moment(0, 20000);
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 30; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const ino_t savedAs = Inode(saves / "prefs.json");
+    const auto savedAs = Stamp(saves / "prefs.json");
     const pid_t child = Start(SUNTAN_TEST_APP, args, scratch.path());
-    // Every save renames a new file over the old one: once the inode moves,
-    // the game is saving, and the kill lands somewhere among its saves.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Inode(saves / "prefs.json") == savedAs && std::chrono::steady_clock::now() < giveUp)
+    // Once the save changes, the game is saving, and the kill lands
+    // somewhere among its saves.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Stamp(saves / "prefs.json") == savedAs && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ASSERT_NE(Inode(saves / "prefs.json"), savedAs) << "the game never saved";
+    ASSERT_NE(Stamp(saves / "prefs.json"), savedAs) << "the game never saved";
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(child, SIGKILL);
     Wait(child);

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
+#include "app/type_registration.h"
 #include "flow/game_world.h"
 #include "platform/content/content.h"
-#include "platform/paint/paint_types.h"
-#include "platform/physics/physics_types.h"
 
 namespace suntan::game::testing {
 namespace {
@@ -16,11 +15,7 @@ namespace {
 struct AuthoredGame : ::testing::Test {
   AuthoredGame() : content(std::string(SUNTAN_SOURCE_DIR) + "/content"), driver(runtime) {
     Log::SetEchoToStderr(false);
-    RegisterRenderTypes(registry);
-    RegisterPhysicsTypes(registry);
-    RegisterUiTypes(registry);
-    RegisterPaintTypes(registry);
-    RegisterGameTypes(registry);
+    RegisterAllTypes(registry);
     runtime.set_registry(&registry);
     runtime.SetService(
         std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));

@@ -30,6 +30,10 @@ bool AudioSource::isPlaying() const {
   return m && m->IsPlaying(voice_);
 }
 
+void AudioSource::Awake() {
+  if (keepAcrossScenes) runtime().DontDestroyOnLoad(gameObject());
+}
+
 void AudioSource::OnEnable() {
   if (playOnEnable) Play();
 }
@@ -52,6 +56,7 @@ void RegisterAudioTypes(TypeRegistry& registry) {
       .Field("loop", &AudioSource::loop)
       .Field("playOnEnable", &AudioSource::playOnEnable)
       .Field("group", &AudioSource::group)
+      .Field("keepAcrossScenes", &AudioSource::keepAcrossScenes)
       .Method("Play", &AudioSource::Play)
       .Method("Stop", &AudioSource::Stop);
   registry.Component<AudioListener>("AudioListener");

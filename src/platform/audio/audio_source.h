@@ -20,6 +20,8 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnEnable = false;
   AudioGroup group = AudioGroup::Effects;
+  // Music that plays on through scene loads instead of starting again.
+  bool keepAcrossScenes = false;
 
   void Play();
   // Plays the clip once more at another pitch, leaving the current voice alone.
@@ -27,6 +29,7 @@ class AudioSource : public Component {
   void Stop();
   bool isPlaying() const;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 

@@ -1,5 +1,6 @@
 #include "platform/content/asset_loaders.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/audio/audio_clip.h"
@@ -173,6 +174,128 @@ bool IsFontFile(std::string_view bytes) {
          tag == "ttcf";
 }
 
+constexpr size_t kMaxGlyphs = 65536;
+constexpr size_t kMaxKerningPairs = 1 << 20;
+constexpr uint32_t kMaxCodepoint = 0x10FFFF;
+
+// A number within `reach` of zero, or an error naming where it stands.
+bool ReadBounded(const json& j, const std::string& at, const double reach, double& out,
+                 std::string& error) {
+  const std::optional<float> value = FiniteFloat(j);
+  if (!value || std::fabs(*value) > reach) {
+    error = at + ": expected a number within " + std::to_string(static_cast<int>(reach)) +
+            " of 0, got " + (j.is_number() ? j.dump() : JsonTypeName(j));
+    return false;
+  }
+  out = *value;
+  return true;
+}
+
+bool ReadWhole(const json& j, const std::string& at, const int64_t low, const int64_t high,
+               int64_t& out, std::string& error) {
+  const std::optional<int64_t> value = WholeNumber(j);
+  if (!value || *value < low || *value > high) {
+    error = at + ": expected a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", got " + (j.is_number() ? j.dump() : JsonTypeName(j));
+    return false;
+  }
+  out = *value;
+  return true;
+}
+
+bool ReadGlyph(const json& j, const std::string& at, const Font& font, const double reach,
+               BakedGlyph& glyph, std::string& error) {
+  if (!j.is_array() || j.size() != 8) {
+    error = at + ": expected [codepoint, advance, left, top, width, height, x, y]";
+    return false;
+  }
+  int64_t number[8] = {};
+  double advance = 0;
+  if (!ReadWhole(j[0], at + "[0]", 0, kMaxCodepoint, number[0], error) ||
+      !ReadBounded(j[1], at + "[1]", reach, advance, error))
+    return false;
+  const int64_t limits[8][2] = {{0, 0},
+                                {0, 0},
+                                {static_cast<int64_t>(-reach), static_cast<int64_t>(reach)},
+                                {static_cast<int64_t>(-reach), static_cast<int64_t>(reach)},
+                                {0, font.atlasWidth},
+                                {0, font.atlasHeight},
+                                {0, font.atlasWidth},
+                                {0, font.atlasHeight}};
+  for (size_t i = 2; i < 8; ++i)
+    if (!ReadWhole(j[i], at + "[" + std::to_string(i) + "]", limits[i][0], limits[i][1], number[i],
+                   error))
+      return false;
+  if (number[6] + number[4] > font.atlasWidth || number[7] + number[5] > font.atlasHeight) {
+    error = at + ": the glyph's box runs out of the " + std::to_string(font.atlasWidth) + " x " +
+            std::to_string(font.atlasHeight) + " atlas";
+    return false;
+  }
+  glyph = {static_cast<uint32_t>(number[0]), static_cast<float>(advance),
+           static_cast<int>(number[2]),      static_cast<int>(number[3]),
+           static_cast<int>(number[4]),      static_cast<int>(number[5]),
+           static_cast<int>(number[6]),      static_cast<int>(number[7])};
+  return true;
+}
+
+bool ReadGlyphs(const json& j, Font& font, const double reach, std::string& error) {
+  if (!j.is_array() || j.empty() || j.size() > kMaxGlyphs) {
+    error = "glyphs: expected a list of 1 to " + std::to_string(kMaxGlyphs) + " glyphs";
+    return false;
+  }
+  font.glyphs.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string at = "glyphs[" + std::to_string(i) + "]";
+    if (!ReadGlyph(j[i], at, font, reach, font.glyphs[i], error)) return false;
+    if (i > 0 && font.glyphs[i].codepoint <= font.glyphs[i - 1].codepoint) {
+      error = at + ": glyphs go by code point, each once, ascending";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadKerning(const json& j, Font& font, const double reach, std::string& error) {
+  if (!j.is_array() || j.size() > kMaxKerningPairs) {
+    error = "kerning: expected a list of at most " + std::to_string(kMaxKerningPairs) + " pairs";
+    return false;
+  }
+  font.kerning.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string at = "kerning[" + std::to_string(i) + "]";
+    if (!j[i].is_array() || j[i].size() != 3) {
+      error = at + ": expected [first, second, amount]";
+      return false;
+    }
+    int64_t first = 0, second = 0;
+    double amount = 0;
+    if (!ReadWhole(j[i][0], at + "[0]", 0, kMaxCodepoint, first, error) ||
+        !ReadWhole(j[i][1], at + "[1]", 0, kMaxCodepoint, second, error) ||
+        !ReadBounded(j[i][2], at + "[2]", reach, amount, error))
+      return false;
+    KerningPair& pair = font.kerning[i];
+    pair = {static_cast<uint32_t>(first), static_cast<uint32_t>(second),
+            static_cast<float>(amount)};
+    if (i > 0 && std::pair(pair.first, pair.second) <=
+                     std::pair(font.kerning[i - 1].first, font.kerning[i - 1].second)) {
+      error = at + ": pairs go by (first, second), each once, ascending";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The atlas picture's red channel, the top row first again.
+void TakeCoverage(const Texture& atlas, Font& font) {
+  font.atlasWidth = atlas.width();
+  font.atlasHeight = atlas.height();
+  font.atlas.resize(static_cast<size_t>(atlas.width()) * atlas.height());
+  for (int y = 0; y < atlas.height(); ++y)
+    for (int x = 0; x < atlas.width(); ++x)
+      font.atlas[static_cast<size_t>(y) * atlas.width() + x] =
+          atlas.data()[(static_cast<size_t>(atlas.height() - 1 - y) * atlas.width() + x) * 4];
+}
+
 bool HasExtension(const std::filesystem::path& path, std::string_view extension) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -306,12 +429,49 @@ std::shared_ptr<Sprite> ParseSprite(const json& j, AssetStore& store, std::strin
   return sprite;
 }
 
-std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error) {
-  if (!IsFontFile(bytes)) {
-    error = "not a TrueType or OpenType font";
+std::shared_ptr<Font> ParseFont(const json& j, AssetStore& store, std::string& error) {
+  if (!CheckKeys(
+          j, {"name", "atlas", "pixelSize", "ascent", "descent", "lineGap", "glyphs", "kerning"},
+          "font", error))
+    return nullptr;
+  for (const char* key : {"atlas", "pixelSize", "ascent", "descent", "glyphs"}) {
+    if (!j.contains(key)) {
+      error = std::string("a font needs \"") + key + "\"";
+      return nullptr;
+    }
+  }
+  auto font = std::make_shared<Font>();
+  if (j.contains("name") && !ReadValue(j["name"], "name", font->name, error)) return nullptr;
+  double pixelSize = 0;
+  if (!ReadBounded(j["pixelSize"], "pixelSize", 512, pixelSize, error)) return nullptr;
+  if (pixelSize < 1) {
+    error = "pixelSize: expected the baked size in pixels, 1 to 512";
     return nullptr;
   }
-  return std::make_shared<Font>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  font->pixelSize = static_cast<float>(pixelSize);
+  const double reach = 4 * pixelSize;
+  double ascent = 0, descent = 0, lineGap = 0;
+  if (!ReadBounded(j["ascent"], "ascent", reach, ascent, error) ||
+      !ReadBounded(j["descent"], "descent", reach, descent, error) ||
+      (j.contains("lineGap") && !ReadBounded(j["lineGap"], "lineGap", reach, lineGap, error)))
+    return nullptr;
+  font->ascent = static_cast<float>(ascent);
+  font->descent = static_cast<float>(descent);
+  font->lineGap = static_cast<float>(lineGap);
+  if (!j["atlas"].is_string()) {
+    error = "atlas: expected the atlas picture's path, got " + JsonTypeName(j["atlas"]);
+    return nullptr;
+  }
+  std::string problem;
+  const auto atlas = store.Load<Texture>(j["atlas"].get<std::string>(), problem);
+  if (!atlas) {
+    error = "atlas: " + problem;
+    return nullptr;
+  }
+  TakeCoverage(*atlas, *font);
+  if (!ReadGlyphs(j["glyphs"], *font, reach, error)) return nullptr;
+  if (j.contains("kerning") && !ReadKerning(j["kerning"], *font, reach, error)) return nullptr;
+  return font;
 }
 
 void InstallStandardLoaders(AssetStore& store) {
@@ -350,11 +510,25 @@ void InstallStandardLoaders(AssetStore& store) {
                                 material->name = file.relative;
                               return material;
                             });
-  store.SetLoader<Font>("font", [](AssetStore&, const ContentFile& file, std::string& error) {
+  store.SetLoader<Font>("font", [](AssetStore& self, const ContentFile& file, std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Font>();
-    auto font = MakeFont(std::move(bytes), error);
-    if (font) font->name = file.relative;
+    if (IsFontFile(bytes)) {
+      error =
+          "a TrueType file is not read at run time; bake it with tools/bake_font and name "
+          "the .json it writes";
+      return std::shared_ptr<Font>();
+    }
+    LoadError problem;
+    const std::optional<json> j = ParseJsonText(bytes, file.relative, problem);
+    if (!j) {
+      error = problem.line > 0 ? "line " + std::to_string(problem.line) + ", column " +
+                                     std::to_string(problem.column) + ": " + problem.message
+                               : problem.message;
+      return std::shared_ptr<Font>();
+    }
+    auto font = ParseFont(*j, self, error);
+    if (font && font->name.empty()) font->name = file.relative;
     return font;
   });
   store.SetLoader<Sprite>("sprite",

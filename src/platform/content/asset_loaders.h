@@ -34,7 +34,11 @@ std::shared_ptr<Material> ParseMaterial(const nlohmann::json& j, AssetStore& sto
 // in pixels as an image editor shows them, y counted down from the top edge.
 std::shared_ptr<Sprite> ParseSprite(const nlohmann::json& j, AssetStore& store, std::string& error);
 
-// TrueType or OpenType file bytes.
-std::shared_ptr<Font> MakeFont(std::string bytes, std::string& error);
+// A baked font's metrics file (tools/bake_font writes it), naming its atlas:
+// {"atlas": "fonts/x.png", "pixelSize": 80, "ascent": 74, "descent": -19,
+//  "lineGap": 0, "glyphs": [[codepoint, advance, left, top, width, height, x, y], ...],
+//  "kerning": [[first, second, amount], ...]}. Every glyph must lie inside
+// the atlas and every number be in reach of the baked size.
+std::shared_ptr<Font> ParseFont(const nlohmann::json& j, AssetStore& store, std::string& error);
 
 }  // namespace suntan

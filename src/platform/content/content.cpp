@@ -104,8 +104,9 @@ void Content::ReadSettings() {
         }
       }
     } else if (key == "referenceScreen") {
-      const auto side = [&](size_t i) {
-        return value.is_array() && value.size() == 2 ? FiniteFloat(value[i]) : std::nullopt;
+      const json& size = value;  // clang 14 cannot capture a structured binding
+      const auto side = [&size](size_t i) {
+        return size.is_array() && size.size() == 2 ? FiniteFloat(size[i]) : std::nullopt;
       };
       const std::optional<float> width = side(0), height = side(1);
       if (!width || !height || *width <= 0 || *height <= 0) {
@@ -242,6 +243,10 @@ GameObject* Content::LoadTemplateIn(Session& session, std::string_view path, boo
       builder.BuildTemplate(*document, [&](GameObject& made) { session.templates[key] = &made; });
   --session.nesting;
   session.loading.pop_back();
+  if (root) {
+    if (const std::string problem = Runtime::FindUncopyable(*registry, *root); !problem.empty())
+      AddFileError(file->relative, problem);
+  }
   if (!root || errors_.size() != errorsBefore) {
     if (root) session.runtime->Destroy(root);
     session.templates.erase(key);
@@ -265,7 +270,7 @@ std::vector<std::string> Content::TemplateFiles() const {
   return files;
 }
 
-ValidationReport Content::Validate(TypeRegistry& registry) {
+ValidationReport Content::Validate(TypeRegistry& registry, const bool withTemplateFolder) {
   ValidationReport report;
   {
     Runtime scratch;
@@ -274,7 +279,8 @@ ValidationReport Content::Validate(TypeRegistry& registry) {
     session.runtime = &scratch;
     session.detached = true;
     for (int i = 0; i < sceneCount(); ++i) BuildSceneFile(session, i);
-    for (const std::string& path : TemplateFiles()) {
+    for (const std::string& path :
+         withTemplateFolder ? TemplateFiles() : std::vector<std::string>()) {
       session.StartBuild();
       std::string error;
       if (!LoadTemplateIn(session, path, false, error) && !error.empty()) AddFileError(path, error);
@@ -286,42 +292,6 @@ ValidationReport Content::Validate(TypeRegistry& registry) {
   assets_->ReleaseUnused();
   report.errors = errors_;
   return report;
-}
-
-GameObject& CopyDetached(Runtime& runtime, const TypeRegistry& registry, const GameObject& source,
-                         Transform* parent) {
-  RemapContext remap(registry);
-  std::vector<Component*> copied;
-  const std::function<GameObject&(const GameObject&, Transform*)> copyTree =
-      [&](const GameObject& from, Transform* under) -> GameObject& {
-    GameObject& to = runtime.CreateTemplateObject(from.name(), under);
-    to.set_tag(from.tag());
-    to.set_layer(from.layer());
-    to.SetActive(from.activeSelf());
-    to.transform().SetLocalPosition(from.transform().localPosition());
-    to.transform().SetLocalRotation(from.transform().localRotation());
-    to.transform().SetLocalScale(from.transform().localScale());
-    remap.Add(&from, &to);
-    remap.Add(&from.transform(), &to.transform());
-    for (const auto& component : from.components()) {
-      const TypeInfo* type = registry.TypeOf(*component);
-      if (!type || !type->create) continue;
-      Component* placed = to.AttachComponent(registry.Create(type->name));
-      placed->set_enabled(component->enabled());
-      for (const FieldInfo& field : type->fields)
-        field.copy(static_cast<const Component*>(component.get()), placed);
-      remap.Add(component.get(), placed);
-      copied.push_back(placed);
-    }
-    for (const Transform* child : from.transform().children())
-      copyTree(child->gameObject(), &to.transform());
-    return to;
-  };
-  GameObject& root = copyTree(source, parent);
-  for (Component* component : copied)
-    for (const FieldInfo& field : component->typeInfo()->fields)
-      if (field.remap) field.remap(component, remap);
-  return root;
 }
 
 }  // namespace suntan

@@ -86,7 +86,8 @@ class Content {
 
   // Loads every scene and every template file under templates/ without
   // running anything, and gives every error found.
-  ValidationReport Validate(TypeRegistry& registry);
+  // `withTemplateFolder` false: only the scenes and what they name.
+  ValidationReport Validate(TypeRegistry& registry, bool withTemplateFolder = true);
 
   // "content/scenes/game.json": how errors name a file of this content.
   std::string DisplayName(std::string_view relative) const;
@@ -146,12 +147,6 @@ class Content {
   std::unique_ptr<Session> session_;
   std::vector<SceneObserver> sceneObservers_;
 };
-
-// Copies a tree into detached template objects, as Runtime::Instantiate does
-// into live ones: configured fields copied, references into the tree pointing
-// at the copies.
-GameObject& CopyDetached(Runtime& runtime, const TypeRegistry& registry, const GameObject& source,
-                         Transform* parent);
 
 // Reads fields for the trace and the like with asset paths filled in.
 class ContentWriteContext final : public WriteContext {

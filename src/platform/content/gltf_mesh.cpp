@@ -296,6 +296,21 @@ std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh, size_t count) {
   return names;
 }
 
+// Strips and fans as a plain triangle list, keeping each triangle's winding;
+// the joins of a strip (triangles with a repeated vertex) are left out.
+std::vector<uint32_t> TriangleList(const std::vector<uint32_t>& in, int mode) {
+  std::vector<uint32_t> out;
+  for (size_t i = 2; i < in.size(); ++i) {
+    uint32_t a = in[i - 2], b = in[i - 1];
+    const uint32_t c = in[i];
+    if (mode == TINYGLTF_MODE_TRIANGLE_FAN) a = in[0];
+    if (mode == TINYGLTF_MODE_TRIANGLE_STRIP && i % 2 == 1) std::swap(a, b);
+    if (a == b || b == c || a == c) continue;
+    out.insert(out.end(), {a, b, c});
+  }
+  return out;
+}
+
 class MeshBuilder {
  public:
   MeshBuilder(const tinygltf::Model& model, const tinygltf::Mesh& source)
@@ -326,9 +341,11 @@ class MeshBuilder {
   bool AddPrimitive(size_t p, std::string& error) {
     const tinygltf::Primitive& primitive = source_.primitives[p];
     const std::string at = "mesh '" + source_.name + "' primitive " + std::to_string(p);
-    if (primitive.mode != TINYGLTF_MODE_TRIANGLES) {
-      error =
-          at + ": only triangle lists are supported (mode " + std::to_string(primitive.mode) + ")";
+    if (primitive.mode != TINYGLTF_MODE_TRIANGLES &&
+        primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+        primitive.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+      error = at + ": only triangles, strips and fans are supported (mode " +
+              std::to_string(primitive.mode) + ")";
       return false;
     }
     const auto attribute = [&](const char* name) {
@@ -358,6 +375,7 @@ class MeshBuilder {
     } else {
       for (uint32_t i = 0; i < count; ++i) indices.push_back(i);
     }
+    if (primitive.mode != TINYGLTF_MODE_TRIANGLES) indices = TriangleList(indices, primitive.mode);
     if (indices.size() % 3 != 0) {
       error = at + ": " + std::to_string(indices.size()) + " indices is not whole triangles";
       return false;

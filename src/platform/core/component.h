@@ -64,6 +64,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Runtime;
+  friend class RoutineScheduler;
   friend class TypeRegistry;
 
   GameObject* gameObject_ = nullptr;

@@ -104,10 +104,15 @@ std::vector<const TypeInfo*> TypeRegistry::types() const {
 
 std::unique_ptr<suntan::Component> TypeRegistry::Create(std::string_view name) const {
   const TypeInfo* info = FindType(name);
-  if (!info || !info->create) return nullptr;
-  auto component = info->create();
-  component->typeInfo_ = info;
-  component->order_ = info->order;
+  if (!info) return nullptr;
+  return Create(*info);
+}
+
+std::unique_ptr<suntan::Component> TypeRegistry::Create(const TypeInfo& info) const {
+  if (!info.create) return nullptr;
+  auto component = info.create();
+  component->typeInfo_ = &info;
+  component->order_ = info.order;
   return component;
 }
 

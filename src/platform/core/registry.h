@@ -92,6 +92,13 @@ struct MethodInfo {
   std::function<void(Component&, GameObject* object, const Value&)> invoke;
 };
 
+// What a type's own check finds wrong with a component as authored: the field
+// (empty for the component as a whole) and what is wrong with it.
+struct ContentProblem {
+  std::string field;
+  std::string message;
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -100,6 +107,9 @@ struct TypeInfo {
   std::function<bool(const Component&)> isInstance;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Run by content loading once a file is built and its references resolved;
+  // empty for most types.
+  std::function<std::vector<ContentProblem>(const suntan::Component&)> check;
 
   const FieldInfo* FindField(std::string_view field) const;
   const MethodInfo* FindMethod(std::string_view method) const;
@@ -165,6 +175,7 @@ class TypeRegistry {
   std::vector<const TypeInfo*> types() const;
 
   std::unique_ptr<suntan::Component> Create(std::string_view name) const;
+  std::unique_ptr<suntan::Component> Create(const TypeInfo& info) const;
 
   void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
   const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
@@ -511,6 +522,14 @@ class TypeBuilder {
       info_.methods.insert(info_.methods.begin(), base->methods.begin(), base->methods.end());
       if (info_.order == 0) info_.order = base->order;
     }
+    return *this;
+  }
+  // Checks what the content loader cannot see field by field: values that
+  // make no sense together, or components the type needs beside it.
+  TypeBuilder& Check(std::vector<ContentProblem> (*check)(const T&)) {
+    info_.check = [check](const suntan::Component& component) {
+      return check(static_cast<const T&>(component));
+    };
     return *this;
   }
   template <class C, class M>

@@ -12,11 +12,7 @@ Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
   // Routines first: their frames may hold Refs and point at their components.
-  for (const auto& state : routines_) {
-    if (state->handle) state->handle.destroy();
-    state->handle = nullptr;
-  }
-  routines_.clear();
+  routines_.DestroyAll();
   live_.clear();
   pendingStart_.clear();
   // Children before parents is not needed: each object only clears its own.
@@ -176,17 +172,25 @@ GameObject* Runtime::Instantiate(const GameObject& original, const Vec3& positio
   return copy;
 }
 
-GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, bool keepWorld) {
-  if (!registry_) {
-    Log::Error("Instantiate: the runtime has no type registry");
-    return nullptr;
+std::string Runtime::FindUncopyable(const TypeRegistry& registry, const GameObject& root) {
+  for (const auto& component : root.components_) {
+    const TypeInfo* info = registry.TypeOf(*component);
+    if (!info || !info->create)
+      return "a component on '" + root.path() + "' has no registered type and cannot be copied";
   }
+  for (const Transform* child : root.transform_.children_)
+    if (std::string problem = FindUncopyable(registry, child->gameObject()); !problem.empty())
+      return problem;
+  return {};
+}
+
+GameObject& Runtime::CopyTree(const GameObject& original, Transform* parent,
+                              const bool asTemplate) {
   RemapContext remap(*registry_);
-  std::vector<std::pair<const Component*, Component*>> copiedComponents;
-  ++buildDepth_;
-  std::function<GameObject&(const GameObject&, Transform*)> copyTree =
+  std::vector<Component*> copied;
+  const std::function<GameObject&(const GameObject&, Transform*)> copyTree =
       [&](const GameObject& source, Transform* copyParent) -> GameObject& {
-    GameObject& target = NewObject(source.name(), copyParent, false);
+    GameObject& target = NewObject(source.name(), copyParent, asTemplate);
     target.tag_ = source.tag_;
     target.layer_ = source.layer_;
     target.activeSelf_ = source.activeSelf_;
@@ -197,37 +201,53 @@ GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, 
     remap.Add(&source.transform_, &target.transform_);
     for (const auto& component : source.components_) {
       const TypeInfo* info = registry_->TypeOf(*component);
-      if (!info || !info->create) {
-        Log::Error("Instantiate: a component on '" + source.path() +
-                   "' has no registered type and is not copied");
-        continue;
-      }
-      auto made = info->create();
-      made->typeInfo_ = info;
-      made->order_ = info->order;
+      assert(info && info->create);  // FindUncopyable came first
+      std::unique_ptr<Component> made = registry_->Create(*info);
       made->enabled_ = component->enabled_;
       for (const FieldInfo& field : info->fields)
-        field.copy(static_cast<const Component*>(component.get()),
-                   static_cast<Component*>(made.get()));
+        field.copy(static_cast<const Component*>(component.get()), made.get());
       Component* placed = target.AttachComponent(std::move(made));
       remap.Add(component.get(), placed);
-      copiedComponents.emplace_back(component.get(), placed);
+      copied.push_back(placed);
     }
     for (const Transform* child : source.transform_.children_)
       copyTree(child->gameObject(), &target.transform_);
     return target;
   };
+  GameObject& root = copyTree(original, parent);
+  for (Component* placed : copied)
+    for (const FieldInfo& field : placed->typeInfo_->fields)
+      if (field.remap) field.remap(placed, remap);
+  return root;
+}
+
+bool Runtime::CanCopy(const GameObject& original, const char* what) const {
+  if (!registry_) {
+    Log::Error(std::string(what) + ": the runtime has no type registry");
+    return false;
+  }
+  if (const std::string problem = FindUncopyable(*registry_, original); !problem.empty()) {
+    Log::Error(std::string(what) + ": " + problem);
+    return false;
+  }
+  return true;
+}
+
+GameObject* Runtime::Instantiate(const GameObject& original, Transform* parent, bool keepWorld) {
+  if (!CanCopy(original, "Instantiate")) return nullptr;
+  ++buildDepth_;
   // The root's activeInHierarchy follows the new parent, not the template.
-  GameObject& root = copyTree(original, nullptr);
-  for (auto& [source, placed] : copiedComponents) {
-    const TypeInfo* info = placed->typeInfo_;
-    for (const FieldInfo& field : info->fields)
-      if (field.remap) field.remap(static_cast<Component*>(placed), remap);
-  }
-  if (parent) {
-    root.transform_.SetParent(parent, keepWorld);
-  }
+  GameObject& root = CopyTree(original, nullptr, false);
+  if (parent) root.transform_.SetParent(parent, keepWorld);
   RefreshActive(root, !parent || parent->gameObject().activeInHierarchy_);
+  if (--buildDepth_ == 0) AwakenPending();
+  return &root;
+}
+
+GameObject* Runtime::CopyTemplate(const GameObject& original, Transform* parent) {
+  if (!CanCopy(original, "CopyTemplate")) return nullptr;
+  ++buildDepth_;
+  GameObject& root = CopyTree(original, parent, true);
   if (--buildDepth_ == 0) AwakenPending();
   return &root;
 }
@@ -441,31 +461,33 @@ void Runtime::RunStarts() {
 void Runtime::RunFixedSteps() {
   fixedAccumulator_ += time_.deltaTime_;
   int steps = 0;
-  while (fixedAccumulator_ >= time_.fixedDeltaTime_ - 1e-9 && steps < 8) {
+  while (fixedAccumulator_ >= time_.fixedDeltaTime_ - 1e-9 && steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= time_.fixedDeltaTime_;
     ++steps;
     time_.inFixedStep_ = true;
-    scratch_ = live_;
-    for (Component* c : scratch_)
-      if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    ForEachRunnable(&Component::FixedUpdate);
     time_.inFixedStep_ = false;
   }
-  if (steps == 8) fixedAccumulator_ = 0;  // a long stall: drop the backlog
+  // A long stall: drop the backlog rather than catch up over the next frames.
+  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
+}
+
+void Runtime::ForEachRunnable(void (Component::*step)()) {
+  // A copy: a step may add or destroy components.
+  scratch_ = live_;
+  for (Component* c : scratch_)
+    if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) (c->*step)();
 }
 
 void Runtime::Step(double seconds) {
   time_.Advance(seconds);  // 1
   SamplePointer();         // 2
   for (auto& hook : beforeUpdateHooks_) hook();
-  RunFixedSteps();   // 3
-  RunStarts();       // 4
-  scratch_ = live_;  // 5
-  for (Component* c : scratch_)
-    if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) c->Update();
+  RunFixedSteps();                           // 3
+  RunStarts();                               // 4
+  ForEachRunnable(&Component::Update);       // 5
   ResumeRoutines(Routine::Wait::NextFrame);  // 6
-  scratch_ = live_;                          // 7
-  for (Component* c : scratch_)
-    if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) c->LateUpdate();
+  ForEachRunnable(&Component::LateUpdate);   // 7
   for (auto& hook : afterLateUpdateHooks_) hook();
   if (draw_) draw_();                         // 8
   ResumeRoutines(Routine::Wait::EndOfFrame);  // 9
@@ -475,7 +497,7 @@ void Runtime::Step(double seconds) {
     pendingScene_ = -1;
     DoSceneLoad(index);
   }
-  CompactRoutines();
+  routines_.Compact();
 }
 
 // --- routines ----------------------------------------------------------------
@@ -486,130 +508,29 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine, std::stri
                  "' is inactive or being destroyed");
     return {};
   }
-  auto state = std::make_shared<RoutineState>();
-  state->handle = routine.Release();
-  state->owner = &owner;
-  state->runtime = this;
-  state->name = std::move(name);
-  state->self = state;
-  state->handle.promise().state = state.get();
-  ++owner.routineCount_;
-  routines_.push_back(state);
-  RoutineHandle handle{std::weak_ptr<RoutineState>(state)};
-  Resume(state);
-  return handle;
-}
-
-void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
-  state->wait = Routine::Wait::None;
-  state->running = true;
-  state->handle.resume();
-  state->running = false;
-  if (state->stopped) {
-    KillRoutine(state);
-  } else if (state->handle.done()) {
-    FinishRoutine(state);
-  }
-}
-
-void Runtime::FinishRoutine(const std::shared_ptr<RoutineState>& state) {
-  state->finished = true;
-  KillRoutine(state);
-}
-
-void Runtime::KillRoutine(const std::shared_ptr<RoutineState>& state) {
-  if (!state->finished) state->stopped = true;
-  if (state->running) return;  // freed when its current step returns
-  if (state->handle) {
-    state->handle.destroy();
-    state->handle = nullptr;
-    if (state->owner) --state->owner->routineCount_;
-    state->owner = nullptr;
-    routinesDirty_ = true;
-    // Whoever waited for it goes on at the next resume pass.
-    for (const auto& weak : state->waiters) {
-      if (auto waiter = weak.lock(); waiter && waiter->wait == Routine::Wait::Routine)
-        waiter->wait = Routine::Wait::Ready;
-    }
-    state->waiters.clear();
-  }
+  return routines_.Start(*this, owner, std::move(routine), std::move(name));
 }
 
 void Runtime::StopRoutine(const RoutineHandle& handle) {
-  if (auto state = handle.state().lock(); state && !state->finished && !state->stopped)
-    KillRoutine(state);
+  routines_.Stop(handle);
 }
 
 void Runtime::StopRoutines(Component& owner, std::string_view name) {
-  if (owner.routineCount_ == 0) return;
-  const auto snapshot = routines_;
-  for (const auto& state : snapshot)
-    if (state->owner == &owner && !state->stopped && !state->finished && state->name == name)
-      KillRoutine(state);
+  routines_.StopNamed(owner, name);
 }
 
 void Runtime::StopAllRoutines(Component& owner) {
-  if (owner.routineCount_ == 0) return;
-  const auto snapshot = routines_;
-  for (const auto& state : snapshot)
-    if (state->owner == &owner && !state->stopped && !state->finished) KillRoutine(state);
+  routines_.StopAll(owner);
 }
 
 size_t Runtime::liveRoutineCount() const {
-  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) {
-    return !s->finished && !s->stopped;
-  }));
+  return routines_.liveCount();
 }
 
-void Runtime::ResumeRoutines(Routine::Wait phase) {
-  const uint64_t passTick = NextTick();
-  const int64_t frame = time_.frameCount();
-  const double now = time_.timeAsDouble();
-  const double nowUnscaled = time_.unscaledTimeAsDouble();
-  bool again = true;
-  for (int round = 0; again && round < 64; ++round) {
-    again = false;
-    // By index: routines started meanwhile are appended and wait for later.
-    for (size_t i = 0; i < routines_.size(); ++i) {
-      const std::shared_ptr<RoutineState> state = routines_[i];
-      if (!state->handle || state->running || state->stopped || state->finished) continue;
-      bool due = false;
-      using W = Routine::Wait;
-      if (phase == W::EndOfFrame) {
-        due = state->wait == W::EndOfFrame && state->setTick < passTick;
-      } else {
-        switch (state->wait) {
-          case W::NextFrame:
-            due = state->setInFrame < frame;
-            break;
-          case W::Seconds:
-            due = state->setInFrame < frame && now >= state->wakeAt;
-            break;
-          case W::SecondsRealtime:
-            due = state->setInFrame < frame && nowUnscaled >= state->wakeAt;
-            break;
-          case W::Until:
-            due = state->setInFrame < frame && (!state->condition || state->condition());
-            break;
-          case W::Ready:
-            due = true;
-            break;
-          default:
-            break;
-        }
-      }
-      if (!due) continue;
-      Resume(state);
-      // A routine that finished here may have made its waiters ready.
-      if (phase != W::EndOfFrame && state->finished) again = true;
-    }
-  }
-}
-
-void Runtime::CompactRoutines() {
-  if (!routinesDirty_) return;
-  std::erase_if(routines_, [](const auto& s) { return !s->handle && !s->running; });
-  routinesDirty_ = false;
+void Runtime::ResumeRoutines(const Routine::Wait phase) {
+  const RoutineClock clock{NextTick(), time_.frameCount(), time_.timeAsDouble(),
+                           time_.unscaledTimeAsDouble()};
+  routines_.ResumeDue(phase, clock);
 }
 
 }  // namespace suntan

@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/core/time.h"
 
 namespace suntan {
@@ -39,6 +40,9 @@ using SceneBuilder = std::function<bool(Runtime&, int index)>;
 // Everything runs on one thread.
 class Runtime {
  public:
+  // More fixed steps than this in one frame means a stall; the rest is dropped.
+  static constexpr int kMaxFixedStepsPerFrame = 8;
+
   Runtime();
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -54,6 +58,11 @@ class Runtime {
                           bool keepWorld = false);
   GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
+  // The same copy, detached like a template: it never runs.
+  GameObject* CopyTemplate(const GameObject& original, Transform* parent = nullptr);
+  // Both copies refuse a tree with a component that has no registered type
+  // that can be made: this names the first, or is empty.
+  static std::string FindUncopyable(const TypeRegistry& registry, const GameObject& root);
   // Carried out at the end of the frame.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
@@ -151,6 +160,8 @@ class Runtime {
   friend class GameObject;
 
   GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+  bool CanCopy(const GameObject& original, const char* what) const;
+  GameObject& CopyTree(const GameObject& original, Transform* parent, bool asTemplate);
   void Awaken(const std::vector<GameObject*>& objects);
   void Awaken(Component& component);
   void AwakenPending();
@@ -160,12 +171,11 @@ class Runtime {
   void InsertLive(Component& component);
   void RunStarts();
   void RunFixedSteps();
+  // Runs `step` on every started, live, active and enabled component, in
+  // execution order.
+  void ForEachRunnable(void (Component::*step)());
   void SamplePointer();
   void ResumeRoutines(Routine::Wait phase);
-  void Resume(const std::shared_ptr<RoutineState>& state);
-  void FinishRoutine(const std::shared_ptr<RoutineState>& state);
-  void KillRoutine(const std::shared_ptr<RoutineState>& state);
-  void CompactRoutines();
   void CarryOutDestructions();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
@@ -179,9 +189,8 @@ class Runtime {
   std::vector<Component*> pendingStart_;  // awake, not yet started
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
+  RoutineScheduler routines_;
   bool liveDirty_ = false;
-  bool routinesDirty_ = false;
   int buildDepth_ = 0;                     // inside a scene build: creation steps wait
   std::vector<GameObject*> builtObjects_;  // created during the build
   uint64_t nextSequence_ = 1;

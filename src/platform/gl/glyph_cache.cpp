@@ -113,13 +113,16 @@ GlyphCache::Face* GlyphCache::FaceFor(const std::shared_ptr<const Font>& font) {
   Face& face = it->second;
   if (added) {
     face.font = font;
-    const unsigned char* data = font->ttf.data();
-    const int offset = font->ttf.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
-    face.valid = offset >= 0 && stbtt_InitFont(&face.info, data, offset) != 0;
+    face.baked = font.get();
+    face.valid = font->pixelSize > 0 && !font->glyphs.empty() &&
+                 font->atlas.size() ==
+                     static_cast<size_t>(font->atlasWidth) * static_cast<size_t>(font->atlasHeight);
     if (face.valid) {
-      stbtt_GetFontVMetrics(&face.info, &face.ascent, &face.descent, &face.lineGap);
+      face.ascent = font->ascent;
+      face.descent = font->descent;
+      face.lineGap = font->lineGap;
     } else {
-      Log::Error("Font '" + font->name + "' is not a TrueType font; its text is not drawn");
+      Log::Error("Font '" + font->name + "' has no baked glyphs; its text is not drawn");
     }
   }
   return face.valid ? &face : nullptr;
@@ -145,31 +148,71 @@ bool GlyphCache::Place(Glyph& glyph) {
   return true;
 }
 
+// Each texel of the scaled glyph averages the baked texels under it (a few
+// samples a side when shrinking), read bilinearly inside the glyph's own box
+// so that neighbours in the baked atlas never bleed in.
+void GlyphCache::Scale(const Font& font, const BakedGlyph& baked, const float scale,
+                       const Glyph& glyph) {
+  const int samples = std::clamp(static_cast<int>(std::ceil(1.0f / scale)), 1, 8);
+  const auto texel = [&](int x, int y) -> float {
+    if (x < 0 || y < 0 || x >= baked.width || y >= baked.height) return 0.0f;
+    return font.Coverage(baked.x + x, baked.y + y);
+  };
+  const auto bilinear = [&](const float u, const float v) {
+    const float fx = u - 0.5f, fy = v - 0.5f;
+    const int x = static_cast<int>(std::floor(fx)), y = static_cast<int>(std::floor(fy));
+    const float ax = fx - static_cast<float>(x), ay = fy - static_cast<float>(y);
+    const float top = texel(x, y) * (1 - ax) + texel(x + 1, y) * ax;
+    const float bottom = texel(x, y + 1) * (1 - ax) + texel(x + 1, y + 1) * ax;
+    return top * (1 - ay) + bottom * ay;
+  };
+  uint8_t* target = atlas_.data() + static_cast<size_t>(glyph.atlasY) * kAtlasSize + glyph.atlasX;
+  const float step = 1.0f / (scale * static_cast<float>(samples));
+  for (int ty = 0; ty < glyph.height; ++ty) {
+    for (int tx = 0; tx < glyph.width; ++tx) {
+      // The texel's corner in the baked glyph's own coordinates.
+      const float u0 = static_cast<float>(glyph.left + tx) / scale - static_cast<float>(baked.left);
+      const float v0 = static_cast<float>(glyph.top + ty) / scale - static_cast<float>(baked.top);
+      float sum = 0;
+      for (int sy = 0; sy < samples; ++sy)
+        for (int sx = 0; sx < samples; ++sx)
+          sum += bilinear(u0 + (static_cast<float>(sx) + 0.5f) * step,
+                          v0 + (static_cast<float>(sy) + 0.5f) * step);
+      const float value = sum / static_cast<float>(samples * samples);
+      target[static_cast<size_t>(ty) * kAtlasSize + tx] =
+          static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    }
+  }
+}
+
 const GlyphCache::Glyph* GlyphCache::GlyphFor(Face& face, const uint64_t fontId,
                                               const int pixelSize, const uint32_t codepoint) {
   const auto key = std::make_tuple(fontId, pixelSize, codepoint);
   if (const auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
   if (full_) return nullptr;
 
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(pixelSize));
+  const Font& font = *face.baked;
+  const BakedGlyph* baked = font.Find(codepoint);
+  if (!baked) baked = font.Find(kReplacement);
+  if (!baked) baked = font.Find('?');
+  if (!baked) return nullptr;
+  const float scale = static_cast<float>(pixelSize) / font.pixelSize;
   Glyph glyph;
-  glyph.index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(codepoint));
-  int advance = 0, bearing = 0;
-  stbtt_GetGlyphHMetrics(&face.info, glyph.index, &advance, &bearing);
-  glyph.advance = advance * scale;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (!IsSpace(codepoint)) {
-    stbtt_GetGlyphBitmapBox(&face.info, glyph.index, scale, scale, &x0, &y0, &x1, &y1);
+  glyph.codepoint = baked->codepoint;
+  glyph.advance = baked->advance * scale;
+  if (baked->width > 0 && baked->height > 0 && !IsSpace(codepoint)) {
+    glyph.left = static_cast<int>(std::floor(static_cast<float>(baked->left) * scale));
+    glyph.top = static_cast<int>(std::floor(static_cast<float>(baked->top) * scale));
+    glyph.width =
+        static_cast<int>(std::ceil(static_cast<float>(baked->left + baked->width) * scale)) -
+        glyph.left;
+    glyph.height =
+        static_cast<int>(std::ceil(static_cast<float>(baked->top + baked->height) * scale)) -
+        glyph.top;
   }
-  glyph.left = x0;
-  glyph.top = y0;
-  glyph.width = x1 - x0;
-  glyph.height = y1 - y0;
   if (!Place(glyph)) return nullptr;
   if (glyph.width > 0 && glyph.height > 0) {
-    uint8_t* target = atlas_.data() + static_cast<size_t>(glyph.atlasY) * kAtlasSize + glyph.atlasX;
-    stbtt_MakeGlyphBitmap(&face.info, target, glyph.width, glyph.height, kAtlasSize, scale, scale,
-                          glyph.index);
+    Scale(font, *baked, scale, glyph);
     ++rasterized_;
   }
   return &glyphs_.emplace(key, glyph).first->second;
@@ -178,7 +221,7 @@ const GlyphCache::Glyph* GlyphCache::GlyphFor(Face& face, const uint64_t fontId,
 float GlyphCache::Kerning(Face& face, const float scale, const Glyph* previous,
                           const Glyph& next) const {
   if (previous == nullptr) return 0.0f;
-  return stbtt_GetGlyphKernAdvance(&face.info, previous->index, next.index) * scale;
+  return face.baked->Kerning(previous->codepoint, next.codepoint) * scale;
 }
 
 float GlyphCache::MeasureRun(const std::vector<const Glyph*>& glyphs, Face& face, const float scale,
@@ -229,8 +272,10 @@ bool GlyphCache::Layout(const UiText& text, std::vector<GlyphQuad>& out) {
   if (text.font == nullptr || text.text.empty()) return true;
   Face* face = FaceFor(text.font);
   if (face == nullptr) return true;
-  const int pixelSize = std::max(1, static_cast<int>(std::lround(text.pixelSize)));
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(pixelSize));
+  const float wanted = std::isfinite(text.pixelSize) ? text.pixelSize : 1.0f;
+  const int pixelSize =
+      static_cast<int>(std::lround(std::clamp(wanted, 1.0f, static_cast<float>(kAtlasSize))));
+  const float scale = static_cast<float>(pixelSize) / face->baked->pixelSize;
 
   std::vector<uint32_t> codepoints = DecodeUtf8(text.text);
   std::erase(codepoints, static_cast<uint32_t>('\r'));

@@ -5,8 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <stb/stb_truetype.h>
-
 #include "platform/render/draw_list.h"
 
 namespace suntan::gl {
@@ -18,9 +16,9 @@ struct GlyphQuad {
   UvRect uv;
 };
 
-// Glyphs rasterised on first use, per font and pixel size, into one
-// single-channel atlas that the renderer mirrors on the GPU; and the layout of
-// text labels with them. Knows nothing of GL.
+// Glyphs scaled on first use from each baked font's own atlas, per font and
+// pixel size, into one single-channel atlas that the renderer mirrors on the
+// GPU; and the layout of text labels with them. Knows nothing of GL.
 class GlyphCache {
  public:
   static constexpr int kAtlasSize = 1024;
@@ -41,17 +39,17 @@ class GlyphCache {
  private:
   struct Face {
     std::weak_ptr<const Font> font;
-    stbtt_fontinfo info{};
+    const Font* baked = nullptr;  // valid while `font` lives
     bool valid = false;
-    int ascent = 0;
-    int descent = 0;
-    int lineGap = 0;
+    float ascent = 0;  // pixels at the baked size
+    float descent = 0;
+    float lineGap = 0;
   };
 
   struct Glyph {
-    int index = 0;      // in the font
-    float advance = 0;  // pixels
-    int left = 0;       // bitmap box relative to the pen on the baseline, y down
+    uint32_t codepoint = 0;  // as kerned: the one drawn, after any replacement
+    float advance = 0;       // pixels
+    int left = 0;            // bitmap box relative to the pen on the baseline, y down
     int top = 0;
     int width = 0;
     int height = 0;
@@ -68,6 +66,7 @@ class GlyphCache {
   Face* FaceFor(const std::shared_ptr<const Font>& font);
   const Glyph* GlyphFor(Face& face, uint64_t fontId, int pixelSize, uint32_t codepoint);
   bool Place(Glyph& glyph);
+  void Scale(const Font& font, const BakedGlyph& baked, float scale, const Glyph& glyph);
   float Kerning(Face& face, float scale, const Glyph* previous, const Glyph& next) const;
   float MeasureRun(const std::vector<const Glyph*>& glyphs, Face& face, float scale, size_t begin,
                    size_t end) const;

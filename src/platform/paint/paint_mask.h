@@ -32,8 +32,11 @@ class PaintMask : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  static std::vector<ContentProblem> Check(const PaintMask& mask);
   static void Bind(TypeBuilder<PaintMask>& b) {
-    b.Field("opening", &PaintMask::opening).Field("size", &PaintMask::size);
+    b.Check(&PaintMask::Check)
+        .Field("opening", &PaintMask::opening)
+        .Field("size", &PaintMask::size);
   }
 };
 

@@ -26,8 +26,10 @@ class PaintStream : public Component {
   void OnDisable() override;
   void Update() override;
 
+  static std::vector<ContentProblem> Check(const PaintStream& stream);
   static void Bind(TypeBuilder<PaintStream>& b) {
-    b.Field("radius", &PaintStream::radius)
+    b.Check(&PaintStream::Check)
+        .Field("radius", &PaintStream::radius)
         .Field("color", &PaintStream::color)
         .Field("softness", &PaintStream::softness)
         .Field("maxDistance", &PaintStream::maxDistance);

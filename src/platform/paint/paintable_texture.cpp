@@ -39,9 +39,46 @@ struct StrokeInWorld {
 // held to the triangle, so a texel cut by an edge takes the nearest point of
 // the edge. Covering the overlapping texels, not only those whose centre is
 // inside, keeps seams and vertices under their texel painted.
+struct TexelRect {
+  int x0, y0, x1, y1;  // inclusive
+};
+
+// The texels a brush swept from `from` to `to` can reach on a triangle: the
+// map from the triangle's plane to its texels is affine, so the brush's
+// reach in the plane maps to a box around the two ends' texels.
+TexelRect ReachOnTriangle(const SurfaceMap::Triangle& triangle, const Vec3 world[3],
+                          const Vec3& from, const Vec3& to, const float radius) {
+  const Vec3 e1 = world[1] - world[0];
+  const Vec3 e2 = world[2] - world[0];
+  const float d11 = glm::dot(e1, e1);
+  const float d12 = glm::dot(e1, e2);
+  const float d22 = glm::dot(e2, e2);
+  const float det = d11 * d22 - d12 * d12;
+  const Vec2 f1 = triangle.texel[1] - triangle.texel[0];
+  const Vec2 f2 = triangle.texel[2] - triangle.texel[0];
+  if (!(det > 0.0f)) return {0, 0, -1, -1};
+  const Vec3 gradA = (e1 * d22 - e2 * d12) / det;
+  const Vec3 gradB = (e2 * d11 - e1 * d12) / det;
+  const auto texelOf = [&](const Vec3& p) {
+    const Vec3 d = p - world[0];
+    return triangle.texel[0] + f1 * glm::dot(gradA, d) + f2 * glm::dot(gradB, d);
+  };
+  const Vec2 reach(radius * glm::length(gradA * f1.x + gradB * f2.x),
+                   radius * glm::length(gradA * f1.y + gradB * f2.y));
+  const Vec2 a = texelOf(from);
+  const Vec2 b = texelOf(to);
+  const Vec2 low = glm::min(a, b) - reach - Vec2(1.0f);
+  const Vec2 high = glm::max(a, b) + reach + Vec2(1.0f);
+  constexpr float kFar = 1e8f;
+  return {static_cast<int>(std::clamp(std::floor(low.x), -kFar, kFar)),
+          static_cast<int>(std::clamp(std::floor(low.y), -kFar, kFar)),
+          static_cast<int>(std::clamp(std::floor(high.x), -kFar, kFar)),
+          static_cast<int>(std::clamp(std::floor(high.y), -kFar, kFar))};
+}
+
 template <class Visit>
-void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const int width, const int height,
-                    Visit&& visit) {
+void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const TexelRect& clip, const int width,
+                    const int height, Visit&& visit) {
   const Vec2& a = triangle.texel[0];
   const Vec2& b = triangle.texel[1];
   const Vec2& c = triangle.texel[2];
@@ -56,10 +93,10 @@ void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const int width, const
   }
   const Vec2 low = glm::min(a, glm::min(b, c));
   const Vec2 high = glm::max(a, glm::max(b, c));
-  const int x0 = std::max(0, static_cast<int>(std::floor(low.x - 0.5f)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(low.y - 0.5f)));
-  const int x1 = std::min(width - 1, static_cast<int>(std::floor(high.x + 0.5f)));
-  const int y1 = std::min(height - 1, static_cast<int>(std::floor(high.y + 0.5f)));
+  const int x0 = std::max({0, clip.x0, static_cast<int>(std::floor(low.x - 0.5f))});
+  const int y0 = std::max({0, clip.y0, static_cast<int>(std::floor(low.y - 0.5f))});
+  const int x1 = std::min({width - 1, clip.x1, static_cast<int>(std::floor(high.x + 0.5f))});
+  const int y1 = std::min({height - 1, clip.y1, static_cast<int>(std::floor(high.y + 0.5f))});
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
@@ -86,8 +123,31 @@ void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const int width, const
 PaintableTexture::PaintableTexture() = default;
 PaintableTexture::~PaintableTexture() = default;
 
+std::vector<ContentProblem> PaintableTexture::Check(const PaintableTexture& paintable) {
+  const GameObject& object = paintable.gameObject();
+  const MeshCollider* collider = object.GetComponent<MeshCollider>();
+  const MeshRenderer* renderer = object.GetComponent<MeshRenderer>();
+  if (!collider || !renderer)
+    return {{"", "needs a mesh renderer and a mesh collider on the same object"}};
+  std::vector<ContentProblem> problems;
+  const Material* material = renderer->sharedMaterial();
+  if (!material || !material->mainTexture)
+    problems.push_back({"", "the renderer's first material has no texture to paint"});
+  const Mesh* mesh = collider->collisionMesh();
+  if (!mesh) {
+    problems.push_back({"", "the mesh collider has no mesh"});
+  } else if (mesh->uvs.size() != mesh->positions.size()) {
+    problems.push_back({"", "mesh '" + mesh->name + "' has no texture coordinates to paint by"});
+  }
+  return problems;
+}
+
 void PaintableTexture::Awake() {
-  TakeRendererTexture();
+  PrepareForPainting();
+}
+
+void PaintableTexture::PrepareForPainting() {
+  if (!texture_) TakeRendererTexture();
 }
 
 void PaintableTexture::TakeRendererTexture() {
@@ -136,7 +196,11 @@ bool PaintableTexture::TakesPaint() const {
 }
 
 bool PaintableTexture::Paint(const BrushStroke& stroke) {
-  if (!TakesPaint() || stroke.brush.radius <= 0.0f) return false;
+  return TakesPaint() && PaintStroke(stroke);
+}
+
+bool PaintableTexture::PaintStroke(const BrushStroke& stroke) {
+  if (!texture_ || !surface_ || stroke.brush.radius <= 0.0f) return false;
   CoverStroke(stroke);
   return BlendCoverage(stroke.brush.color);
 }
@@ -164,22 +228,24 @@ void PaintableTexture::CoverStroke(const BrushStroke& stroke) {
     for (int k = 0; k < 3; ++k) world[k] = Vec3(toWorld * Vec4(triangle.corner[k], 1.0f));
     Vec3 normal = glm::cross(world[1] - world[0], world[2] - world[0]);
     if (mirrored) normal = -normal;
-    ForEachTexelOf(triangle, width, texture_->height(), [&](int x, int y, const Vec3& weight) {
-      const Vec3 point = world[0] * weight.x + world[1] * weight.y + world[2] * weight.z;
-      const float along = path.ClosestAlong(point);
-      const float distance = glm::length(point - (stroke.from + path.direction * along));
-      const float strength = BrushStrength(stroke.brush, distance);
-      if (strength <= 0.0f) return;
-      const Vec3 origin = Lerp(stroke.fromOrigin, stroke.toOrigin, along);
-      if (glm::dot(normal, origin - point) <= 0.0f) return;
-      for (const MaskSheet& sheet : stroke.masks)
-        if (!sheet.LetsThrough(point, origin)) return;
-      const uint8_t amount = ToByte(strength);
-      if (amount == 0) return;
-      const uint32_t texel = static_cast<uint32_t>(y) * width + x;
-      if (coverage_[texel] == 0) touched_.push_back(texel);
-      coverage_[texel] = std::max(coverage_[texel], amount);
-    });
+    const TexelRect reach = ReachOnTriangle(triangle, world, stroke.from, stroke.to, radius);
+    ForEachTexelOf(
+        triangle, reach, width, texture_->height(), [&](int x, int y, const Vec3& weight) {
+          const Vec3 point = world[0] * weight.x + world[1] * weight.y + world[2] * weight.z;
+          const float along = path.ClosestAlong(point);
+          const float distance = glm::length(point - (stroke.from + path.direction * along));
+          const float strength = BrushStrength(stroke.brush, distance);
+          if (strength <= 0.0f) return;
+          const Vec3 origin = Lerp(stroke.fromOrigin, stroke.toOrigin, along);
+          if (glm::dot(normal, origin - point) <= 0.0f) return;
+          for (const MaskSheet& sheet : stroke.masks)
+            if (!sheet.LetsThrough(point, origin)) return;
+          const uint8_t amount = ToByte(strength);
+          if (amount == 0) return;
+          const uint32_t texel = static_cast<uint32_t>(y) * width + x;
+          if (coverage_[texel] == 0) touched_.push_back(texel);
+          coverage_[texel] = std::max(coverage_[texel], amount);
+        });
   }
 }
 

@@ -36,15 +36,22 @@ class PaintableTexture : public Component {
   const Texture& unpainted() const;
 
   bool TakesPaint() const;
-  // Paints the stroke; returns whether any texel changed.
+  // Paints the stroke when the texture takes paint; returns whether any
+  // texel changed.
   bool Paint(const BrushStroke& stroke);
+  // Paints whatever the component's state: for tools that measure content on
+  // detached copies, after PrepareForPainting().
+  bool PaintStroke(const BrushStroke& stroke);
+  // Makes the working copy now, if the creation step has not.
+  void PrepareForPainting();
   // Moves every texel at most `maxStep` (of 255) towards the unpainted
   // texture; returns whether any texel still differs afterwards.
   bool FadeTowardsUnpainted(int maxStep);
 
   void Awake() override;
 
-  static void Bind(TypeBuilder<PaintableTexture>&) {}
+  static std::vector<ContentProblem> Check(const PaintableTexture& paintable);
+  static void Bind(TypeBuilder<PaintableTexture>& b) { b.Check(&PaintableTexture::Check); }
 
  private:
   void TakeRendererTexture();

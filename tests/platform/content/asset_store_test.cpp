@@ -208,8 +208,7 @@ TEST_F(AssetStoreTest, MaterialSpriteAndFontMistakesNameTheProblem) {
       {typeid(Sprite), "sprites/outside.json",
        "cannot load sprite 'sprites/outside.json': rect: expected [x, y, width, height] inside the "
        "8 x 4 texture"},
-      {typeid(Font), "fonts/fake.ttf",
-       "cannot load font 'fonts/fake.ttf': not a TrueType or OpenType font"},
+      {typeid(Font), "fonts/fake.ttf", "cannot load font 'fonts/fake.ttf': line 1, column "},
       {typeid(Texture), "fonts/fake.ttf", "cannot load texture 'fonts/fake.ttf': not a PNG file"},
   };
   for (const auto& c : cases) {
@@ -219,18 +218,84 @@ TEST_F(AssetStoreTest, MaterialSpriteAndFontMistakesNameTheProblem) {
   }
 }
 
-TEST_F(AssetStoreTest, FontsKeepTheirFileBytes) {
-  const std::filesystem::path font =
-      std::filesystem::path(SUNTAN_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.ttf";
-  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font in content/fonts";
+TEST_F(AssetStoreTest, BakedFontsCarryTheirGlyphsAndAtlas) {
+  const std::filesystem::path shipped = std::filesystem::path(SUNTAN_SOURCE_DIR) / "content/fonts";
   std::filesystem::create_directories(files.folder() / "fonts");
-  std::filesystem::copy_file(font, files.folder() / "fonts/bold.ttf");
+  for (const char* file : {"DejaVuSans-Bold.json", "DejaVuSans-Bold.png"})
+    std::filesystem::copy_file(shipped / file, files.folder() / "fonts" / file);
   AssetStore store(files.folder());
   std::string error;
-  const auto loaded = store.Load<Font>("fonts/bold.ttf", error);
-  ASSERT_NE(loaded, nullptr) << error;
-  EXPECT_EQ(loaded->ttf.size(), std::filesystem::file_size(font));
-  EXPECT_EQ(loaded->name, "fonts/bold.ttf");
+  const auto font = store.Load<Font>("fonts/DejaVuSans-Bold.json", error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(font->name, "fonts/DejaVuSans-Bold.json");
+  EXPECT_GT(font->pixelSize, 0);
+  ASSERT_NE(font->Find('A'), nullptr);
+  EXPECT_EQ(font->Find(0x4E00), nullptr);
+  // Every printable ASCII character the game may write, and ink where 'A' is.
+  for (uint32_t c = 32; c < 127; ++c) EXPECT_NE(font->Find(c), nullptr) << c;
+  const BakedGlyph& a = *font->Find('A');
+  int ink = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) ink += font->Coverage(a.x + x, a.y + y) > 128;
+  EXPECT_GT(ink, a.width * a.height / 4);
+  EXPECT_LT(font->Kerning('A', 'V'), 0);
+}
+
+struct FontCase {
+  const char* name;
+  std::string metrics;
+  std::string expected;
+};
+
+// A damaged font is refused where it is loaded, so --validate names it; no
+// drawing ever reads past its atlas.
+TEST_F(AssetStoreTest, DamagedFontFilesAreLoadErrors) {
+  files.Write("fonts/atlas.png", SolidPng(64, 32, 255, 255, 255));
+  const auto font = [](const std::string& glyphs, const std::string& more = "") {
+    return R"({"atlas": "fonts/atlas.png", "pixelSize": 32, "ascent": 30, "descent": -8,
+        "glyphs": )" +
+           glyphs + more + "}";
+  };
+  const std::vector<FontCase> cases = {
+      {"a glyph past the atlas", font("[[65, 20, 0, -20, 16, 20, 60, 0]]"),
+       "glyphs[0]: the glyph's box runs out of the 64 x 32 atlas"},
+      {"a negative corner", font("[[65, 20, 0, -20, 16, 20, -1, 0]]"),
+       "glyphs[0][6]: expected a whole number from 0 to 64, got -1"},
+      {"a size past 64 bits", font("[[65, 20, 0, -20, 16, 18446744073709551615, 0, 0]]"),
+       "glyphs[0][5]: expected a whole number from 0 to 32, got 18446744073709551615"},
+      {"an infinite advance", font("[[65, 1e39, 0, -20, 16, 20, 0, 0]]"),
+       "glyphs[0][1]: expected a number within 128 of 0, got 1e+39"},
+      {"code points out of order", font("[[66, 20, 0, 0, 0, 0, 0, 0], [65, 20, 0, 0, 0, 0, 0, 0]]"),
+       "glyphs[1]: glyphs go by code point, each once, ascending"},
+      {"a code point past Unicode", font("[[1114112, 20, 0, 0, 0, 0, 0, 0]]"),
+       "glyphs[0][0]: expected a whole number from 0 to 1114111"},
+      {"no glyphs", font("[]"), "glyphs: expected a list of 1 to 65536 glyphs"},
+      {"kerning out of order",
+       font("[[65, 20, 0, 0, 0, 0, 0, 0]]", R"(, "kerning": [[65, 66, -1], [65, 65, -1]])"),
+       "kerning[1]: pairs go by (first, second), each once, ascending"},
+      {"a missing atlas",
+       R"({"atlas": "fonts/none.png", "pixelSize": 32, "ascent": 30, "descent": -8, "glyphs": []})",
+       "atlas: missing asset 'fonts/none.png'"},
+      {"a baked size of nothing", R"({"atlas": "fonts/atlas.png", "pixelSize": 0, "ascent": 30,
+          "descent": -8, "glyphs": []})",
+       "pixelSize: expected the baked size in pixels, 1 to 512"},
+  };
+  for (const FontCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Write("fonts/case.json", c.metrics);
+    AssetStore store(files.folder());
+    std::string error;
+    EXPECT_EQ(store.Load<Font>("fonts/case.json", error), nullptr);
+    EXPECT_THAT(error, HasSubstr(c.expected));
+  }
+  // The TrueType file itself is no longer a font the game reads.
+  std::filesystem::copy_file(
+      std::filesystem::path(SUNTAN_SOURCE_DIR) / "tools/fonts/DejaVuSans-Bold.ttf",
+      files.folder() / "fonts/bold.ttf");
+  AssetStore store(files.folder());
+  std::string error;
+  EXPECT_EQ(store.Load<Font>("fonts/bold.ttf", error), nullptr);
+  EXPECT_THAT(error, HasSubstr("bake it with tools/bake_font"));
 }
 
 }  // namespace

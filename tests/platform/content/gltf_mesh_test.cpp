@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -100,6 +102,34 @@ TEST_F(GltfMeshTest, NodePlacementAndMissingNormalsAreFilledIn) {
   ASSERT_NE(bare, nullptr) << error;
   ASSERT_EQ(bare->normals.size(), 4u);
   ExpectNear(bare->normals[3], {0, 0, -1});
+}
+
+// Each triangle as its corners, turned to start at the smallest: the same
+// triangles with the same winding compare equal however a writer numbered
+// and ordered them.
+std::vector<std::array<std::array<float, 3>, 3>> Triangles(const Mesh& mesh) {
+  std::vector<std::array<std::array<float, 3>, 3>> out;
+  for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+    std::array<std::array<float, 3>, 3> t;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& p = mesh.positions[mesh.indices[i + k]];
+      t[k] = {p.x, p.y, p.z};
+    }
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    out.push_back(t);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(GltfMeshTest, AStripGivesBackTheTrianglesOfTheListWithTheirWinding) {
+  std::string error;
+  const auto list = Load("sheet.glb", error);
+  ASSERT_NE(list, nullptr) << error;
+  const auto strip = Load("sheet_strip.glb", error);
+  ASSERT_NE(strip, nullptr) << error;
+  EXPECT_EQ(strip->triangle_count(), 40u);
+  EXPECT_EQ(Triangles(*strip), Triangles(*list));
 }
 
 TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {

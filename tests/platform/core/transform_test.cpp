@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
@@ -162,6 +163,35 @@ TEST(Templates, CreationStepsOfACopyRunInsideTheCopyCall) {
   Seer::journal().clear();
   runtime.Step(0.1);
   EXPECT_EQ(Seer::journal(), (std::vector<std::string>{"Stencil starts", "Stencil/Hole starts"}));
+}
+
+struct Unlisted : Component {};
+
+// Live copies and detached ones go through one copy with one policy: a tree
+// holding a component the registry cannot make is not copied at all, rather
+// than copied without it.
+TEST(Templates, ATreeWithAnUnregisteredComponentIsNotCopied) {
+  for (const bool detached : {false, true}) {
+    Runtime runtime;
+    TypeRegistry registry;
+    registry.Component<Seer>("Seer");
+    runtime.set_registry(&registry);
+    GameObject& root = runtime.CreateTemplateObject("Stencil");
+    root.AddComponent<Seer>();
+    runtime.CreateObject("Hole", &root.transform()).AddComponent<Unlisted>();
+    std::vector<std::string> errors;
+    const ScopedLogSink sink([&](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    const size_t objectsBefore = runtime.objects().size();
+
+    const GameObject* copy = detached ? runtime.CopyTemplate(root) : runtime.Instantiate(root);
+    EXPECT_EQ(copy, nullptr) << detached;
+    EXPECT_EQ(runtime.objects().size(), objectsBefore) << detached;
+    ASSERT_EQ(errors.size(), 1u) << detached;
+    EXPECT_NE(errors[0].find("'Stencil/Hole' has no registered type"), std::string::npos)
+        << errors[0];
+  }
 }
 
 }  // namespace

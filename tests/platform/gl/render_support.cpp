@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/content/asset_store.h"
 #include "platform/core/log.h"
 #include "platform/gl/png_writer.h"
 
@@ -100,11 +101,11 @@ Rgba ToRgba(const Color& c) {
 
 std::shared_ptr<const Font> ShippedFont() {
   static const std::shared_ptr<const Font> font = [] {
-    std::ifstream file(std::string(SUNTAN_SOURCE_DIR) + "/content/fonts/DejaVuSans-Bold.ttf",
-                       std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-    return std::make_shared<const Font>(std::move(bytes), "DejaVuSans-Bold");
+    AssetStore store(std::string(SUNTAN_SOURCE_DIR) + "/content");
+    std::string error;
+    std::shared_ptr<const Font> loaded = store.Load<Font>("fonts/DejaVuSans-Bold.json", error);
+    EXPECT_NE(loaded, nullptr) << error;
+    return loaded;
   }();
   return font;
 }

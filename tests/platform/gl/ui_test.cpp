@@ -153,9 +153,15 @@ TEST_F(RenderUi, UnreadableFontDrawsNothingAndSaysSo) {
   std::vector<std::string> lines;
   const ScopedLogSink sink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
   UiText label = Label("Sun", {20, 20, 300, 260});
-  label.font = std::make_shared<const Font>(std::vector<uint8_t>(100, 7), "Garbage");
+  auto garbage = std::make_shared<Font>(*ShippedFont());
+  garbage->id = Font().id;
+  garbage->name = "Garbage";
+  garbage->atlas.resize(7);  // the atlas no longer matches its size
+  label.font = garbage;
   EXPECT_TRUE(InkOf(label).empty());
-  label.font = std::make_shared<const Font>(std::vector<uint8_t>{}, "Empty");
+  auto empty = std::make_shared<Font>();
+  empty->name = "Empty";
+  label.font = empty;
   EXPECT_TRUE(InkOf(label).empty());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("Font 'Garbage'"), std::string::npos) << lines[0];

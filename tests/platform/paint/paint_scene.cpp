@@ -52,8 +52,9 @@ Mesh ChartMesh(const std::vector<Chart>& charts, const int quadsPerSide) {
   return mesh;
 }
 
-PaintScene::PaintScene(const std::vector<Chart>& charts, const int textureSize)
-    : mesh_(std::make_shared<Mesh>(ChartMesh(charts))) {
+PaintScene::PaintScene(const std::vector<Chart>& charts, const int textureSize,
+                       const int quadsPerSide)
+    : mesh_(std::make_shared<Mesh>(ChartMesh(charts, quadsPerSide))) {
   runtime_.BuildScene([&] {
     GameObject& body = runtime_.CreateObject("Body");
     auto* renderer = body.AddComponent<MeshRenderer>();

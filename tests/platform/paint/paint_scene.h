@@ -38,7 +38,7 @@ Mesh ChartMesh(const std::vector<Chart>& charts, int quadsPerSide = 4);
 // down, and room for masks.
 class PaintScene {
  public:
-  PaintScene(const std::vector<Chart>& charts, int textureSize);
+  PaintScene(const std::vector<Chart>& charts, int textureSize, int quadsPerSide = 4);
 
   PaintableTexture& paintable() { return *paintable_; }
   PaintStream& stream() { return *stream_; }

@@ -30,35 +30,6 @@ class FrameDrawer {
   DrawList list_;
 };
 
-int RunScreenshot(Runtime& runtime, const DesktopRunOptions& options,
-                  const std::function<bool()>& afterFrame, GlRenderer& renderer) {
-  renderer.SetOffscreen(true);
-  const int width = static_cast<int>(runtime.screenSize().x);
-  const int height = static_cast<int>(runtime.screenSize().y);
-  FrameDrawer drawer(runtime, renderer);
-  const int64_t frames = std::max<int64_t>(options.frames.value_or(1), 1);
-  HeadlessDriver driver(runtime, options.fixedStep);
-  driver.SetScript(options.script);
-  bool stopped = false;
-  // Only the last frame is drawn: the picture does not depend on earlier draws.
-  for (int64_t i = 0; i < frames && !stopped; ++i) {
-    const bool last = i + 1 == frames;
-    runtime.SetDrawHook(last ? std::function<void()>([&] { drawer.Draw(width, height); })
-                             : nullptr);
-    driver.RunFrame();
-    stopped = !afterFrame();
-  }
-  runtime.SetDrawHook(nullptr);
-  std::string error;
-  if (!WritePng(*options.screenshot, renderer.frame_width(), renderer.frame_height(),
-                renderer.ReadPixels(), error)) {
-    Log::Error("could not write the screenshot " + *options.screenshot + ": " + error);
-    return kScreenshotNotWritten;
-  }
-  Log::Info("screenshot written: " + *options.screenshot);
-  return 0;
-}
-
 // A window in the background pauses the game and its sound, as a phone does
 // with a hidden page; the time scale it had comes back with the focus.
 class BackgroundPause {
@@ -99,72 +70,155 @@ void OpenSound(Runtime& runtime) {
   }
 }
 
-int RunWindow(Runtime& runtime, const DesktopRunOptions& options,
-              const std::function<bool()>& afterFrame, DesktopWindow& window,
-              GlRenderer& renderer) {
-  window.AttachRenderer(&renderer);
-  window.SetTargetFrameRate(runtime.time().targetFrameRate() > 0 ? runtime.time().targetFrameRate()
-                                                                 : 60);
-  FrameDrawer drawer(runtime, renderer);
-  runtime.SetDrawHook(
-      [&] { drawer.Draw(window.framebuffer_width(), window.framebuffer_height()); });
-  OpenSound(runtime);
-  BackgroundPause background(runtime);
-  double last = window.time();
-  bool releaseNext = false;
-  PointerSample sample;
-  for (int64_t frame = 0; !window.ShouldClose(); ++frame) {
-    if (options.frames && frame >= *options.frames) break;
-    window.PollEvents();
-    background.Follow(window.in_foreground());
-    runtime.set_screenSize(Vec2(static_cast<float>(window.framebuffer_width()),
-                                static_cast<float>(window.framebuffer_height())));
-    const PointerState& pointer = window.pointer();
-    sample.position = pointer.position;
-    if (releaseNext) {
-      sample.down = false;  // the second half of a click quicker than a frame
-      releaseNext = false;
-    } else if (pointer.pressed && pointer.released && !pointer.held) {
-      sample.down = true;
-      releaseNext = true;
-    } else {
-      sample.down = pointer.held;
+}  // namespace
+
+class DesktopDriver::Impl {
+ public:
+  Impl(Runtime& runtime, DesktopRunOptions options)
+      : runtime_(runtime),
+        options_(std::move(options)),
+        drawer_(runtime, renderer_),
+        background_(runtime),
+        scripted_(runtime, options_.fixedStep) {}
+  ~Impl() { runtime_.SetDrawHook(nullptr); }
+
+  OpenResult Open() {
+    WindowOptions windowOptions;
+    windowOptions.visible = !options_.screenshot.has_value();
+    if (!window_.Open(options_.width, options_.height, "Suntan", windowOptions)) {
+      Log::Warning("no window: " + window_.error());
+      return OpenResult::NoWindow;
     }
-    runtime.SetPointer(sample);
-    const double now = window.time();
-    // A stall (a dragged window, a breakpoint) must not turn into one huge step.
-    const double step = std::clamp(now - last, 0.0, 0.1);
-    last = now;
-    runtime.Step(step);
-    window.SwapBuffers();
-    if (!afterFrame()) break;
+    if (!renderer_.Initialize(&DesktopWindow::GetProcAddress, window_.gles())) {
+      Log::Error("the OpenGL renderer could not start");
+      return OpenResult::Failed;
+    }
+    if (options_.screenshot) {
+      renderer_.SetOffscreen(true);
+      scripted_.SetScript(options_.script);
+      return OpenResult::Opened;
+    }
+    runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
+                                 static_cast<float>(window_.framebuffer_height())));
+    window_.AttachRenderer(&renderer_);
+    const int rate = runtime_.time().targetFrameRate();
+    window_.SetTargetFrameRate(rate > 0 ? rate : 60);
+    runtime_.SetDrawHook(
+        [this] { drawer_.Draw(window_.framebuffer_width(), window_.framebuffer_height()); });
+    OpenSound(runtime_);
+    last_ = window_.time();
+    return OpenResult::Opened;
   }
-  runtime.SetDrawHook(nullptr);
-  return 0;
+
+  // Returns false once the run is over; `status` is set then.
+  bool RunFrame(int& status) {
+    return options_.screenshot ? RunScreenshotFrame(status) : RunWindowFrame();
+  }
+
+ private:
+  bool RunWindowFrame() {
+    if (window_.ShouldClose() || (options_.frames && framesRun_ >= *options_.frames)) {
+      runtime_.SetDrawHook(nullptr);
+      return false;
+    }
+    ++framesRun_;
+    window_.PollEvents();
+    background_.Follow(window_.in_foreground());
+    runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
+                                 static_cast<float>(window_.framebuffer_height())));
+    runtime_.SetPointer(SamplePointer(window_.pointer()));
+    const double now = window_.time();
+    // A stall (a dragged window, a breakpoint) must not turn into one huge step.
+    const double step = std::clamp(now - last_, 0.0, 0.1);
+    last_ = now;
+    runtime_.Step(step);
+    window_.SwapBuffers();
+    return true;
+  }
+
+  PointerSample SamplePointer(const PointerState& pointer) {
+    sample_.position = pointer.position;
+    if (releaseNext_) {
+      sample_.down = false;  // the second half of a click quicker than a frame
+      releaseNext_ = false;
+    } else if (pointer.pressed && pointer.released && !pointer.held) {
+      sample_.down = true;
+      releaseNext_ = true;
+    } else {
+      sample_.down = pointer.held;
+    }
+    return sample_;
+  }
+
+  // Only the last frame is drawn: the picture does not depend on earlier draws.
+  bool RunScreenshotFrame(int& status) {
+    const int64_t frames = std::max<int64_t>(options_.frames.value_or(1), 1);
+    if (framesRun_ >= frames) {
+      if (!written_) status = WriteScreenshot();
+      written_ = true;
+      return false;
+    }
+    const bool last = ++framesRun_ == frames;
+    const int width = static_cast<int>(runtime_.screenSize().x);
+    const int height = static_cast<int>(runtime_.screenSize().y);
+    runtime_.SetDrawHook(last ? std::function<void()>([=, this] { drawer_.Draw(width, height); })
+                              : nullptr);
+    scripted_.RunFrame();
+    runtime_.SetDrawHook(nullptr);
+    return true;
+  }
+
+  int WriteScreenshot() {
+    std::string error;
+    if (!WritePng(*options_.screenshot, renderer_.frame_width(), renderer_.frame_height(),
+                  renderer_.ReadPixels(), error)) {
+      Log::Error("could not write the screenshot " + *options_.screenshot + ": " + error);
+      return kScreenshotNotWritten;
+    }
+    Log::Info("screenshot written: " + *options_.screenshot);
+    return 0;
+  }
+
+  Runtime& runtime_;
+  const DesktopRunOptions options_;
+  DesktopWindow window_;
+  GlRenderer renderer_;
+  FrameDrawer drawer_;
+  BackgroundPause background_;
+  HeadlessDriver scripted_;
+  int64_t framesRun_ = 0;
+  double last_ = 0;
+  bool releaseNext_ = false;
+  bool written_ = false;
+  PointerSample sample_;
+};
+
+DesktopDriver::DesktopDriver(Runtime& runtime, DesktopRunOptions options)
+    : impl_(std::make_unique<Impl>(runtime, std::move(options))) {}
+
+DesktopDriver::~DesktopDriver() = default;
+
+DesktopDriver::OpenResult DesktopDriver::Open() {
+  const OpenResult result = impl_->Open();
+  if (result == OpenResult::Failed) {
+    exitStatus_ = 1;
+    impl_.reset();
+  }
+  return result;
 }
 
-}  // namespace
+bool DesktopDriver::RunFrame() {
+  if (!impl_) return false;
+  return impl_->RunFrame(exitStatus_);
+}
 
 std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options,
                               const std::function<bool()>& afterFrame) {
-  DesktopWindow window;
-  WindowOptions windowOptions;
-  windowOptions.visible = !options.screenshot.has_value();
-  if (!window.Open(options.width, options.height, "Suntan", windowOptions)) {
-    Log::Warning("no window: " + window.error());
-    return std::nullopt;
+  DesktopDriver driver(runtime, options);
+  if (driver.Open() == DesktopDriver::OpenResult::NoWindow) return std::nullopt;
+  while (driver.RunFrame() && afterFrame()) {
   }
-  GlRenderer renderer;
-  if (!renderer.Initialize(&DesktopWindow::GetProcAddress, window.gles())) {
-    Log::Error("the OpenGL renderer could not start");
-    return 1;
-  }
-  if (!options.screenshot) {
-    runtime.set_screenSize(Vec2(static_cast<float>(window.framebuffer_width()),
-                                static_cast<float>(window.framebuffer_height())));
-  }
-  return options.screenshot ? RunScreenshot(runtime, options, afterFrame, renderer)
-                            : RunWindow(runtime, options, afterFrame, window, renderer);
+  return driver.exitStatus();
 }
 
 }  // namespace suntan

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/drivers/driver.h"
 #include "platform/drivers/headless/headless_driver.h"
 
 namespace suntan {
@@ -28,9 +30,31 @@ struct DesktopRunOptions {
 inline constexpr int kScreenshotNotWritten = 5;
 
 // Plays the runtime in a window with the OpenGL renderer: the left mouse
-// button is the pointer, Esc quits, F12 saves a screenshot. `afterFrame` runs
-// after every frame; answering false stops. Returns the exit status, or
-// nullopt when no window can be opened (no display).
+// button is the pointer, Esc quits, F12 saves a screenshot. With a screenshot
+// asked for, it runs the scripted frames in a hidden window and writes the
+// last one.
+class DesktopDriver final : public Driver {
+ public:
+  enum class OpenResult { Opened, NoWindow, Failed };
+
+  DesktopDriver(Runtime& runtime, DesktopRunOptions options);
+  ~DesktopDriver() override;
+
+  // NoWindow when there is no display; Failed when the window opened but the
+  // renderer could not start (RunFrame then runs nothing and exitStatus is 1).
+  OpenResult Open();
+
+  bool RunFrame() override;
+  int exitStatus() const override { return exitStatus_; }
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+  int exitStatus_ = 0;
+};
+
+// Opens a DesktopDriver and runs it until it stops or `afterFrame` answers
+// false. Returns the exit status, or nullopt when no window can be opened.
 std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options,
                               const std::function<bool()>& afterFrame);
 

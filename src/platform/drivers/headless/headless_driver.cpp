@@ -11,7 +11,9 @@ void HeadlessDriver::SetScript(std::vector<PointerEvent> events) {
   nextEvent_ = 0;
 }
 
-void HeadlessDriver::RunFrame() {
+bool HeadlessDriver::RunFrame() {
+  if (frameLimit_ && framesRun_ >= *frameLimit_) return false;
+  ++framesRun_;
   const int64_t frame = runtime_.frame() + 1;
   // Several events in one frame: the last position counts, and a down and an
   // up in the same frame still leave the pointer as the last one says.
@@ -24,6 +26,7 @@ void HeadlessDriver::RunFrame() {
   runtime_.SetPointer(sample_);
   runtime_.Step(timeStep_);
   if (afterFrame_) afterFrame_(runtime_.frame());
+  return true;
 }
 
 void HeadlessDriver::Run(int64_t frames) {

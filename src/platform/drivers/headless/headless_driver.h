@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/runtime.h"
+#include "platform/drivers/driver.h"
 
 namespace suntan {
 
@@ -22,7 +24,7 @@ struct PointerEvent {
 
 // Runs the frame loop as fast as it can with a fixed time step and a scripted
 // primary pointer. Deterministic: the same script gives the same run.
-class HeadlessDriver {
+class HeadlessDriver final : public Driver {
  public:
   explicit HeadlessDriver(Runtime& runtime, double timeStep = 1.0 / 60.0)
       : runtime_(runtime), timeStep_(timeStep) {}
@@ -36,7 +38,10 @@ class HeadlessDriver {
     afterFrame_ = std::move(afterFrame);
   }
 
-  void RunFrame();
+  // Stops RunFrame after this many frames in all; none: it never stops.
+  void set_frameLimit(std::optional<int64_t> frames) { frameLimit_ = frames; }
+
+  bool RunFrame() override;
   void Run(int64_t frames);
   // Runs until `done` answers true or `maxFrames` have run; the frames run.
   int64_t RunUntil(const std::function<bool()>& done, int64_t maxFrames);
@@ -48,6 +53,8 @@ class HeadlessDriver {
   size_t nextEvent_ = 0;
   PointerSample sample_;
   std::function<void(int64_t)> afterFrame_;
+  std::optional<int64_t> frameLimit_;
+  int64_t framesRun_ = 0;
 };
 
 }  // namespace suntan

@@ -1,0 +1,281 @@
+#include "app/stencil_bake.h"
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "platform/content/content.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/core/transform.h"
+#include "platform/paint/opening_spray.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
+
+namespace suntan {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+constexpr const char* kCountsField = "currentStencil.characterUVCounts";
+// A laid stencil ends its glide onto the drop target at this scale.
+constexpr float kLaidStencilScale = 1.5f;
+// A hard brush: the opening decides the edge, not the brush.
+const Brush kBakeBrush{0.02f, Color::White(), 0.0f};
+
+struct Placements {
+  std::vector<std::string> characterTemplates;  // by character type
+  std::string characterParent;                  // object paths in the game scene
+  std::string targetPoint;
+  std::string targetContainer;
+  std::string sceneFile;
+  json scene;
+};
+
+std::optional<json> ReadJson(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  json document = json::parse(in, nullptr, false);
+  if (document.is_discarded()) return std::nullopt;
+  return document;
+}
+
+const json* FindComponent(const json& object, const std::string& type) {
+  if (!object.is_object()) return nullptr;
+  if (const auto components = object.find("components");
+      components != object.end() && components->is_array())
+    for (const json& component : *components)
+      if (component.is_object() && component.value("type", "") == type) return &component;
+  if (const auto children = object.find("children");
+      children != object.end() && children->is_array())
+    for (const json& child : *children)
+      if (const json* found = FindComponent(child, type)) return found;
+  return nullptr;
+}
+
+const json* FindComponentInScene(const json& scene, const std::string& type) {
+  if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
+    return nullptr;
+  for (const json& object : scene["objects"])
+    if (const json* found = FindComponent(object, type)) return found;
+  return nullptr;
+}
+
+std::string FieldString(const json* component, const std::string& field, std::string fallback) {
+  if (!component || !component->contains("fields")) return fallback;
+  const json& fields = (*component)["fields"];
+  const auto value = fields.find(field);
+  return value != fields.end() && value->is_string() ? value->get<std::string>() : fallback;
+}
+
+// The scene that sets up levels, and where it puts the character and the
+// laid stencils.
+std::optional<Placements> ReadPlacements(const Content& content, std::vector<LoadError>& errors) {
+  for (const std::string& sceneFile : content.settings().scenes) {
+    std::optional<json> scene = ReadJson(content.folder() / sceneFile);
+    if (!scene) continue;
+    const json* creater = FindComponentInScene(*scene, "LevelCreater");
+    if (!creater) continue;
+    Placements placements;
+    placements.sceneFile = sceneFile;
+    const json fields = creater->value("fields", json::object());
+    for (const json& prefab : fields.value("characterPrefabs", json::array()))
+      if (prefab.is_object() && prefab.contains("template") && prefab["template"].is_string())
+        placements.characterTemplates.push_back(prefab["template"].get<std::string>());
+    placements.characterParent = FieldString(creater, "characterParent", "");
+    const json* interaction = FindComponentInScene(*scene, "InteractionController");
+    placements.targetPoint = FieldString(interaction, "targetStencilPoint", "TargetStencilPoint");
+    placements.targetContainer =
+        FieldString(interaction, "targetStencilContainer", "TargetStencilContainer");
+    placements.scene = std::move(*scene);
+    return placements;
+  }
+  errors.push_back(
+      {content.DisplayName("game.json"), 0, 0, "", "", "scenes",
+       "the bake needs a scene with a LevelCreater that names the character templates"});
+  return std::nullopt;
+}
+
+// Detached objects that stand for the scene objects along `path`, with their
+// authored placements, so a detached copy under the last one sits where the
+// game would put it. nullptr when the path names nothing in the scene.
+GameObject* PlaceAlong(Runtime& runtime, const json& scene, const std::string& path) {
+  Transform* parent = nullptr;
+  const json* level = &scene["objects"];
+  std::stringstream parts(path);
+  std::string name;
+  while (std::getline(parts, name, '/')) {
+    const json* found = nullptr;
+    for (const json& object : *level)
+      if (object.is_object() && object.value("name", "GameObject") == name) {
+        found = &object;
+        break;
+      }
+    if (!found) return nullptr;
+    GameObject& standIn = runtime.CreateTemplateObject(name, parent);
+    const auto vec3 = [&](const char* key, Vec3 fallback) {
+      const json v = found->value(key, json());
+      if (!v.is_array() || v.size() != 3) return fallback;
+      return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    };
+    standIn.transform().SetLocalPosition(vec3("position", Vec3(0)));
+    standIn.transform().SetLocalEulerAngles(vec3("rotation", Vec3(0)));
+    standIn.transform().SetLocalScale(vec3("scale", Vec3(1)));
+    parent = &standIn.transform();
+    static const json kNoChildren = json::array();
+    level = found->contains("children") ? &(*found)["children"] : &kNoChildren;
+  }
+  return parent ? &parent->gameObject() : nullptr;
+}
+
+std::vector<std::string> StencilTemplates(const Content& content) {
+  std::vector<std::string> paths;
+  const fs::path root = content.folder() / std::string(Content::kTemplateFolder);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+    const std::optional<json> document = ReadJson(it->path());
+    if (document && FindComponent(*document, "StencilController") &&
+        FindComponent(*document, "PaintMask"))
+      paths.push_back(fs::relative(it->path(), content.folder()).generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<double> AuthoredCounts(const json& stencilTemplate) {
+  std::vector<double> counts;
+  const json* controller = FindComponent(stencilTemplate, "StencilController");
+  if (!controller) return counts;
+  const json list = controller->value("fields", json::object())
+                        .value("currentStencil", json::object())
+                        .value("characterUVCounts", json::array());
+  for (const json& value : list)
+    if (value.is_number()) counts.push_back(value.get<double>());
+  return counts;
+}
+
+struct Character {
+  PaintableTexture* body = nullptr;
+};
+
+}  // namespace
+
+std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
+                                       std::vector<LoadError>& errors) {
+  const std::vector<std::string> stencils = StencilTemplates(content);
+  if (stencils.empty()) return {};
+  std::optional<Placements> placements = ReadPlacements(content, errors);
+  if (!placements) return {};
+  const std::string sceneName = content.DisplayName(placements->sceneFile);
+  Runtime runtime;
+  runtime.set_registry(&registry);
+
+  GameObject* parent = PlaceAlong(runtime, placements->scene, placements->characterParent);
+  GameObject* target = PlaceAlong(runtime, placements->scene, placements->targetPoint);
+  GameObject* container = PlaceAlong(runtime, placements->scene, placements->targetContainer);
+  if (!parent || !target || !container) {
+    errors.push_back({sceneName, 0, 0, "", "", "",
+                      "the bake cannot find the character's parent '" +
+                          placements->characterParent + "', the drop target '" +
+                          placements->targetPoint + "' or its container '" +
+                          placements->targetContainer + "' among the scene's plain objects"});
+    return {};
+  }
+
+  std::vector<PaintableTexture*> bodies;
+  for (const std::string& path : placements->characterTemplates) {
+    GameObject* original = content.LoadTemplate(runtime, path);
+    GameObject* copy =
+        original ? &CopyDetached(runtime, registry, *original, &parent->transform()) : nullptr;
+    PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
+    if (body) body->PrepareForPainting();
+    if (!body || !body->texture()) {
+      errors.push_back({content.DisplayName(path), 0, 0, "", "PaintableTexture", "",
+                        "the bake needs a character with a paintable texture"});
+      return {};
+    }
+    bodies.push_back(body);
+  }
+
+  std::vector<BakedStencil> baked;
+  for (const std::string& path : stencils) {
+    GameObject* original = content.LoadTemplate(runtime, path);
+    if (!original) continue;  // reported by the loader
+    GameObject& laid = CopyDetached(runtime, registry, *original, &container->transform());
+    laid.transform().SetLocalPosition(target->transform().position());
+    laid.transform().SetRotation(target->transform().rotation());
+    laid.transform().SetLocalScale(Vec3(kLaidStencilScale));
+    const PaintMask* mask = laid.GetComponentInChildren<PaintMask>(true);
+    BakedStencil result{path, original->name(), {}, {}};
+    if (std::optional<json> document = ReadJson(content.folder() / path))
+      result.authored = AuthoredCounts(*document);
+    for (PaintableTexture* body : bodies) {
+      body->Clear();
+      SprayWholeOpening(*body, *mask, kBakeBrush);
+      result.counts.push_back(CountPaintedVertices(*body));
+    }
+    baked.push_back(std::move(result));
+  }
+  return baked;
+}
+
+void WriteBakedCounts(Content& content, const std::vector<BakedStencil>& baked,
+                      std::vector<LoadError>& errors) {
+  static const std::regex kCounts(R"("characterUVCounts"\s*:\s*\[[^\]]*\])");
+  for (const BakedStencil& stencil : baked) {
+    const fs::path file = content.folder() / stencil.templatePath;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string list;
+    for (const int count : stencil.counts)
+      list += (list.empty() ? "" : ", ") + std::to_string(count);
+    const std::string before = text.str();
+    if (!std::regex_search(before, kCounts)) {
+      errors.push_back({content.DisplayName(stencil.templatePath), 0, 0, stencil.objectName,
+                        "StencilController", kCountsField,
+                        "missing: the bake writes the counts into an existing list"});
+      continue;
+    }
+    const std::string after =
+        std::regex_replace(before, kCounts, "\"characterUVCounts\": [" + list + "]",
+                           std::regex_constants::format_first_only);
+    if (after == before) continue;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << after;
+    if (!out)
+      errors.push_back({content.DisplayName(stencil.templatePath), 0, 0, stencil.objectName,
+                        "StencilController", kCountsField, "cannot write the file"});
+  }
+}
+
+std::vector<LoadError> StaleCounts(const Content& content, const std::vector<BakedStencil>& baked) {
+  std::vector<LoadError> errors;
+  for (const BakedStencil& stencil : baked) {
+    const std::string file = content.DisplayName(stencil.templatePath);
+    if (stencil.authored.size() != stencil.counts.size()) {
+      errors.push_back({file, 0, 0, stencil.objectName, "StencilController", kCountsField,
+                        "holds " + std::to_string(stencil.authored.size()) + " counts for " +
+                            std::to_string(stencil.counts.size()) +
+                            " character types (run suntan --bake-stencils)"});
+      continue;
+    }
+    for (size_t i = 0; i < stencil.counts.size(); ++i) {
+      if (stencil.authored[i] == stencil.counts[i]) continue;
+      std::ostringstream message;
+      message << "stale count " << stencil.authored[i] << ": the opening exposes "
+              << stencil.counts[i] << " vertices of character type " << i
+              << " (run suntan --bake-stencils)";
+      errors.push_back({file, 0, 0, stencil.objectName, "StencilController",
+                        std::string(kCountsField) + "[" + std::to_string(i) + "]", message.str()});
+    }
+  }
+  return errors;
+}
+
+}  // namespace suntan

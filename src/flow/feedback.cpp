@@ -1,0 +1,37 @@
+#include "flow/feedback.h"
+
+#include <string>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/services/haptics.h"
+
+namespace suntan::game {
+namespace {
+
+AudioSource* FindSound(Runtime& runtime, std::string_view name) {
+  GameObject* const object = runtime.Find("Sounds/" + std::string(name));
+  return object ? object->GetComponent<AudioSource>() : nullptr;
+}
+
+}  // namespace
+
+void PlaySound(Runtime& runtime, std::string_view name, float pitch) {
+  AudioSource* const source = FindSound(runtime, name);
+  if (!source) return;
+  if (pitch == 1.0f && source->loop) {
+    if (!source->isPlaying()) source->Play();
+    return;
+  }
+  source->PlayOneShot(pitch);
+}
+
+void StopSound(Runtime& runtime, std::string_view name) {
+  if (AudioSource* const source = FindSound(runtime, name)) source->Stop();
+}
+
+void Vibrate(Runtime& runtime, int milliseconds) {
+  if (Haptics* const haptics = runtime.service<Haptics>()) haptics->Vibrate(milliseconds);
+}
+
+}  // namespace suntan::game

@@ -1,0 +1,73 @@
+#include "platform/paint/opening_spray.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/physics/mesh_collider.h"
+
+namespace suntan {
+namespace {
+
+// How far in front of the sheet the spray starts, in the sheet's own units:
+// well clear of a sheet lying on a curved body.
+constexpr float kStandOff = 0.5f;
+
+}  // namespace
+
+void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush) {
+  target.PrepareForPainting();
+  MeshCollider* collider = target.gameObject().GetComponent<MeshCollider>();
+  if (!collider || brush.radius <= 0.0f) return;
+  const Transform& sheet = mask.transform();
+  const Vec3 through = glm::normalize(sheet.TransformDirection(Vec3(0, 0, 1)));
+  const MaskSheet view = mask.Sheet();
+  // Rows half a radius apart, each one stroke from hit to hit: the bands they
+  // paint overlap even where the surface slopes away from the sheet at 60
+  // degrees, which stretches the rows apart on the surface twice over.
+  const Vec3 scale = glm::abs(sheet.lossyScale());
+  const float worldPerLocal = std::max(std::max(scale.x, scale.y), 1e-6f);
+  const float step = brush.radius / 2.0f / worldPerLocal;
+  const int columns = static_cast<int>(std::ceil(mask.size.x / step)) + 1;
+  const int rows = static_cast<int>(std::ceil(mask.size.y / step)) + 1;
+  for (int row = 0; row < rows; ++row) {
+    std::optional<std::pair<Vec3, Vec3>> last;  // hit point and stream origin
+    for (int column = 0; column < columns; ++column) {
+      const Vec3 onSheet(-mask.size.x / 2 + column * mask.size.x / (columns - 1),
+                         -mask.size.y / 2 + row * mask.size.y / (rows - 1), 0.0f);
+      const Vec3 origin = sheet.TransformPoint(onSheet - Vec3(0, 0, kStandOff));
+      RaycastHit hit;
+      if (!collider->Raycast(Ray{origin, through}, kStandOff * 4 * worldPerLocal, hit)) {
+        last.reset();
+        continue;
+      }
+      BrushStroke stroke;
+      stroke.brush = brush;
+      stroke.from = last ? last->first : hit.point;
+      stroke.fromOrigin = last ? last->second : origin;
+      stroke.to = hit.point;
+      stroke.toOrigin = origin;
+      stroke.masks = {view};
+      target.PaintStroke(stroke);
+      last = std::pair{hit.point, origin};
+    }
+  }
+}
+
+int CountPaintedVertices(const PaintableTexture& target) {
+  const MeshCollider* collider = target.gameObject().GetComponent<MeshCollider>();
+  const Mesh* mesh = collider ? collider->collisionMesh() : nullptr;
+  const std::shared_ptr<Texture> painted = target.texture();
+  if (!mesh || !painted) return 0;
+  const Texture& unpainted = target.unpainted();
+  int count = 0;
+  for (const Vec2& uv : mesh->uvs)
+    count += !(painted->GetPixelUV(uv.x, uv.y) == unpainted.GetPixelUV(uv.x, uv.y));
+  return count;
+}
+
+}  // namespace suntan

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/paint/brush.h"
+
+namespace suntan {
+
+class PaintableTexture;
+class PaintMask;
+
+// What a sheet exposes of a surface, measured by painting: sprays the whole
+// opening of `mask` onto `target` with the painting code the streams use,
+// from in front of the sheet (its local -Z side) straight through it, in
+// strokes close enough that nothing under the opening is missed. Works on
+// detached objects too (template copies that never run), so tools can measure
+// authored content without starting the game.
+void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush);
+
+// The vertices of the target's mesh whose texel (the texel under the vertex's
+// texture coordinate, as the texture reads it) differs from the unpainted
+// texture.
+int CountPaintedVertices(const PaintableTexture& target);
+
+}  // namespace suntan

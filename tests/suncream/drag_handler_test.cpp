@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include "app/type_registration.h"
+#include "flow/camera_controller.h"
+#include "flow/event_manager.h"
+#include "flow/level_controller.h"
+#include "flow/level_creater.h"
+#include "hud/canvas_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/paint/paint_stream.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_types.h"
+#include "platform/render/skinned_mesh_renderer.h"
+#include "platform/services/preference_store.h"
+#include "platform/ui/ui_types.h"
+#include "stencils/interaction_controller.h"
+#include "stencils/target_stencil_container_controller.h"
+#include "suncream/drag_handler.h"
+
+namespace suntan::game::testing {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The bottle as the game scene places it, under the zoomed-in camera, over a
+// floor the stream can hit, with one laid stencil and the controllers it
+// talks to. The pointer is driven by hand, frame by frame.
+struct BottleWorld {
+  BottleWorld() {
+    Log::SetEchoToStderr(false);
+    RegisterRenderTypes(registry);
+    RegisterUiTypes(registry);
+    RegisterGameTypes(registry);
+    runtime.set_registry(&registry);
+    runtime.SetService(
+        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    InstallPointerHitTest(runtime);
+    runtime.BuildScene([this] { Build(); });
+    canvas->currentLevel = 1;
+    Frames(1);
+  }
+  ~BottleWorld() { Log::SetEchoToStderr(true); }
+
+  void Build() {
+    runtime.CreateObject("EventManager").AddComponent<EventManager>();
+    level = runtime.CreateObject("LevelController").AddComponent<LevelController>();
+    canvas = runtime.CreateObject("Canvas").AddComponent<CanvasController>();
+    creater = runtime.CreateObject("LevelCreater").AddComponent<LevelCreater>();
+
+    GameObject& cameraObject = runtime.CreateObject("MainCamera");
+    cameraObject.set_tag("MainCamera");
+    cameraObject.transform().SetLocalPosition(Vec3(0, 2.1f, -1.9f));
+    cameraObject.transform().SetLocalEulerAngles(Vec3(42, 0, 0));
+    camera = cameraObject.AddComponent<Camera>();
+
+    GameObject& space = runtime.CreateObject("SunCreamSpace");
+    space.transform().SetLocalPosition(Vec3(0, 1.7f, 0));
+    space.transform().SetLocalEulerAngles(Vec3(90, 0, 0));
+    bottle = &runtime.CreateObject("SunCream", &space.transform());
+    bottle->transform().SetLocalPosition(Vec3(0.35f, -0.3f, 0.55f));
+    bottle->transform().SetLocalEulerAngles(Vec3(-90, 0, 0));
+    auto mesh = std::make_shared<Mesh>(Mesh::Box(Vec3(0.1f)));
+    mesh->blendShapes.push_back({"Squeeze", std::vector<Vec3>(mesh->vertex_count()), {}});
+    bottle->AddComponent<SkinnedMeshRenderer>()->mesh = mesh;
+    bottleCollider = bottle->AddComponent<BoxCollider>();
+    bottleCollider->size = Vec3(0.14f, 0.3f, 0.14f);
+    drag = bottle->AddComponent<DragHandler>();
+    particle = &runtime.CreateObject("Particle", &bottle->transform());
+    particle->transform().SetLocalPosition(Vec3(0, 0.2f, 0));
+    particle->SetActive(false);
+    marker = particle->AddComponent<ParticleController>();
+    marker->set_enabled(false);
+    marker->distance = 0.01f;
+    stream = particle->AddComponent<PaintStream>();
+    stream->set_enabled(false);
+    circle = &runtime.CreateObject("CreamMarker");
+    circle->SetActive(false);
+    marker->circle = circle;
+    drag->particle = particle;
+    drag->circle = circle;
+    drag->sunCreamSpeed = 100;
+
+    GameObject& floor = runtime.CreateObject("Floor");
+    floor.transform().SetLocalPosition(Vec3(0, 0.6f, 0));
+    floor.AddComponent<BoxCollider>()->size = Vec3(10, 0.2f, 10);
+
+    GameObject& cameras = runtime.CreateObject("CameraController");
+    cameras.AddComponent<CameraController>()->sunCreamCollider = bottleCollider;
+
+    GameObject& container = runtime.CreateObject("TargetStencilContainer");
+    container.AddComponent<TargetStencilContainerController>();
+    laidStencil = &runtime.CreateObject("LaidStencil", &container.transform());
+    laidCollider = laidStencil->AddComponent<BoxCollider>();
+
+    auto* interaction = runtime.CreateObject("Interaction").AddComponent<InteractionController>();
+    interaction->set_enabled(false);  // only its hand-off is wanted here
+    interaction->currentStencilObject = laidStencil;
+  }
+
+  Vec2 BottleOnScreen() const {
+    return Vec2(camera->WorldToScreenPoint(bottle->transform().position()));
+  }
+  void Frames(const int count) {
+    for (int i = 0; i < count; ++i) {
+      runtime.SetPointer(pointer);
+      runtime.Step(kFrame);
+    }
+  }
+  void Seconds(const double seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame))); }
+  void Press() {
+    pointer = {true, BottleOnScreen()};
+    Frames(1);
+  }
+  void MoveBy(const Vec2& pixels) {
+    pointer.position += pixels;
+    Frames(1);
+  }
+  void Release() {
+    pointer.down = false;
+    Frames(1);
+  }
+  // Frames until the bottle is back where it was pressed.
+  int RunHome() {
+    int frames = 0;
+    while (glm::length(bottle->transform().localPosition() - drag->startPos) > 0 && frames < 600) {
+      Frames(1);
+      ++frames;
+    }
+    return frames;
+  }
+
+  bool StreamShown() const {
+    return particle->activeSelf() && marker->enabled() && stream->enabled();
+  }
+  float CreamBlend() const {
+    return bottle->GetComponent<SkinnedMeshRenderer>()->GetBlendShapeWeight(0);
+  }
+  int swipes() const { return creater->usedStencilCount; }
+
+  Runtime runtime;
+  TypeRegistry registry;
+  ScopedLogSink sink{[](LogLevel, std::string_view) {}};
+  PointerSample pointer;
+
+  Ref<LevelController> level;
+  Ref<CanvasController> canvas;
+  Ref<LevelCreater> creater;
+  Ref<Camera> camera;
+  Ref<GameObject> bottle;
+  Ref<BoxCollider> bottleCollider;
+  Ref<DragHandler> drag;
+  Ref<GameObject> particle;
+  Ref<ParticleController> marker;
+  Ref<PaintStream> stream;
+  Ref<GameObject> circle;
+  Ref<GameObject> laidStencil;
+  Ref<BoxCollider> laidCollider;
+};
+
+TEST(SunCreamBottle, APressTiltsItAndTheDragLiftsItOntoThePaintingPlane) {
+  struct Case {
+    int currentLevel;
+    GameStates whileDragged;
+  };
+  for (const Case c : {Case{1, GameStates::SunCreamPaint}, Case{0, GameStates::StencilPuzzle}}) {
+    SCOPED_TRACE(c.currentLevel);
+    BottleWorld world;
+    world.canvas->currentLevel = c.currentLevel;
+    world.level->currentGameState = GameStates::StencilPuzzle;
+    world.bottle->transform().SetLocalPosition(Vec3(0.35f, -0.3f, 0.3f));
+    const Vec3 home = world.bottle->transform().localPosition();
+    world.Press();
+    ASSERT_TRUE(world.drag->isDragging);
+    EXPECT_EQ(world.drag->startPos, home);
+    EXPECT_FALSE(world.laidCollider->enabled()) << "laid stencils cannot be pressed meanwhile";
+    EXPECT_TRUE(world.drag->rotate.running());
+    const Vec3 lifted = world.bottle->transform().localPosition();
+    EXPECT_NEAR(lifted.x, home.x, 1e-4f);
+    EXPECT_NEAR(lifted.y, home.y + world.drag->objectUpDistance, 1e-4f);
+    EXPECT_EQ(lifted.z, 0.55f);
+    EXPECT_EQ(world.level->currentGameState, c.whileDragged);
+
+    world.MoveBy(Vec2(-60, 80));
+    EXPECT_LT(world.bottle->transform().localPosition().x, lifted.x);
+    EXPECT_GT(world.bottle->transform().localPosition().y, lifted.y);
+    world.Seconds(5);
+    EXPECT_FALSE(world.drag->rotate.running());
+    EXPECT_TRUE(
+        Approximately(world.bottle->transform().localRotation(), FromEuler(Vec3(90, 35, 60))));
+
+    world.Release();
+    EXPECT_EQ(world.level->currentGameState, GameStates::StencilPuzzle);
+    EXPECT_TRUE(world.laidCollider->enabled());
+    world.RunHome();
+    world.Seconds(5);
+    EXPECT_EQ(world.bottle->transform().localPosition(), home) << "back to the z it had";
+    EXPECT_TRUE(
+        Approximately(world.bottle->transform().localRotation(), FromEuler(Vec3(-90, 0, 0))));
+    EXPECT_TRUE(world.bottleCollider->enabled());
+    EXPECT_EQ(world.swipes(), 0);
+  }
+}
+
+TEST(SunCreamBottle, TheStreamShowsSixTenthsOfASecondIntoAHold) {
+  struct Case {
+    double held;
+    bool videoRecord;
+    bool stream;
+    bool circle;
+  };
+  const Case cases[] = {
+      {0.5, false, false, false},
+      {0.7, false, true, true},
+      {0.7, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    BottleWorld world;
+    world.canvas->isVideoRecord = c.videoRecord;
+    world.Press();
+    world.Seconds(c.held);
+    EXPECT_EQ(world.StreamShown(), c.stream);
+    EXPECT_EQ(world.circle->activeSelf(), c.circle);
+    world.Release();
+    EXPECT_FALSE(world.particle->activeSelf());
+    EXPECT_FALSE(world.marker->enabled());
+    EXPECT_FALSE(world.stream->enabled());
+    EXPECT_FALSE(world.circle->activeSelf());
+    world.Seconds(1);
+    EXPECT_FALSE(world.StreamShown()) << "a late stream routine finds the bottle let go";
+  }
+}
+
+TEST(SunCreamBottle, TheMarkerSitsWhereTheStreamMeetsTheSurface) {
+  BottleWorld world;
+  world.Press();
+  world.Seconds(3);
+  ASSERT_TRUE(world.StreamShown());
+  const Vec3 placed = world.circle->transform().position();
+  EXPECT_NEAR(placed.y, 0.7f + 0.01f, 1e-4f);
+  EXPECT_LT(placed.x, world.particle->transform().position().x) << "the tilted stream leans left";
+}
+
+TEST(SunCreamBottle, TheCreamBlendGrowsInWholeStepsAndStartsAgainAtEveryPress) {
+  BottleWorld world;
+  world.Press();
+  world.Seconds(0.5);
+  const float half = world.CreamBlend();
+  EXPECT_NEAR(half, 50, 2);
+  EXPECT_EQ(half, std::trunc(half));
+  world.Seconds(1);
+  EXPECT_EQ(world.CreamBlend(), 100);
+  EXPECT_FALSE(world.drag->startBlendSunCream.running());
+  world.Release();
+  EXPECT_EQ(world.CreamBlend(), 0);
+  EXPECT_EQ(world.drag->startBlendSunCream, RoutineHandle());
+  world.RunHome();
+  world.Press();
+  world.Seconds(0.2);
+  EXPECT_NEAR(world.CreamBlend(), 20, 2);
+}
+
+TEST(SunCreamBottle, APressWithAFullSliderIsIgnoredButItsReleaseStillActs) {
+  BottleWorld world;
+  world.canvas->sliderValue = 1;
+  world.level->currentGameState = GameStates::SunCreamPaint;
+  const Vec3 home = world.bottle->transform().localPosition();
+  world.Press();
+  EXPECT_FALSE(world.drag->isDragging);
+  EXPECT_FALSE(world.drag->rotate.running());
+  EXPECT_EQ(world.bottle->transform().localPosition(), home);
+  world.Seconds(1);
+  EXPECT_FALSE(world.StreamShown());
+  world.Release();
+  EXPECT_EQ(world.level->currentGameState, GameStates::StencilPuzzle);
+  EXPECT_TRUE(world.laidCollider->enabled());
+  EXPECT_FALSE(world.bottleCollider->enabled()) << "not again for this stencil";
+}
+
+// The slider is full from `fullAfter` seconds after the bottle is home.
+TEST(SunCreamBottle, TheSwipeAwayStartsHalfASecondAfterHomeOrAtTheSecondCheck) {
+  struct Case {
+    double fullAfter;  // < 0: full already at the release
+    double swipedAt;   // seconds after home; < 0: never
+  };
+  const Case cases[] = {{-1, 0.5}, {0.3, 0.5}, {0.7, 1.5}, {1.2, 1.5}, {1.6, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fullAfter);
+    BottleWorld world;
+    world.Press();
+    world.Seconds(0.5);
+    if (c.fullAfter < 0) world.canvas->sliderValue = 1;
+    world.Release();
+    world.RunHome();
+    double t = 0;
+    double swipedAt = -1;
+    while (t < 3) {
+      if (c.fullAfter >= 0 && t >= c.fullAfter) world.canvas->sliderValue = 1;
+      world.Frames(1);
+      t += kFrame;
+      if (swipedAt < 0 && world.swipes() > 0) swipedAt = t;
+    }
+    if (c.swipedAt < 0) {
+      EXPECT_EQ(world.swipes(), 0);
+    } else {
+      EXPECT_NEAR(swipedAt, c.swipedAt, 2.5 * kFrame);
+      EXPECT_EQ(world.swipes(), 1);
+    }
+  }
+}
+
+TEST(SunCreamBottle, TwoGlidesHomeSwipeOneStencilAwayOnce) {
+  BottleWorld world;
+  world.Press();
+  world.Seconds(0.3);
+  world.Release();
+  world.Frames(1);
+  world.Press();  // while the first glide is still under way
+  world.canvas->sliderValue = 1;
+  world.Release();
+  world.Seconds(3);
+  EXPECT_EQ(world.swipes(), 1);
+
+  GameObject& next = world.runtime.CreateObject("NextStencil");
+  InteractionController::instance->currentStencilObject = &next;
+  world.canvas->sliderValue = 0;
+  world.bottleCollider->set_enabled(true);
+  world.Press();
+  world.canvas->sliderValue = 1;
+  world.Release();
+  world.Seconds(3);
+  EXPECT_EQ(world.swipes(), 2) << "the next stencil is swiped away in its turn";
+}
+
+}  // namespace
+}  // namespace suntan::game::testing

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the browser build and its test need, when any is missing:
+# Debian's Emscripten with the JavaScript parser its optimiser loads, Node.js,
+# npm, Chromium, and the SVG converter for the page's icons. With --test it
+# also installs the test's npm packages (tests/web). Run by ./check and by
+# ./play --web; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# A command, or the file a package leaves, for each package.
+declare -A provides=(
+  [emscripten]=/usr/bin/em++
+  [node-acorn]=/usr/share/nodejs/acorn/package.json
+  [nodejs]=/usr/bin/node
+  [npm]=/usr/bin/npm
+  [chromium]=/usr/bin/chromium
+  [librsvg2-bin]=/usr/bin/rsvg-convert
+  [gzip]=/usr/bin/gzip
+)
+missing=()
+for package in "${!provides[@]}"; do
+  [ -e "${provides[$package]}" ] || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-}" = "--test" ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+  # The browser comes from Debian; puppeteer-core downloads none.
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
