@@ -21,14 +21,13 @@ void SetActive(const Ref<GameObject>& object, const bool active) {
 }  // namespace
 
 void StageController::Bind(TypeBuilder<StageController>& b) {
-  using S = StageController;
-  b.Field("interactionController", &S::interactionController)
-      .Field("characterController", &S::characterController)
-      .Field("lightEffect", &S::lightEffect)
-      .Field("waitingTime", &S::waitingTime)
-      .Field("stageCompleted", &S::stageCompleted)
-      .Method("ChangeStage", &S::ChangeStage)
-      .Method("DoneStage", &S::DoneStage);
+  SUNTAN_FIELD(b, interactionController);
+  SUNTAN_FIELD(b, characterController);
+  SUNTAN_FIELD(b, lightEffect);
+  SUNTAN_FIELD(b, waitingTime);
+  SUNTAN_FIELD(b, stageCompleted);
+  SUNTAN_METHOD(b, ChangeStage);
+  SUNTAN_METHOD(b, DoneStage);
 }
 
 void StageController::Awake() {

@@ -75,33 +75,32 @@ Vec3 CameraRelative(const Camera& camera, const Vec2 pointer, const float depth)
 }  // namespace
 
 void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
-  using I = InteractionController;
-  b.Field("targetStencilContainer", &I::targetStencilContainer)
-      .Field("targetStencilPoint", &I::targetStencilPoint)
-      .Field("stencilContainer", &I::stencilContainer)
-      .Field("sunCreamStartPos", &I::sunCreamStartPos)
-      .Field("slideStencils", &I::slideStencils)
-      .Field("movableStencil", &I::movableStencil)
-      .Field("movableSunCream", &I::movableSunCream)
-      .Field("timer", &I::timer)
-      .Field("stencilSwipeSpeed", &I::stencilSwipeSpeed)
-      .Field("stencilMoveTargetSpeed", &I::stencilMoveTargetSpeed)
-      .Field("stencilMoveEndSpeed", &I::stencilMoveEndSpeed)
-      .Field("slideSpeed", &I::slideSpeed)
-      .Field("targetStencilDistance", &I::targetStencilDistance)
-      .Field("sliderInteractionTime", &I::sliderInteractionTime)
-      .Field("stencilUpDistance", &I::stencilUpDistance)
-      .Field("fingerOffset", &I::fingerOffset)
-      .Field("currentStencil", &I::currentStencil)
-      .Field("isDropped", &I::isDropped)
-      .Field("currentStencilObject", &I::currentStencilObject)
-      .Field("endStencilPoint", &I::endStencilPoint)
-      .Field("referance", &I::referance)
-      .Field("destroyStencilContainer", &I::destroyStencilContainer)
-      .Field("swipeStencil", &I::swipeStencil)
-      .Field("currentSwipe", &I::currentSwipe)
-      .Method("SwipeStencil", &I::SwipeStencil)
-      .Method("MoveStencilToEndPoint", &I::MoveStencilToEndPoint);
+  SUNTAN_FIELD(b, targetStencilContainer);
+  SUNTAN_FIELD(b, targetStencilPoint);
+  SUNTAN_FIELD(b, stencilContainer);
+  SUNTAN_FIELD(b, sunCreamStartPos);
+  SUNTAN_FIELD(b, slideStencils);
+  SUNTAN_FIELD(b, movableStencil);
+  SUNTAN_FIELD(b, movableSunCream);
+  SUNTAN_FIELD(b, timer);
+  SUNTAN_FIELD(b, stencilSwipeSpeed);
+  SUNTAN_FIELD(b, stencilMoveTargetSpeed);
+  SUNTAN_FIELD(b, stencilMoveEndSpeed);
+  SUNTAN_FIELD(b, slideSpeed);
+  SUNTAN_FIELD(b, targetStencilDistance);
+  SUNTAN_FIELD(b, sliderInteractionTime);
+  SUNTAN_FIELD(b, stencilUpDistance);
+  SUNTAN_FIELD(b, fingerOffset);
+  SUNTAN_FIELD(b, currentStencil);
+  SUNTAN_FIELD(b, isDropped);
+  SUNTAN_FIELD(b, currentStencilObject);
+  SUNTAN_FIELD(b, endStencilPoint);
+  SUNTAN_FIELD(b, referance);
+  SUNTAN_FIELD(b, destroyStencilContainer);
+  SUNTAN_FIELD(b, swipeStencil);
+  SUNTAN_FIELD(b, currentSwipe);
+  SUNTAN_METHOD(b, SwipeStencil);
+  SUNTAN_METHOD(b, MoveStencilToEndPoint);
 }
 
 void InteractionController::Awake() {

@@ -31,13 +31,12 @@ class ReferanceController : public Component {
   void StopColorChange();
 
   static void Bind(TypeBuilder<ReferanceController>& b) {
-    using R = ReferanceController;
-    b.Field("duration", &R::duration)
-        .Field("smoothness", &R::smoothness)
-        .Field("startColorAlpha", &R::startColorAlpha)
-        .Field("currentColor", &R::currentColor)
-        .Method("StartColorChange", &R::StartColorChange)
-        .Method("StopColorChange", &R::StopColorChange);
+    SUNTAN_FIELD(b, duration);
+    SUNTAN_FIELD(b, smoothness);
+    SUNTAN_FIELD(b, startColorAlpha);
+    SUNTAN_FIELD(b, currentColor);
+    SUNTAN_METHOD(b, StartColorChange);
+    SUNTAN_METHOD(b, StopColorChange);
   }
 
  private:

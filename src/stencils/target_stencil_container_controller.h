@@ -21,9 +21,8 @@ class TargetStencilContainerController : public Component {
   float ControlTargetStencil();
 
   static void Bind(TypeBuilder<TargetStencilContainerController>& b) {
-    using T = TargetStencilContainerController;
-    b.Method("SetActiveStencilCollider", &T::SetActiveStencilCollider)
-        .Method("ControlTargetStencil", &T::ControlTargetStencil);
+    SUNTAN_METHOD(b, SetActiveStencilCollider);
+    SUNTAN_METHOD(b, ControlTargetStencil);
   }
 };
 
