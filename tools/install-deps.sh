@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libglm-dev libtinygltf-dev
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libgles-dev
   libopenal-dev
-  xvfb xauth
+  xvfb xauth clang-format
 )
 
 missing=()

@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/stencil_bake.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
-#include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/headless/headless_driver.h"
@@ -105,30 +105,23 @@ class GameSession {
               std::ostream* trace, std::vector<Watch> watches, std::ostream& err)
       : content_(content), err_(err) {
     const fs::path saveDir = ResolveSaveDir(options.saveDir);
-    preferences_ = std::make_shared<PreferenceStore>(
+    services_.preferences = std::make_shared<PreferenceStore>(
         std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
-    analytics_ = std::make_shared<Analytics>(saveDir);
-    social_ = std::make_shared<SocialSdk>();
-    runtime_.set_registry(&registry);
-    runtime_.SetService(preferences_);
-    runtime_.SetService(analytics_);
-    runtime_.SetService(social_);
-    runtime_.SetService(content.sharedAssets());
+    services_.analytics = std::make_shared<Analytics>(saveDir);
+    services_.social = std::make_shared<SocialSdk>();
     // Silent until a visible window opens the sound card: headless runs and
     // screenshots never depend on the machine's sound.
-    runtime_.SetService(std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>()));
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
     const GameSettings& settings = content.settings();
     runtime_.set_screenSize(options.screenWidth ? Vec2(static_cast<float>(*options.screenWidth),
                                                        static_cast<float>(*options.screenHeight))
                                                 : settings.referenceScreen);
     runtime_.time().set_targetFrameRate(settings.frameRate);
-    // The SDK answers inside Poll, once a frame, on the main thread.
-    runtime_.AddFrameHook([social = social_.get()] { social->Poll(); }, nullptr);
-    InstallRuntimeModules(runtime_);
+    WireGameRuntime(runtime_, registry, content, services_);
     if (trace) {
       trace_ = std::make_unique<TraceRecorder>(*trace, runtime_, registry, content.assets(),
                                                std::move(watches));
-      trace_->Observe(preferences_.get(), analytics_.get());
+      trace_->Observe(services_.preferences.get(), services_.analytics.get());
     }
     content.AddSceneObserver([this](int index, bool built) {
       if (!trace_) return;
@@ -137,7 +130,6 @@ class GameSession {
       trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(),
                           built);
     });
-    content.Install(runtime_);
     reported_ = content.errors().size();
   }
 
@@ -151,7 +143,7 @@ class GameSession {
 
   // Between frames: saves, the trace line, and a stop on a content error.
   bool AfterFrame() {
-    preferences_->Flush();
+    services_.preferences->Flush();
     if (trace_) trace_->WriteFrame();
     return CheckContent();
   }
@@ -179,9 +171,7 @@ class GameSession {
 
   Content& content_;
   std::ostream& err_;
-  std::shared_ptr<PreferenceStore> preferences_;
-  std::shared_ptr<Analytics> analytics_;
-  std::shared_ptr<SocialSdk> social_;
+  GameServices services_;
   Runtime runtime_;
   std::unique_ptr<TraceRecorder> trace_;
   size_t reported_ = 0;

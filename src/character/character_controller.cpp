@@ -1,45 +1,104 @@
 #include "character/character_controller.h"
 
+#include <array>
+#include <cmath>
+
 #include "flow/camera_controller.h"
 #include "flow/level_controller.h"
+#include "flow/level_creater.h"
+#include "flow/services.h"
+#include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/paint/gradual_fade.h"
+#include "platform/render/animator.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
 
+constexpr int kSwimSuitShapes = 4;
+constexpr std::array<float, kSwimSuitShapes> kSwimSuitOff = {100, 60, 0, 100};
+constexpr std::array<float, kSwimSuitShapes> kSwimSuitPlayBlend = {0, 0, 0, 100};
+constexpr float kPropMoveWait = 0.5f;
+constexpr float kLevelSliderWait = 0.5f;
+constexpr float kFadeTime = 1.5f;
+constexpr float kFinishCameraMoveTime = 1.1f;
+constexpr float kTurnToFrontRate = 3;
+
 // Camera to the stencil view and the stencil background in, after half a second.
 void OpenStencilStage(CameraController& cameras) {
   cameras.MoveObject(cameras.camera, cameras.zoomInRef, cameras.moveCamera, cameras.camMoveTime,
-                     0.5f);
+                     kPropMoveWait);
   cameras.MoveObject(cameras.stencilBG, cameras.stencilsBGIn, cameras.moveStencilsBG,
-                     cameras.stencilsBGMoveTime, 0.5f);
+                     cameras.stencilsBGMoveTime, kPropMoveWait);
+}
+
+Routine SlideLevelSliderIn() {
+  const CanvasController* canvas = CanvasController::instance.get();
+  return CanvasController::GoToTargetPosition(
+      canvas && canvas->levelSlider ? canvas->levelSlider->GetComponent<RectTransform>() : nullptr,
+      Vec3(0));
+}
+
+// One frame of a swimsuit shape's blend: `j` moves towards `target` and the
+// shape takes its whole-number part. False once the shape stands on its target
+// (or the swimsuit has no such shape), so the next shape goes on in this frame.
+bool StepSwimSuitShape(SkinnedMeshRenderer* swimSuit, const int shape, const float target, float& j,
+                       const float maxStep) {
+  if (!swimSuit || shape >= swimSuit->blendShapeCount()) return false;
+  if (swimSuit->GetBlendShapeWeight(shape) == target) return false;
+  j = MoveTowards(j, target, maxStep);
+  swimSuit->SetBlendShapeWeight(shape, std::trunc(j));
+  return true;
+}
+
+void SetGradualFade(const Ref<GameObject>& body, const bool on) {
+  if (GradualFade* fade = body ? body->GetComponent<GradualFade>() : nullptr) fade->set_enabled(on);
 }
 
 }  // namespace
 
-void CharacterController::Bind(TypeBuilder<CharacterController>& b) {
-  using C = CharacterController;
-  b.Field("body", &C::body)
-      .Field("uVHandler", &C::uVHandler)
-      .Field("swimSuitBlendTime", &C::swimSuitBlendTime)
-      .Field("swimSuitSpeed", &C::swimSuitSpeed)
-      .Field("gameSwimSuit", &C::gameSwimSuit)
-      .Field("finishSwimSuit", &C::finishSwimSuit)
-      .Field("hairRender", &C::hairRender)
-      .Field("swimSuitMeshRenderer", &C::swimSuitMeshRenderer)
-      .Field("finishSwimSuitRender", &C::finishSwimSuitRender)
-      .Method("BlendSwimSuit", &C::BlendSwimSuit)
-      .Method("StartGameMale", &C::StartGameMale)
-      .Method("ResetSwimSuit", &C::ResetSwimSuit)
-      .Method("StartAnimation", &C::StartAnimation);
-}
-
 void CharacterController::Start() {
   cameraController = CameraController::instance;
+}
+
+void CharacterController::BlendSwimSuit() {
+  if (WasStarted(startBlendSwimSuit)) return;
+  startBlendSwimSuit = StartRoutine(StartBlendSwimSuit());
+  if (CanvasController* canvas = CanvasController::instance.get()) canvas->StopTutorial();
+}
+
+Routine CharacterController::StartBlendSwimSuit() {
+  for (int shape = 0; shape < kSwimSuitShapes; ++shape) {
+    float j = 0;
+    while (StepSwimSuitShape(swimSuitMeshRenderer.get(), shape, kSwimSuitOff[shape], j,
+                             time().deltaTime() * swimSuitSpeed))
+      co_await NextFrame{};
+  }
+  if (LevelController* level = LevelController::instance.get())
+    level->currentGameState = GameStates::StencilPuzzle;
+  const CanvasController* canvas = CanvasController::instance.get();
+  if (canvas && canvas->currentLevel == 0 && Preferences(runtime()).GetInt("DragStencil") != 1) {
+    if (EventManager* events = EventManager::instance.get())
+      events->StartTutorial(TutorialTypes::DragStencil);
+  }
+  if (CameraController* cameras = cameraController.get()) OpenStencilStage(*cameras);
+  co_await Seconds{kLevelSliderWait};
+  StartRoutine(SlideLevelSliderIn());
+}
+
+Routine CharacterController::PlayBlendSwimSuit() {
+  for (int shape = 0; shape < kSwimSuitShapes; ++shape) {
+    float j = 0;
+    while (StepSwimSuitShape(swimSuitMeshRenderer.get(), shape, kSwimSuitPlayBlend[shape], j,
+                             time().deltaTime() * swimSuitSpeed * 2))
+      co_await NextFrame{};
+  }
 }
 
 void CharacterController::StartGameMale() {
@@ -53,34 +112,75 @@ Routine CharacterController::_StartGameMale() {
   if (LevelController* level = LevelController::instance.get())
     level->currentGameState = GameStates::StencilPuzzle;
   if (CameraController* cameras = cameraController.get()) OpenStencilStage(*cameras);
-  co_await Seconds{0.5f};
-  const CanvasController* canvas = CanvasController::instance.get();
-  if (canvas && canvas->levelSlider) {
-    StartRoutine(CanvasController::GoToTargetPosition(
-        canvas->levelSlider->GetComponent<RectTransform>(), Vec3(0)));
+  co_await Seconds{kLevelSliderWait};
+  StartRoutine(SlideLevelSliderIn());
+}
+
+Routine CharacterController::StartBodyChanging() {
+  if (UVHandler* measurer = uVHandler.get()) co_await StartRoutine(measurer->CheckTextureCo());
+  SetGradualFade(body, true);
+  co_await StartRoutine(StopGraduallyFade());
+  StageController* stages = StageController::instance.get();
+  if (stages && stages->stageCompleted) {
+    if (UVHandler* measurer = uVHandler.get()) measurer->StopCheckTexture();
+    stages->DoneStage();
   }
 }
 
-void CharacterController::BlendSwimSuit() {}
-Routine CharacterController::StartBlendSwimSuit() {
-  co_return;
-}
-Routine CharacterController::StartBodyChanging() {
-  co_return;
-}
 Routine CharacterController::StopGraduallyFade() {
-  co_return;
+  co_await Seconds{kFadeTime};
+  SetGradualFade(body, false);
 }
-void CharacterController::ResetSwimSuit() {}
+
+void CharacterController::ResetSwimSuit() {
+  if (SkinnedMeshRenderer* swimSuit = swimSuitMeshRenderer.get()) {
+    for (int shape = 0; shape < kSwimSuitShapes; ++shape) swimSuit->SetBlendShapeWeight(shape, 0);
+  }
+  if (gameSwimSuit) gameSwimSuit->SetActive(false);
+  if (finishSwimSuit) finishSwimSuit->SetActive(true);
+}
+
 Routine CharacterController::DoneEndActions() {
-  co_return;
+  if (UVHandler* measurer = uVHandler.get()) co_await StartRoutine(measurer->ShowBodyTattoo());
+  StartAnimation();
 }
-void CharacterController::StartAnimation() {}
-Routine CharacterController::PlayAnimation(std::string) {
-  co_return;
+
+void CharacterController::StartAnimation() {
+  if (CameraController* cameras = cameraController.get())
+    cameras->MoveObject(cameras->camera, cameras->zoomOutFinishRef, cameras->moveCamera,
+                        kFinishCameraMoveTime, 0);
+  LevelCreater* creater = LevelCreater::instance.get();
+  const Level* level = creater ? creater->CurrentLevel() : nullptr;
+  if (level && !level->isMale) ResetSwimSuit();
+  StartRoutine(PlayAnimation(Score() * 100 > 0 ? "Happy" : "Sad"));
 }
-Routine CharacterController::PlayBlendSwimSuit() {
-  co_return;
+
+Routine CharacterController::PlayAnimation(const std::string animationName) {
+  const Quat front = Identity();
+  if (Animator* animator = gameObject().GetComponent<Animator>()) {
+    animator->set_enabled(true);
+    animator->SetTrigger(animationName);
+  }
+  bool confettiMade = false;
+  while (!Approximately(transform().localRotation(), front)) {
+    transform().SetLocalRotation(
+        Slerp(transform().localRotation(), front, time().deltaTime() * kTurnToFrontRate));
+    if (transform().localRotation().x < 1 && !confettiMade) {
+      if (Score() > 0) MakeConfetti();
+      confettiMade = true;
+    }
+    co_await NextFrame{};
+  }
+}
+
+float CharacterController::Score() {
+  TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
+  return container ? container->ControlTargetStencil() : 0;
+}
+
+void CharacterController::MakeConfetti() {
+  const CanvasController* canvas = CanvasController::instance.get();
+  if (canvas && canvas->confetti) runtime().Instantiate(*canvas->confetti, nullptr);
 }
 
 }  // namespace suntan::game

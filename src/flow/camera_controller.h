@@ -2,12 +2,10 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/transform.h"
-
-namespace suntan {
-class BoxCollider;
-}
+#include "platform/physics/box_collider.h"
 
 namespace suntan::game {
 
@@ -34,6 +32,23 @@ class CameraController : public Component {
   Ref<GameObject> stencilBG;
   Ref<GameObject> sunCream;
   Ref<BoxCollider> sunCreamCollider;
+
+  static void Bind(TypeBuilder<CameraController>& b) {
+    SUNTAN_FIELD(b, zoomInRef);
+    SUNTAN_FIELD(b, zoomOutRef);
+    SUNTAN_FIELD(b, zoomOutFinishRef);
+    SUNTAN_FIELD(b, sunCreamIn);
+    SUNTAN_FIELD(b, sunCreamOut);
+    SUNTAN_FIELD(b, stencilsBGIn);
+    SUNTAN_FIELD(b, stencilsBGOut);
+    SUNTAN_FIELD(b, camMoveTime);
+    SUNTAN_FIELD(b, stencilsBGMoveTime);
+    SUNTAN_FIELD(b, sunCreamMoveTime);
+    SUNTAN_FIELD(b, camera);
+    SUNTAN_FIELD(b, stencilBG);
+    SUNTAN_FIELD(b, sunCream);
+    SUNTAN_FIELD(b, sunCreamCollider);
+  }
 
   void Awake() override;
   void OnDestroy() override;

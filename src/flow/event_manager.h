@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace suntan::game {
 
@@ -29,6 +30,18 @@ class EventManager : public Component {
   void FinishLevel(bool isWin);
   void ClickNextButton();
   void ClickRestartButton();
+
+  // Subscribers reach `instance` in their own creation step.
+  static constexpr int kOrder = -100;
+  static void Bind(TypeBuilder<EventManager>& b) {
+    b.Order(kOrder);
+    SUNTAN_METHOD(b, StartTutorial);
+    SUNTAN_METHOD(b, EndTutorial);
+    SUNTAN_METHOD(b, StartLevel);
+    SUNTAN_METHOD(b, FinishLevel);
+    SUNTAN_METHOD(b, ClickNextButton);
+    SUNTAN_METHOD(b, ClickRestartButton);
+  }
 };
 
 // What LevelController and CanvasController subscribe, in this order.

@@ -1,36 +1,23 @@
 #pragma once
 
+#include "platform/core/named_enum.h"
+
 namespace suntan::game {
 
-enum class GameStates {
-  Tutorial = 0,
-  Start = 1,
-  TakingOfShirt = 2,
-  StencilPuzzle = 3,
-  SunCreamPaint = 4,
-  SunScreenClock = 5,
-  Finish = 6,
-};
+#define SUNTAN_GAME_STATES(X) \
+  X(Tutorial)                 \
+  X(Start) X(TakingOfShirt) X(StencilPuzzle) X(SunCreamPaint) X(SunScreenClock) X(Finish)
+SUNTAN_NAMED_ENUM(GameStates, SUNTAN_GAME_STATES)
 
 // The names double as the preference keys of the shown-once flags.
-enum class TutorialTypes {
-  Endless = 0,
-  Horizontal = 1,
-  SwipeSwimSuit = 2,
-  DragStencil = 3,
-  DragSunCream = 4,
-  SwipeStencil = 5,
-  None = 6,
-};
+#define SUNTAN_TUTORIAL_TYPES(X) \
+  X(Endless) X(Horizontal) X(SwipeSwimSuit) X(DragStencil) X(DragSunCream) X(SwipeStencil) X(None)
+SUNTAN_NAMED_ENUM(TutorialTypes, SUNTAN_TUTORIAL_TYPES)
 
-enum class TutorialStates {
-  Start = 0,
-  End = 1,
-};
+#define SUNTAN_TUTORIAL_STATES(X) X(Start) X(End)
+SUNTAN_NAMED_ENUM(TutorialStates, SUNTAN_TUTORIAL_STATES)
 
-enum class FinishTypes {
-  Win = 0,
-  Fail = 1,
-};
+#define SUNTAN_FINISH_TYPES(X) X(Win) X(Fail)
+SUNTAN_NAMED_ENUM(FinishTypes, SUNTAN_FINISH_TYPES)
 
 }  // namespace suntan::game

@@ -19,8 +19,9 @@ namespace {
 
 constexpr const char* kMaterialIndexKey = "MaterialIndex";
 constexpr const char* kMaterialIndexMaleKey = "MaterialIndexMale";
-constexpr const char* kTutorialFlags[] = {"SwipeSwimSuit", "DragStencil", "DragSunCream",
-                                          "SwipeStencil"};
+constexpr TutorialTypes kShownOnceTutorials[] = {
+    TutorialTypes::SwipeSwimSuit, TutorialTypes::DragStencil, TutorialTypes::DragSunCream,
+    TutorialTypes::SwipeStencil};
 
 void SetMaterial(MeshRenderer* renderer, std::shared_ptr<Material> material) {
   if (renderer) renderer->SetSharedMaterial(std::move(material));
@@ -104,7 +105,7 @@ void LevelCreater::Start() {
 
 void LevelCreater::StartFirstLevelTutorials() {
   PreferenceStore& store = Preferences(runtime());
-  for (const char* flag : kTutorialFlags) store.SetInt(flag, 0);
+  for (const TutorialTypes tutorial : kShownOnceTutorials) store.SetInt(EnumName(tutorial), 0);
   if (EventManager* events = EventManager::instance.get())
     events->StartTutorial(TutorialTypes::SwipeSwimSuit);
 }

@@ -2,18 +2,14 @@
 
 #include <vector>
 
+#include "character/character_controller.h"
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
-
-namespace suntan {
-class MeshRenderer;
-}
+#include "platform/render/mesh_renderer.h"
 
 namespace suntan::game {
-
-class CharacterController;
 
 // Builds the level the game scene was loaded for: the character, the stencil
 // strip, the material set, the first stage text, the reference pictures and,
@@ -42,6 +38,23 @@ class LevelCreater : public Component {
   void CreateStencils(Level& level);
   void ChangeObjectMaterialsFemale();
   void ChangeObjectMaterialsMale();
+
+  static void Bind(TypeBuilder<LevelCreater>& b) {
+    SUNTAN_FIELD(b, usedStencilCount);
+    SUNTAN_FIELD(b, stencilContainer);
+    SUNTAN_FIELD(b, levels);
+    SUNTAN_FIELD(b, character);
+    SUNTAN_FIELD(b, slideMax);
+    SUNTAN_FIELD(b, characterPrefabs);
+    SUNTAN_FIELD(b, objectMaterialsFemale);
+    SUNTAN_FIELD(b, objectMaterialsMale);
+    SUNTAN_FIELD(b, characterController);
+    SUNTAN_FIELD(b, characterParent);
+    SUNTAN_FIELD(b, beachLounger);
+    SUNTAN_METHOD(b, CreateCharacter);
+    SUNTAN_METHOD(b, ChangeObjectMaterialsFemale);
+    SUNTAN_METHOD(b, ChangeObjectMaterialsMale);
+  }
 
   // The level at a content index; nullptr outside the list.
   Level* LevelAt(int index);

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/named_enum.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/sprite.h"
@@ -12,10 +14,8 @@
 namespace suntan::game {
 
 // Indexes LevelCreater.characterPrefabs and every Stencil.characterUVCounts.
-enum class CharacterType {
-  female_01 = 0,
-  male_01 = 1,
-};
+#define SUNTAN_CHARACTER_TYPES(X) X(female_01) X(male_01)
+SUNTAN_NAMED_ENUM(CharacterType, SUNTAN_CHARACTER_TYPES)
 
 // One stencil. Authored in a level's list (isCorrectStencil, stencilPref),
 // carried by every stencil object's StencilController (characterUVCounts from
@@ -28,6 +28,15 @@ struct Stencil {
   float paintableUVCount = 0;
   float paintedUVCount = 0;
   std::vector<float> characterUVCounts;
+
+  static void Bind(RecordBuilder<Stencil>& b) {
+    SUNTAN_FIELD(b, id);
+    SUNTAN_FIELD(b, isCorrectStencil);
+    SUNTAN_FIELD(b, stencilPref);
+    SUNTAN_FIELD(b, paintableUVCount);
+    SUNTAN_FIELD(b, paintedUVCount);
+    SUNTAN_FIELD(b, characterUVCounts);
+  }
 };
 
 struct Level {
@@ -37,6 +46,15 @@ struct Level {
   float stencilDistance = 0;
   CharacterType characterType = CharacterType::female_01;
   bool isMale = false;
+
+  static void Bind(RecordBuilder<Level>& b) {
+    SUNTAN_FIELD(b, correctStencilCount);
+    SUNTAN_FIELD(b, stencils);
+    SUNTAN_FIELD(b, refImages);
+    SUNTAN_FIELD(b, stencilDistance);
+    SUNTAN_FIELD(b, characterType);
+    SUNTAN_FIELD(b, isMale);
+  }
 };
 
 // One dressing of the character, its hair and the lounger.
@@ -45,6 +63,13 @@ struct ObjectMaterials {
   std::shared_ptr<Mesh> hairStyleMesh;
   std::shared_ptr<Material> swimSuitMat;  // female sets only
   std::shared_ptr<Material> beachLoungerMat;
+
+  static void Bind(RecordBuilder<ObjectMaterials>& b) {
+    SUNTAN_FIELD(b, hairMat);
+    SUNTAN_FIELD(b, hairStyleMesh);
+    SUNTAN_FIELD(b, swimSuitMat);
+    SUNTAN_FIELD(b, beachLoungerMat);
+  }
 };
 
 }  // namespace suntan::game

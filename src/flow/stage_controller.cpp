@@ -1,9 +1,24 @@
 #include "flow/stage_controller.h"
 
 #include "character/character_controller.h"
+#include "flow/camera_controller.h"
+#include "flow/level_creater.h"
+#include "hud/canvas_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/rect_transform.h"
 #include "stencils/interaction_controller.h"
 
 namespace suntan::game {
+namespace {
+
+const Vec3 kLevelSliderAway(0, 150, 0);
+constexpr float kLevelSliderAwayWait = 0.5f;
+
+void SetActive(const Ref<GameObject>& object, const bool active) {
+  if (object) object->SetActive(active);
+}
+
+}  // namespace
 
 void StageController::Bind(TypeBuilder<StageController>& b) {
   using S = StageController;
@@ -24,10 +39,38 @@ void StageController::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void StageController::ChangeStage() {}
-void StageController::DoneStage() {}
+void StageController::ChangeStage() {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  characterController = creater && creater->character
+                            ? creater->character->GetComponent<CharacterController>()
+                            : nullptr;
+  if (InteractionController* interaction = interactionController.get())
+    interaction->MoveStencilToEndPoint();
+  if (CharacterController* character = characterController.get())
+    StartRoutine(character->StartBodyChanging());
+}
+
+void StageController::DoneStage() {
+  if (const CameraController* cameras = CameraController::instance.get()) {
+    for (Transform* prop : cameras->transform().children()) prop->gameObject().SetActive(false);
+  }
+  if (CharacterController* character = characterController.get())
+    StartRoutine(character->DoneEndActions());
+  SetActive(lightEffect, true);
+  if (const CanvasController* canvas = CanvasController::instance.get()) {
+    SetActive(canvas->timer, true);
+    SetActive(canvas->doneButton, false);
+  }
+  StartRoutine(WaitFinishLevel());
+}
+
 Routine StageController::WaitFinishLevel() {
-  co_return;
+  const CanvasController* canvas = CanvasController::instance.get();
+  if (canvas && canvas->levelSlider) {
+    StartRoutine(CanvasController::GoToTargetPosition(
+        canvas->levelSlider->GetComponent<RectTransform>(), kLevelSliderAway));
+  }
+  co_await Seconds{kLevelSliderAwayWait};
 }
 
 }  // namespace suntan::game

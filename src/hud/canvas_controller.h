@@ -5,20 +5,17 @@
 
 #include "flow/event_manager.h"
 #include "flow/game_states.h"
+#include "hud/star.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
-
-namespace suntan {
-class Image;
-class RectTransform;
-class TextLabel;
-}  // namespace suntan
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text_label.h"
 
 namespace suntan::game {
-
-class Star;
 
 // The head-up display: panels, labels, the progress slider, the reference
 // pictures and the currency, plus the player's progress through the levels.
@@ -139,7 +136,90 @@ class CanvasController : public Component {
   Routine ShowFinishPanel(bool isWin);
   Routine StartSliderAndStarAnimation();
 
+  static void Bind(TypeBuilder<CanvasController>& b) {
+    BindTutorialFields(b);
+    BindDisplayFields(b);
+    BindFinishFields(b);
+    BindProgressFields(b);
+    BindStateFields(b);
+    BindOperations(b);
+  }
+
  private:
+  static void BindTutorialFields(TypeBuilder<CanvasController>& b) {
+    SUNTAN_FIELD(b, tutorialPanel);
+    SUNTAN_FIELD(b, swipeTutorialPanel);
+    SUNTAN_FIELD(b, endlessTutorialPanel);
+    SUNTAN_FIELD(b, horizontalTutorialPanel);
+    SUNTAN_FIELD(b, handIcon);
+    SUNTAN_FIELD(b, swipeAnimSpeed);
+  }
+  static void BindDisplayFields(TypeBuilder<CanvasController>& b) {
+    SUNTAN_FIELD(b, hasLevelInfo);
+    SUNTAN_FIELD(b, levelInfo);
+    SUNTAN_FIELD(b, hasLevelSlider);
+    SUNTAN_FIELD(b, levelSlider);
+    SUNTAN_FIELD(b, hasCurrency);
+    SUNTAN_FIELD(b, currencyObj);
+    SUNTAN_FIELD(b, currencyText);
+    SUNTAN_FIELD(b, gamePanel);
+    SUNTAN_FIELD(b, sliderFillImage);
+    SUNTAN_FIELD(b, currencyTextAnimScale);
+    SUNTAN_FIELD(b, sliderStageText);
+    SUNTAN_FIELD(b, levelSliderSpeed);
+  }
+  static void BindFinishFields(TypeBuilder<CanvasController>& b) {
+    SUNTAN_FIELD(b, levelCompletedTMP);
+    SUNTAN_FIELD(b, accuracySliderIMG);
+    SUNTAN_FIELD(b, accuracySliderTMP);
+    SUNTAN_FIELD(b, stars);
+    SUNTAN_FIELD(b, hasAccuracySlider);
+    SUNTAN_FIELD(b, accuracySliderGroup);
+    SUNTAN_FIELD(b, hasStars);
+    SUNTAN_FIELD(b, starGroup);
+    SUNTAN_FIELD(b, finishPanel);
+    SUNTAN_FIELD(b, winPanel);
+    SUNTAN_FIELD(b, failPanel);
+    SUNTAN_FIELD(b, confetti);
+    SUNTAN_FIELD(b, timer);
+    SUNTAN_FIELD(b, doneButton);
+  }
+  static void BindProgressFields(TypeBuilder<CanvasController>& b) {
+    SUNTAN_FIELD(b, maxLevel);
+    SUNTAN_FIELD(b, loopStartLevel);
+    SUNTAN_FIELD(b, isFixedLevel);
+    SUNTAN_FIELD(b, fixedLevel);
+    SUNTAN_FIELD(b, isVideoRecord);
+    SUNTAN_FIELD(b, refImages);
+  }
+  // Run-time values, listed so that the trace can watch them.
+  static void BindStateFields(TypeBuilder<CanvasController>& b) {
+    SUNTAN_FIELD(b, currency);
+    SUNTAN_FIELD(b, level);
+    SUNTAN_FIELD(b, currentLevel);
+    SUNTAN_FIELD(b, stageText);
+    SUNTAN_FIELD(b, sliderValue);
+    SUNTAN_FIELD(b, accuracyRate);
+  }
+  static void BindOperations(TypeBuilder<CanvasController>& b) {
+    SUNTAN_METHOD(b, StartLevel);
+    SUNTAN_METHOD(b, ClickNextButton);
+    SUNTAN_METHOD(b, NextLevel);
+    SUNTAN_METHOD(b, ClickRestartButton);
+    SUNTAN_METHOD(b, RestartLevel);
+    SUNTAN_METHOD(b, ChangeRefImages);
+    // A configured call carries one value: (amount, seconds).
+    b.Method("SetCurrency", ValueKind::Vec2, [](CanvasController& canvas, const Value& v) {
+      const Vec2 amountAndTime = std::get<Vec2>(v);
+      canvas.SetCurrency(static_cast<int>(amountAndTime.x), amountAndTime.y);
+    });
+    SUNTAN_METHOD(b, GameObjectActivater);
+    SUNTAN_METHOD(b, StartTutorial);
+    SUNTAN_METHOD(b, EndTutorial);
+    SUNTAN_METHOD(b, StopTutorial);
+    SUNTAN_METHOD(b, FinishLevel);
+  }
+
   void RestoreProgress();
   // Keeps `level` inside the level list when the list has changed since it was stored.
   void KeepLevelInList();

@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace suntan::game {
@@ -17,6 +18,11 @@ class Star : public Component {
   void StarAnim();
   // Makes the star white and ready to pop again; offered to authored controls.
   void Reset();
+
+  static void Bind(TypeBuilder<Star>& b) {
+    SUNTAN_FIELD(b, animDone);
+    SUNTAN_FIELD(b, starColor);
+  }
 
  private:
   Routine StarAnimCo();

@@ -1,9 +1,77 @@
 #include "stencils/interaction_controller.h"
 
+#include <limits>
+#include <string>
+
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
+#include "flow/level_controller.h"
+#include "flow/level_creater.h"
+#include "flow/services.h"
+#include "flow/stage_controller.h"
+#include "hud/canvas_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "stencils/referance_controller.h"
+#include "stencils/stencil_controller.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
+namespace {
+
+// Where a carried copy hovers over the body, as the scene's camera sees it.
+constexpr float kCarryHeight = 1.748f;
+constexpr float kCopyDepth = 0.488f;
+constexpr float kCopyTilt = 73.624f;
+constexpr float kCarryPointerDepth = 1.1f;
+constexpr float kCarryLimitX = 4.0f;
+constexpr float kGlideSpeedFactor = 1.3f;
+constexpr float kLaidScale = 1.5f;
+constexpr float kLaidArrival = 0.001f;
+constexpr float kRejectedScale = 0.7f;
+constexpr float kStripResetDelay = 2.0f;
+constexpr float kEndGlideSpeedFactor = 4.0f;
+constexpr float kEndArrival = 0.1f;
+constexpr float kHideSwipedAfter = 1.2f;
+constexpr float kPropMoveWait = 0.5f;
+constexpr float kPressRayLength = 100.0f;
+// Past this finger distance a long slide is taken for a stray touch.
+constexpr float kSlideJumpLimit = 3.0f;
+constexpr float kSlideJumpAfter = 1.5f;
+constexpr const char* kLaidContainerName = "TargetStencilContainer";
+constexpr const char* kStencilTag = "Stencil";
+
+bool InState(const GameStates state) {
+  const LevelController* level = LevelController::instance.get();
+  return level && level->currentGameState == state;
+}
+
+void SetState(const GameStates state) {
+  if (LevelController* level = LevelController::instance.get()) level->currentGameState = state;
+}
+
+Level* CurrentLevel() {
+  LevelCreater* creater = LevelCreater::instance.get();
+  return creater ? creater->CurrentLevel() : nullptr;
+}
+
+CharacterController* LevelCharacter() {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  return creater && creater->character ? creater->character->GetComponent<CharacterController>()
+                                       : nullptr;
+}
+
+// The main camera's screen-to-world point at `depth`, less the camera's position.
+Vec3 CameraRelative(const Camera& camera, const Vec2 pointer, const float depth) {
+  return camera.ScreenToWorldPoint(Vec3(pointer, depth)) - camera.transform().position();
+}
+
+}  // namespace
 
 void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
   using I = InteractionController;
@@ -43,33 +111,339 @@ void InteractionController::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void InteractionController::Start() {}
-void InteractionController::Update() {}
-void InteractionController::SlideStencil() {}
-Ref<Transform> InteractionController::GetClosestStencil() {
-  return {};
+void InteractionController::Start() {
+  currentStencil = Stencil{};
+  cameraController = CameraController::instance;
+  swipeStencil = false;
+  slideStencils = true;
 }
-void InteractionController::MoveStencil() {}
-void InteractionController::DropStencil() {}
-Routine InteractionController::MoveStencil(Ref<Transform>, Ref<Transform>, float, float) {
-  co_return;
+
+void InteractionController::Update() {
+  if (InState(GameStates::Finish)) return;
+  const PointerState& pointer = runtime().pointer();
+  if (pointer.pressed) Press();
+  if (pointer.held && !Hold()) return;
+  if (pointer.released) Release();
 }
-Routine InteractionController::MoveStencilStartPoint(Ref<Transform>) {
-  co_return;
+
+void InteractionController::Press() {
+  const Vec2 position = runtime().pointer().position;
+  firstPressPosForSwipe = position;
+  movableStencil = false;
+  const Camera* camera = Camera::main(runtime());
+  if (!camera) return;
+  const Ray ray = camera->ScreenPointToRay(position);
+  startPoint = CameraRelative(*camera, position, 0);
+  moveStartPoint = startPoint;
+  if (const LevelCreater* creater = LevelCreater::instance.get();
+      creater && creater->stencilContainer)
+    charStartPos = creater->stencilContainer->position();
+
+  RaycastHit hit;
+  if (!Physics::Raycast(runtime(), ray, hit, kPressRayLength) || !hit.gameObject ||
+      !hit.gameObject->CompareTag(kStencilTag))
+    return;
+  if (!slideStencils) {
+    swipeStencil = false;
+    slideStencils = true;
+    timer = 0;
+  }
+  const StencilController* pressed = hit.gameObject->GetComponent<StencilController>();
+  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive) {
+    stencilTimer = 0;
+    slideStencils = false;
+    movableStencil = true;
+    swipeStencil = false;
+  }
+  const Transform* parent = hit.gameObject->transform().parent();
+  if (parent && parent->gameObject().name() == kLaidContainerName) {
+    swipeStencil = true;
+    slideStencils = false;
+  }
 }
-Routine InteractionController::ResetStencilContainer() {
-  co_return;
-}
-void InteractionController::SwipeStencil() {}
-void InteractionController::MoveStencilToEndPoint() {}
-void InteractionController::Press() {}
+
 bool InteractionController::Hold() {
+  if (slideStencils) {
+    SlideStencil();
+    if (movableStencil) MoveStencil();
+  } else if (movableStencil) {
+    MoveStencil();
+  } else if (!movableSunCream && !swipeStencil) {
+    return false;
+  }
   return true;
 }
-void InteractionController::Release() {}
-void InteractionController::MakeCarriedCopy() {}
-Routine InteractionController::CloseSwipedStencil(Ref<GameObject>) {
-  co_return;
+
+void InteractionController::Release() {
+  secondPressPosForSwipe = runtime().pointer().position;
+  const Vec2 swipe = secondPressPosForSwipe - firstPressPosForSwipe;
+  const float length = glm::length(swipe);
+  currentSwipe = length > 0 ? swipe / length : Vec2(0);
+  const bool downwards = currentSwipe.y < 0 && currentSwipe.x > -0.5f && currentSwipe.x < 0.5f;
+  const Level* level = CurrentLevel();
+  if (downwards && level && !level->isMale && InState(GameStates::TakingOfShirt)) {
+    characterController = LevelCharacter();
+    if (characterController) characterController->BlendSwimSuit();
+  }
+  if (movableStencil) DropStencil();
+}
+
+void InteractionController::SlideStencil() {
+  if (!InState(GameStates::StencilPuzzle)) return;
+  const float dt = time().deltaTime();
+  timer += dt;
+  const Camera* camera = Camera::main(runtime());
+  Transform* container = stencilContainer.get();
+  const LevelCreater* creater = LevelCreater::instance.get();
+  if (!camera || !container || !creater) return;
+  const Vec2 pointer = runtime().pointer().position;
+  const float cameraX = camera->transform().position().x;
+
+  endPoint = camera->ScreenToWorldPoint(Vec3(pointer, distanceCamToChar));
+  endPoint.x -= cameraX;
+  if (startPoint.x == 0) startPoint.x = endPoint.x;
+  const float delta = endPoint.x - startPoint.x;
+  if (delta > kSlideJumpLimit && timer > kSlideJumpAfter) return;
+
+  const Vec3 p = container->localPosition();
+  const float t = Clamp01(slideSpeed * dt);
+  const float newX = p.x + delta * t;
+  const float m = creater->slideMax;
+  if (-m < newX && newX < m) {
+    container->SetLocalPosition(Vec3(newX, p.y, p.z));
+    startPoint.x += container->localPosition().x - charStartPos.x;
+  } else {
+    startPoint = camera->ScreenToWorldPoint(Vec3(pointer.x, distanceCamToChar, 0));
+    startPoint.x -= cameraX;
+  }
+  charStartPos = container->localPosition();
+
+  if (const Ref<Transform> active = GetClosestStencil()) {
+    const Vec3 q = active->localPosition();
+    active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
+  }
+}
+
+Ref<Transform> InteractionController::GetClosestStencil() {
+  const Transform* container = stencilContainer.get();
+  if (!container) return {};
+  float best = std::numeric_limits<float>::infinity();
+  Ref<Transform> result;
+  for (int i = 0; i < container->childCount(); ++i) {
+    Transform* child = container->GetChild(i);
+    if (auto* controller = child->gameObject().GetComponent<StencilController>())
+      controller->isStencilActive = false;
+    const Vec3 q = child->localPosition();
+    child->SetLocalPosition(Vec3(q.x, 0, q.z));
+    const Vec3 offset = child->position() - targetPosition;
+    const float d = glm::dot(offset, offset);
+    if (d < best) {
+      best = d;
+      currentStencil.id = i;
+      result = child;
+    }
+  }
+  if (result) {
+    if (auto* controller = result->gameObject().GetComponent<StencilController>())
+      controller->isStencilActive = true;
+  }
+  return result;
+}
+
+void InteractionController::MoveStencil() {
+  if (!InState(GameStates::StencilPuzzle)) return;
+  slideStencils = false;
+  if (!isDropped) MakeCarriedCopy();
+  const float dt = time().deltaTime();
+  stencilTimer += dt;
+  const Camera* camera = Camera::main(runtime());
+  GameObject* copy = currentStencilObject.get();
+  if (!isDropped || !camera || !copy) return;
+
+  endPoint = CameraRelative(*camera, runtime().pointer().position, kCarryPointerDepth);
+  Transform& carried = copy->transform();
+  const Vec3 p = carried.position();
+  const float t = Clamp01(stencilSwipeSpeed * dt);
+  const float newX = p.x + (endPoint.x - moveStartPoint.x) * t;
+  if (-kCarryLimitX < newX && newX < kCarryLimitX) {
+    const float newY = p.y + (kCarryHeight - p.y) * t;
+    const float newZ = p.z + ((endPoint.y - moveStartPoint.y + p.y) - p.z) * t;
+    carried.SetPosition(Vec3(newX, newY, newZ));
+    moveStartPoint += carried.position() - charStartPos;
+  }
+  charStartPos = carried.position();
+}
+
+void InteractionController::MakeCarriedCopy() {
+  // An empty strip, or a strip index the level has no record for, makes no
+  // copy: the carry then moves nothing and its drop does nothing.
+  const Ref<Transform> closest = GetClosestStencil();
+  const Level* level = CurrentLevel();
+  const int index = currentStencil.id;
+  if (!closest || !level || index < 0 || index >= static_cast<int>(level->stencils.size())) return;
+  const Stencil& record = level->stencils[index];
+  if (!record.stencilPref) {
+    Log::Error("InteractionController: stencil " + std::to_string(index) + " has no template");
+    return;
+  }
+
+  if (referance) referance->SetActive(true);
+  if (ReferanceController* highlight = ReferanceController::instance.get())
+    highlight->StartColorChange();
+  isDropped = true;
+  stencil = closest;
+  GameObject* copy = runtime().Instantiate(*record.stencilPref, nullptr);
+  currentStencilObject = copy;
+  if (!copy) return;
+  StencilController* controller = copy->GetComponent<StencilController>();
+  if (controller) {
+    Stencil& own = controller->currentStencil;
+    own.isCorrectStencil = record.isCorrectStencil;
+    own.id = index;
+    const int model = static_cast<int>(level->characterType);
+    own.paintableUVCount = model >= 0 && model < static_cast<int>(own.characterUVCounts.size())
+                               ? own.characterUVCounts[model]
+                               : 0;
+  }
+  Transform& carried = copy->transform();
+  carried.SetPosition(Vec3(stencil->position().x, kCarryHeight, kCopyDepth));
+  carried.SetLocalScale(Vec3(1));
+  if (controller && controller->shadow) controller->shadow->SetActive(false);
+  carried.SetLocalEulerAngles(Vec3(kCopyTilt, 0, 0));
+  charStartPos = carried.position();
+}
+
+void InteractionController::DropStencil() {
+  if (!isDropped) return;  // this carry made no copy
+  isDropped = false;
+  if (referance) referance->SetActive(false);
+  if (ReferanceController* highlight = ReferanceController::instance.get())
+    highlight->StopColorChange();
+  GameObject* copy = currentStencilObject.get();
+  if (!copy || !targetStencilPoint) return;
+
+  const float d = glm::distance(copy->transform().position(), targetStencilPoint->position());
+  if (!(d < targetStencilDistance)) {
+    StartRoutine(MoveStencilStartPoint(&copy->transform()));
+    SetState(GameStates::StencilPuzzle);
+    return;
+  }
+  LayStencil(*copy);
+}
+
+void InteractionController::LayStencil(GameObject& copy) {
+  characterController = LevelCharacter();
+  StencilController* laid = copy.GetComponent<StencilController>();
+  if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
+    measurer->currentStencil = laid;
+    measurer->StopCheckTexture();
+    measurer->CheckTexture();
+  }
+  // The laid stencil now keeps the cream off the skin it covers.
+  if (PaintMask* mask = copy.GetComponentInChildren<PaintMask>(true)) mask->set_enabled(true);
+  CanvasController* canvas = CanvasController::instance.get();
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const Level* level = CurrentLevel();
+  if (canvas && creater && level)
+    canvas->set_StageText(std::to_string(creater->usedStencilCount + 1) + "/" +
+                          std::to_string(level->correctStencilCount));
+  StartRoutine(
+      MoveStencil(&copy.transform(), targetStencilPoint, stencilMoveTargetSpeed, kLaidArrival));
+  SetState(GameStates::SunCreamPaint);
+  if (CameraController* cameras = cameraController.get()) {
+    cameras->MoveObject(cameras->sunCream, cameras->sunCreamIn, cameras->moveSunCream,
+                        cameras->sunCreamMoveTime, kPropMoveWait);
+    if (cameras->sunCreamCollider) cameras->sunCreamCollider->set_enabled(true);
+    cameras->MoveObject(cameras->stencilBG, cameras->stencilsBGOut, cameras->moveStencilsBG,
+                        cameras->stencilsBGMoveTime, kPropMoveWait);
+  }
+  StartRoutine(ResetStencilContainer());
+  if (canvas && canvas->currentLevel == 0 && Preferences(runtime()).GetInt("DragSunCream") != 1) {
+    canvas->StopTutorial();
+    if (EventManager* events = EventManager::instance.get())
+      events->StartTutorial(TutorialTypes::DragSunCream);
+  }
+}
+
+Routine InteractionController::MoveStencil(Ref<Transform> stencil,
+                                           Ref<Transform> targetStencilPoint, const float speed,
+                                           const float minDistance) {
+  if (!stencil || !targetStencilPoint) co_return;
+  stencil->SetParent(targetStencilContainer.get(), true);
+  stencil->SetRotation(targetStencilPoint->rotation());
+  const Vec3 endPosition = targetStencilPoint->position();
+  while (glm::distance(stencil->position(), endPosition) > minDistance) {
+    const float t = Clamp01(time().deltaTime() * speed * kGlideSpeedFactor);
+    stencil->SetLocalScale(Lerp(stencil->localScale(), targetStencilPoint->localScale(), t));
+    stencil->SetPosition(Lerp(stencil->position(), endPosition, t));
+    co_await NextFrame{};
+    if (!stencil || !targetStencilPoint) co_return;
+  }
+  stencil->SetLocalPosition(endPosition);
+  stencil->SetLocalScale(Vec3(kLaidScale));
+}
+
+Routine InteractionController::MoveStencilStartPoint(Ref<Transform> stencil) {
+  if (!stencil || !destroyStencilContainer) co_return;
+  stencil->SetParent(destroyStencilContainer.get(), true);
+  stencil->SetRotation(destroyStencilContainer->rotation());
+  const Vec3 endPosition(0);
+  while (!Approximately(stencil->localPosition(), endPosition)) {
+    const float step = time().deltaTime() * stencilMoveTargetSpeed;
+    stencil->SetLocalScale(MoveTowards(stencil->localScale(), Vec3(kRejectedScale), step));
+    stencil->SetLocalPosition(MoveTowards(stencil->localPosition(), endPosition, step));
+    co_await NextFrame{};
+    if (!stencil) co_return;
+  }
+  stencil->gameObject().SetActive(false);
+}
+
+Routine InteractionController::ResetStencilContainer() {
+  co_await Seconds{kStripResetDelay};
+  if (stencilContainer) stencilContainer->SetLocalPosition(Vec3(0));
+}
+
+void InteractionController::SwipeStencil() {
+  StageController* stages = StageController::instance.get();
+  if (stages) stages->ChangeStage();
+  LevelCreater* creater = LevelCreater::instance.get();
+  if (creater) creater->usedStencilCount += 1;
+  SetState(GameStates::StencilPuzzle);
+  CameraController* cameras = cameraController.get();
+  if (cameras) {
+    cameras->MoveObject(cameras->sunCream, cameras->sunCreamOut, cameras->moveSunCream,
+                        cameras->sunCreamMoveTime, kPropMoveWait);
+    if (cameras->sunCreamCollider) cameras->sunCreamCollider->set_enabled(false);
+  }
+  const Level* level = CurrentLevel();
+  const bool stencilsLeft =
+      creater && level && creater->usedStencilCount < level->correctStencilCount;
+  if (stencilsLeft) {
+    if (cameras)
+      cameras->MoveObject(cameras->stencilBG, cameras->stencilsBGIn, cameras->moveStencilsBG,
+                          cameras->stencilsBGMoveTime, kPropMoveWait);
+    swipeStencil = false;
+    slideStencils = true;
+  } else if (stages) {
+    stages->stageCompleted = true;
+  }
+  swipeStencil = false;
+}
+
+void InteractionController::MoveStencilToEndPoint() {
+  const Ref<Transform> swiped =
+      currentStencilObject ? Ref<Transform>(&currentStencilObject->transform()) : Ref<Transform>();
+  StartRoutine(MoveStencil(swiped, endStencilPoint, stencilMoveEndSpeed * kEndGlideSpeedFactor,
+                           kEndArrival));
+  closeSwipedStencil = StartRoutine(CloseSwipedStencil(currentStencilObject));
+  slideStencils = false;
+  movableStencil = false;
+  timer = 0;
+}
+
+Routine InteractionController::CloseSwipedStencil(Ref<GameObject> swipedStencil) {
+  co_await Seconds{kHideSwipedAfter};
+  if (swipedStencil) swipedStencil->SetActive(false);
 }
 
 }  // namespace suntan::game

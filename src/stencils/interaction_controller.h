@@ -90,6 +90,7 @@ class InteractionController : public Component {
   bool Hold();  // false: nothing more this frame
   void Release();
   void MakeCarriedCopy();
+  void LayStencil(GameObject& copy);
   Routine CloseSwipedStencil(Ref<GameObject> swipedStencil);
 };
 

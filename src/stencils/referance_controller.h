@@ -6,6 +6,10 @@
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
+namespace suntan {
+struct Material;
+}
+
 namespace suntan::game {
 
 // Pulses the alpha of the drop highlight while a stencil is carried.
@@ -38,6 +42,9 @@ class ReferanceController : public Component {
 
  private:
   Routine LerpColor();
+  // Shows the colour at `progress` from `from` to `to`; the next progress.
+  float ShowPulseStep(Color from, Color to, float progress);
+  Material* OwnMaterial() const;
 };
 
 }  // namespace suntan::game

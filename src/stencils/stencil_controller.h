@@ -19,12 +19,11 @@ class StencilController : public Component {
   void SetActiveShadow(bool value);
 
   static void Bind(TypeBuilder<StencilController>& b) {
-    using S = StencilController;
-    b.Field("isStencilActive", &S::isStencilActive)
-        .Field("stencilMeshObj", &S::stencilMeshObj)
-        .Field("currentStencil", &S::currentStencil)
-        .Field("shadow", &S::shadow)
-        .Method("SetActiveShadow", &S::SetActiveShadow);
+    SUNTAN_FIELD(b, isStencilActive);
+    SUNTAN_FIELD(b, stencilMeshObj);
+    SUNTAN_FIELD(b, currentStencil);
+    SUNTAN_FIELD(b, shadow);
+    SUNTAN_METHOD(b, SetActiveShadow);
   }
 };
 

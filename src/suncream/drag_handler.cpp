@@ -162,7 +162,9 @@ Routine DragHandler::MoveSunCreamStartPos() {
   }
 }
 
-Vec3 DragHandler::PointerWorldPoint() const {
+Vec3 DragHandler::PointerWorldPoint() {
+  // The camera may be authored after the bottle, so it can be missing at creation.
+  if (!myCam) myCam = Camera::main(runtime());
   if (!myCam) return Vec3(0);
   const Vec2 pointer = runtime().pointer().position;
   const float depth = myCam->orthographic ? 0.0f : mouseZDistance;

@@ -70,15 +70,15 @@ class UVHandler : public Component {
   Routine ShowBodyTattoo();
 
   static void Bind(TypeBuilder<UVHandler>& b) {
-    b.Field("isSkinnedMesh", &UVHandler::isSkinnedMesh)
-        .Field("toleranceUVCoord", &UVHandler::toleranceUVCoord)
-        .Field("targetColor", &UVHandler::targetColor)
-        .Field("remainedUV", &UVHandler::remainedUV)
-        .Field("painted", &UVHandler::painted)
-        .Field("startedUVCount", &UVHandler::startedUVCount)
-        .Field("initialColor", &UVHandler::initialColor)
-        .Method("CheckTexture", &UVHandler::CheckTexture)
-        .Method("StopCheckTexture", &UVHandler::StopCheckTexture);
+    SUNTAN_FIELD(b, isSkinnedMesh);
+    SUNTAN_FIELD(b, toleranceUVCoord);
+    SUNTAN_FIELD(b, targetColor);
+    SUNTAN_FIELD(b, remainedUV);
+    SUNTAN_FIELD(b, painted);
+    SUNTAN_FIELD(b, startedUVCount);
+    SUNTAN_FIELD(b, initialColor);
+    SUNTAN_METHOD(b, CheckTexture);
+    SUNTAN_METHOD(b, StopCheckTexture);
   }
 
  private:

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/type_registration.h"
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/event_manager.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
-#include "flow/registration.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"

@@ -149,6 +149,7 @@ std::vector<GameObject*> ContentFileBuilder::BuildScene(const json& document) {
     }
   }
   ResolveReferences();
+  RunContentChecks();
   return roots_;
 }
 
@@ -160,6 +161,7 @@ GameObject* ContentFileBuilder::BuildTemplate(const json& document,
     onRoot(root);
   });
   ResolveReferences();
+  RunContentChecks();
   return templateRoot_;
 }
 
@@ -346,7 +348,6 @@ void ContentFileBuilder::ReadComponent(GameObject& object, const json& j) {
       component->set_enabled(enabled);
   }
   if (j.contains("fields")) ReadFields(*component, *type, j["fields"]);
-  if (type->check) built_.push_back({component, type, objectPath_});
 }
 
 void ContentFileBuilder::ReadFields(Component& component, const TypeInfo& type,
@@ -409,15 +410,26 @@ void ContentFileBuilder::ResolveReferences() {
     if (!problem.empty())
       content_.AddError({file_, 0, 0, p.objectPath, p.component, p.field, problem});
   }
-  CheckComponents();
 }
 
-void ContentFileBuilder::CheckComponents() {
-  std::vector<Built> built;
-  built.swap(built_);
-  for (const Built& b : built) {
-    for (const ContentProblem& problem : b.type->check(*b.component))
-      content_.AddError({file_, 0, 0, b.objectPath, b.type->name, problem.field, problem.message});
+void ContentFileBuilder::RunContentChecks() {
+  const std::vector<ContentCheck>& checks = registry_.contentChecks();
+  if (checks.empty()) return;
+  const std::function<void(const GameObject&)> visit = [&](const GameObject& object) {
+    const bool templateRoot = templateFile_ && &object == templateRoot_;
+    for (const ContentCheck& check : checks) {
+      std::vector<ContentFinding> findings;
+      check(object, templateRoot, findings);
+      for (ContentFinding& f : findings)
+        content_.AddError({file_, 0, 0, object.path(), std::move(f.component), std::move(f.field),
+                           std::move(f.message)});
+    }
+    for (const Transform* child : object.transform().children()) visit(child->gameObject());
+  };
+  if (templateFile_) {
+    if (templateRoot_) visit(*templateRoot_);
+  } else {
+    for (const GameObject* root : roots_) visit(*root);
   }
 }
 

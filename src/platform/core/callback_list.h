@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
@@ -14,12 +15,14 @@ struct MethodInfo;
 
 // One entry of a callback list set up in content: a target component and one
 // of its registered methods, called with no argument, a fixed value, or the
-// value the list is invoked with.
+// value the list is invoked with; a method that takes a scene object first
+// gets `object`.
 struct ConfiguredCall {
   Ref<Component> target;
   const MethodInfo* method = nullptr;
   Value argument;
   bool passInvokeArgument = false;
+  Ref<GameObject> object;
 };
 
 void InvokeConfiguredCall(const ConfiguredCall& call, const Value& invokeArgument);

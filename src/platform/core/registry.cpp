@@ -360,6 +360,23 @@ bool ReadArgument(const json& j, ValueKind kind, Value& out) {
   return false;
 }
 
+void ReadCallObject(ConfiguredCall& call, const json& entry, const std::string& name,
+                    ReadContext& ctx) {
+  const auto object = entry.find("object");
+  if (!call.method->takesObject) {
+    if (object != entry.end()) ctx.Error(name + " takes no \"object\"");
+    return;
+  }
+  if (object == entry.end() || !object->is_string()) {
+    ctx.Error(name + " needs an \"object\": the path of a scene object");
+    return;
+  }
+  ctx.ResolveLater(object->get<std::string>(), [&call](GameObject* target) -> std::string {
+    call.object = target;
+    return {};
+  });
+}
+
 }  // namespace
 
 void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKind, const json& j,
@@ -380,7 +397,7 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
     }
     for (const auto& [key, value] : entry.items()) {
       if (key != "target" && key != "component" && key != "method" && key != "argument" &&
-          key != "dynamic")
+          key != "dynamic" && key != "object")
         ctx.Error("unknown key \"" + key + "\" in a call");
     }
     const std::string typeName = entry["component"].get<std::string>();
@@ -407,6 +424,7 @@ void ReadConfiguredCalls(std::vector<ConfiguredCall>& calls, ValueKind invokeKin
       } else if (entry.contains("argument")) {
         ctx.Error(typeName + "." + methodName + " takes no argument");
       }
+      ReadCallObject(call, entry, typeName + "." + methodName, ctx);
       ctx.ResolveLater(entry["target"].get<std::string>(),
                        [&call, type, typeName](GameObject* object) -> std::string {
                          for (const auto& c : object->components()) {
@@ -433,14 +451,17 @@ json WriteConfiguredCalls(const std::vector<ConfiguredCall>& calls) {
 }
 
 void RemapConfiguredCalls(std::vector<ConfiguredCall>& calls, const RemapContext& ctx) {
-  for (ConfiguredCall& call : calls)
+  for (ConfiguredCall& call : calls) {
     if (call.target) call.target = static_cast<suntan::Component*>(ctx.Map(call.target.get()));
+    if (call.object) call.object = static_cast<GameObject*>(ctx.Map(call.object.get()));
+  }
 }
 
 void InvokeConfiguredCall(const ConfiguredCall& call, const Value& invokeArgument) {
   suntan::Component* target = call.target.get();
   if (!target || !call.method) return;
-  call.method->invoke(*target, call.passInvokeArgument ? invokeArgument : call.argument);
+  call.method->invoke(*target, call.object.get(),
+                      call.passInvokeArgument ? invokeArgument : call.argument);
 }
 
 Value ConvertArgument(const Value& value, ValueKind kind) {

@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
+#include "platform/core/named_enum.h"
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
@@ -85,14 +86,9 @@ struct MethodInfo {
   std::string name;
   ValueKind argument = ValueKind::None;
   std::string argumentTypeName;
-  std::function<void(Component&, const Value&)> invoke;
-};
-
-// What a type's own check finds wrong with a component as authored: the field
-// (empty for the component as a whole) and what is wrong with it.
-struct ContentProblem {
-  std::string field;
-  std::string message;
+  // The call names a scene object as well ("object": "Path"), passed first.
+  bool takesObject = false;
+  std::function<void(Component&, GameObject* object, const Value&)> invoke;
 };
 
 struct TypeInfo {
@@ -103,9 +99,6 @@ struct TypeInfo {
   std::function<bool(const Component&)> isInstance;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
-  // Run by content loading once a file is built and its references resolved;
-  // empty for most types.
-  std::function<std::vector<ContentProblem>(const suntan::Component&)> check;
 
   const FieldInfo* FindField(std::string_view field) const;
   const MethodInfo* FindMethod(std::string_view method) const;
@@ -130,6 +123,20 @@ class TypeBuilder;
 template <class T>
 class RecordBuilder;
 
+// What a content check found wrong with one object.
+struct ContentFinding {
+  std::string component;
+  std::string field;
+  std::string message;
+};
+
+// A rule over authored objects that no single field can state: a tag that
+// needs a component, a name that a referenced object must carry. Content runs
+// every check on every object of each file it builds, once the file's
+// references are resolved; `templateRoot` is set for the root of a template file.
+using ContentCheck = std::function<void(const GameObject& object, bool templateRoot,
+                                        std::vector<ContentFinding>& findings)>;
+
 // Component types, records and enumerations by name, with their configured
 // fields and callable methods: what content loading, configured callbacks and
 // the headless trace read and write.
@@ -141,6 +148,13 @@ class TypeRegistry {
   RecordBuilder<T> Record(std::string name);
   template <class E>
   void Enum(std::string name, std::vector<std::pair<std::string, E>> values);
+  // An enumeration declared with SUNTAN_NAMED_ENUM, under its own names.
+  template <NamedEnum E>
+  void Enum();
+  // A component type or a record under `name`, with what its static Bind
+  // declares (a component type without configured fields needs no Bind).
+  template <class T>
+  void Add(std::string name);
 
   const TypeInfo* FindType(std::string_view name) const;
   const TypeInfo* FindType(std::type_index type) const;
@@ -150,6 +164,9 @@ class TypeRegistry {
   std::vector<const TypeInfo*> types() const;
 
   std::unique_ptr<suntan::Component> Create(std::string_view name) const;
+
+  void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
+  const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
 
  private:
   template <class T>
@@ -161,6 +178,7 @@ class TypeRegistry {
   std::unordered_map<std::type_index, TypeInfo*> typesByIndex_;
   std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
   std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+  std::vector<ContentCheck> contentChecks_;
 };
 
 // ---------------------------------------------------------------------------
@@ -475,6 +493,7 @@ Value ConvertArgument(const Value& value, ValueKind kind);
 template <class T>
 class TypeBuilder {
  public:
+  using Type = T;
   TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
   TypeBuilder& Order(int order) {
@@ -493,14 +512,6 @@ class TypeBuilder {
     }
     return *this;
   }
-  // Checks what the content loader cannot see field by field: values that
-  // make no sense together, or components the type needs beside it.
-  TypeBuilder& Check(std::vector<ContentProblem> (*check)(const T&)) {
-    info_.check = [check](const suntan::Component& component) {
-      return check(static_cast<const T&>(component));
-    };
-    return *this;
-  }
   template <class C, class M>
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
@@ -510,42 +521,60 @@ class TypeBuilder {
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*method)()) {
     static_assert(std::is_base_of_v<C, T>);
-    MethodInfo m{std::move(name), ValueKind::None, "none",
-                 [method](suntan::Component& c, const Value&) { (static_cast<T&>(c).*method)(); }};
-    info_.methods.push_back(std::move(m));
-    return *this;
+    return Add(std::move(name), ValueKind::None, false,
+               [method](T& c, GameObject*, const Value&) { (c.*method)(); });
   }
   template <class C, class R, class A>
-  TypeBuilder& Method(std::string name, R (C::*method)(A)) {
+  TypeBuilder& Method(std::string name,
+                      R (C::*method)(A)) requires(!std::is_same_v<std::decay_t<A>, GameObject*>) {
     static_assert(std::is_base_of_v<C, T>);
-    using D = std::decay_t<A>;
-    constexpr ValueKind kind = KindOf<D>();
-    MethodInfo m;
-    m.name = std::move(name);
-    m.argument = kind;
-    m.argumentTypeName = ValueKindName(kind);
-    m.invoke = [method](suntan::Component& c, const Value& value) {
-      const Value v = ConvertArgument(value, kind);
-      if constexpr (std::is_enum_v<D>) {
-        (static_cast<T&>(c).*method)(static_cast<D>(std::get<int>(v)));
-      } else if constexpr (std::is_same_v<D, double>) {
-        (static_cast<T&>(c).*method)(std::get<float>(v));
-      } else {
-        (static_cast<T&>(c).*method)(std::get<D>(v));
-      }
-    };
-    info_.methods.push_back(std::move(m));
-    return *this;
+    constexpr ValueKind kind = KindOf<A>();
+    return Add(std::move(name), kind, false, [method](T& c, GameObject*, const Value& v) {
+      (c.*method)(ArgumentAs<std::decay_t<A>>(v));
+    });
+  }
+  template <class C, class R>
+  TypeBuilder& Method(std::string name, R (C::*method)(GameObject*)) {
+    static_assert(std::is_base_of_v<C, T>);
+    return Add(std::move(name), ValueKind::None, true,
+               [method](T& c, GameObject* object, const Value&) { (c.*method)(object); });
+  }
+  template <class C, class R, class A>
+  TypeBuilder& Method(std::string name, R (C::*method)(GameObject*, A)) {
+    static_assert(std::is_base_of_v<C, T>);
+    constexpr ValueKind kind = KindOf<A>();
+    return Add(std::move(name), kind, true, [method](T& c, GameObject* object, const Value& v) {
+      (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
+    });
   }
   // Any other callable: fn(T&, const Value&).
   TypeBuilder& Method(std::string name, ValueKind argument,
                       std::function<void(T&, const Value&)> fn) {
+    return Add(std::move(name), argument, false,
+               [fn = std::move(fn)](T& c, GameObject*, const Value& v) { fn(c, v); });
+  }
+
+ private:
+  template <class D>
+  static D ArgumentAs(const Value& converted) {
+    if constexpr (std::is_enum_v<D>) {
+      return static_cast<D>(std::get<int>(converted));
+    } else if constexpr (std::is_same_v<D, double>) {
+      return std::get<float>(converted);
+    } else {
+      return std::get<D>(converted);
+    }
+  }
+  TypeBuilder& Add(std::string name, const ValueKind argument, const bool takesObject,
+                   std::function<void(T&, GameObject*, const Value&)> fn) {
     MethodInfo m;
     m.name = std::move(name);
     m.argument = argument;
     m.argumentTypeName = ValueKindName(argument);
-    m.invoke = [fn = std::move(fn), argument](suntan::Component& c, const Value& value) {
-      fn(static_cast<T&>(c), ConvertArgument(value, argument));
+    m.takesObject = takesObject;
+    m.invoke = [fn = std::move(fn), argument](suntan::Component& c, GameObject* object,
+                                              const Value& value) {
+      fn(static_cast<T&>(c), object, ConvertArgument(value, argument));
     };
     info_.methods.push_back(std::move(m));
     return *this;
@@ -559,6 +588,7 @@ class TypeBuilder {
 template <class T>
 class RecordBuilder {
  public:
+  using Type = T;
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
   template <class M>
   RecordBuilder& Field(std::string name, M T::*member) {
@@ -605,6 +635,33 @@ void TypeRegistry::Enum(std::string name, std::vector<std::pair<std::string, E>>
   for (auto& [n, v] : values) info->values.emplace_back(n, static_cast<int>(v));
   enums_[typeid(E)] = std::move(info);
 }
+
+template <NamedEnum E>
+void TypeRegistry::Enum() {
+  std::vector<std::pair<std::string, E>> values;
+  const auto names = EnumNames(E{});
+  for (size_t i = 0; i < names.size(); ++i)
+    values.emplace_back(std::string(names[i]), static_cast<E>(i));
+  Enum<E>(std::string(EnumTypeName(E{})), std::move(values));
+}
+
+template <class T>
+void TypeRegistry::Add(std::string name) {
+  if constexpr (std::is_base_of_v<suntan::Component, T>) {
+    TypeBuilder<T> builder = Component<T>(std::move(name));
+    if constexpr (requires { T::Bind(builder); }) T::Bind(builder);
+  } else {
+    RecordBuilder<T> builder = Record<T>(std::move(name));
+    T::Bind(builder);
+  }
+}
+
+// Registers a member under its own name, inside a Bind:
+//   static void Bind(TypeBuilder<Sunbed>& b) { SUNTAN_FIELD(b, tilt); }
+#define SUNTAN_FIELD(builder, member) \
+  (builder).Field(#member, &std::remove_reference_t<decltype(builder)>::Type::member)
+#define SUNTAN_METHOD(builder, method) \
+  (builder).Method(#method, &std::remove_reference_t<decltype(builder)>::Type::method)
 
 // Reads a field of a live component by name for the trace: null when the
 // type or field is unknown.

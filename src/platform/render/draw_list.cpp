@@ -39,15 +39,18 @@ Vec3 DrawCamera::ScreenToWorldPoint(const Vec3& screen, const int framebufferWid
       glm::inverse(ProjectionMatrix(AspectOf(framebufferWidth, framebufferHeight)));
   const Vec2 ndc(screen.x / framebufferWidth * 2.0f - 1.0f,
                  screen.y / framebufferHeight * 2.0f - 1.0f);
-  // The view-space points on the near and far planes under this pixel; the
-  // wanted point lies between them at the asked distance.
+  // The view-space point on the near plane under this pixel; the wanted point
+  // lies on the same line of sight at the asked distance.
   const Vec4 nearH = inverseProjection * Vec4(ndc, -1.0f, 1.0f);
-  const Vec4 farH = inverseProjection * Vec4(ndc, 1.0f, 1.0f);
   const Vec3 nearPoint = Vec3(nearH) / nearH.w;
-  const Vec3 farPoint = Vec3(farH) / farH.w;
-  const float span = farPoint.z - nearPoint.z;
-  const float t = span != 0.0f ? (screen.z - nearPoint.z) / span : 0.0f;
-  const Vec3 view = nearPoint + (farPoint - nearPoint) * t;
+  Vec3 view;
+  if (orthographic) {
+    view = Vec3(nearPoint.x, nearPoint.y, screen.z);
+  } else {
+    // Scaled along the line through the eye, so a depth of 0 gives the eye
+    // itself exactly: callers subtract the camera's position from it.
+    view = nearPoint.z != 0.0f ? nearPoint * (screen.z / nearPoint.z) : Vec3(0.0f);
+  }
   return Vec3(TRS(position, rotation, Vec3(1.0f)) * Vec4(view, 1.0f));
 }
 

@@ -96,9 +96,9 @@ TEST(Events, ConfiguredCallbackListsCallRegisteredMethods) {
   auto* target = runtime.CreateObject("T").AddComponent<Target>();
   const TypeInfo* info = registry.FindType("Target");
   CallbackList<float> list;
-  list.configured.push_back({target, info->FindMethod("Take"), Value(2.5f), false});
-  list.configured.push_back({target, info->FindMethod("Take"), {}, true});
-  list.configured.push_back({target, info->FindMethod("Poke"), {}, false});
+  list.configured.push_back({target, info->FindMethod("Take"), Value(2.5f), false, {}});
+  list.configured.push_back({target, info->FindMethod("Take"), {}, true, {}});
+  list.configured.push_back({target, info->FindMethod("Poke"), {}, false, {}});
   float heard = 0;
   list.AddListener([&](float v) { heard = v; });
   list.Invoke(7.0f);

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/core/registry.h"
-
-namespace suntan::game {
-
-void RegisterCharacterTypes(TypeRegistry& registry);
-
-}  // namespace suntan::game
