@@ -89,6 +89,14 @@ void BM_Memcpy1024(benchmark::State& state) {
   }
 }
 
+// Red, green and blue each at least 0.9 (230 of 255) marks a creamed texel.
+void RecordWhite(const uint8_t* texels, const int count, int32_t* cells) {
+  for (int x = 0; x < count; ++x) {
+    const uint8_t* t = texels + static_cast<size_t>(x) * 4;
+    cells[x] |= (t[0] >= 230) & (t[1] >= 230) & (t[2] >= 230);
+  }
+}
+
 // The record of creamed skin: every texel of 0..1024 on both axes, red,
 // green and blue each at least 0.9 (230 of 255), read from a readable copy;
 // beyond the last column and row the texture's edge repeats.
@@ -104,10 +112,7 @@ void BM_WhiteScan1025(benchmark::State& state) {
           copy->data() + static_cast<size_t>(std::min(y, copy->height() - 1)) * copy->width() * 4;
       int32_t* cells = seen.data() + static_cast<size_t>(y) * kScanSide;
       const int inside = std::min(kScanSide, copy->width());
-      for (int x = 0; x < inside; ++x) {
-        const uint8_t* texel = row + static_cast<size_t>(x) * 4;
-        cells[x] |= (texel[0] >= 230) & (texel[1] >= 230) & (texel[2] >= 230);
-      }
+      RecordWhite(row, inside, cells);
       for (int x = inside; x < kScanSide; ++x) cells[x] |= cells[inside - 1];
     }
     benchmark::DoNotOptimize(seen.data());
