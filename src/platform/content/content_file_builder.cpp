@@ -348,7 +348,6 @@ void ContentFileBuilder::ReadComponent(GameObject& object, const json& j) {
       component->set_enabled(enabled);
   }
   if (j.contains("fields")) ReadFields(*component, *type, j["fields"]);
-  if (type->check) built_.push_back({component, type, objectPath_});
 }
 
 void ContentFileBuilder::ReadFields(Component& component, const TypeInfo& type,
@@ -410,16 +409,6 @@ void ContentFileBuilder::ResolveReferences() {
     }
     if (!problem.empty())
       content_.AddError({file_, 0, 0, p.objectPath, p.component, p.field, problem});
-  }
-  CheckComponents();
-}
-
-void ContentFileBuilder::CheckComponents() {
-  std::vector<Built> built;
-  built.swap(built_);
-  for (const Built& b : built) {
-    for (const ContentProblem& problem : b.type->check(*b.component))
-      content_.AddError({file_, 0, 0, b.objectPath, b.type->name, problem.field, problem.message});
   }
 }
 

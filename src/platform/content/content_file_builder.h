@@ -55,7 +55,6 @@ class ContentFileBuilder final : public ReadContext {
                  const std::string& what);
   void ResolveReferences();
   void RunContentChecks();
-  void CheckComponents();
   GameObject* FindInFile(std::string_view path) const;
   void ErrorAt(const std::string& field, const std::string& message);
   // Template files and validation build detached objects that never run.
@@ -72,12 +71,6 @@ class ContentFileBuilder final : public ReadContext {
   bool templateFile_ = false;
   GameObject* templateRoot_ = nullptr;
   std::vector<Pending> pending_;
-  struct Built {
-    const Component* component;
-    const TypeInfo* type;
-    std::string objectPath;
-  };
-  std::vector<Built> built_;  // the components read from this file, for their checks
 };
 
 // The closest of `candidates` to `name` when it is a likely typo; empty otherwise.

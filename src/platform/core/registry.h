@@ -92,13 +92,6 @@ struct MethodInfo {
   std::function<void(Component&, GameObject* object, const Value&)> invoke;
 };
 
-// What a type's own check finds wrong with a component as authored: the field
-// (empty for the component as a whole) and what is wrong with it.
-struct ContentProblem {
-  std::string field;
-  std::string message;
-};
-
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -107,9 +100,6 @@ struct TypeInfo {
   std::function<bool(const Component&)> isInstance;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
-  // Run by content loading once a file is built and its references resolved;
-  // empty for most types.
-  std::function<std::vector<ContentProblem>(const suntan::Component&)> check;
 
   const FieldInfo* FindField(std::string_view field) const;
   const MethodInfo* FindMethod(std::string_view method) const;
@@ -522,14 +512,6 @@ class TypeBuilder {
       info_.methods.insert(info_.methods.begin(), base->methods.begin(), base->methods.end());
       if (info_.order == 0) info_.order = base->order;
     }
-    return *this;
-  }
-  // Checks what the content loader cannot see field by field: values that
-  // make no sense together, or components the type needs beside it.
-  TypeBuilder& Check(std::vector<ContentProblem> (*check)(const T&)) {
-    info_.check = [check](const suntan::Component& component) {
-      return check(static_cast<const T&>(component));
-    };
     return *this;
   }
   template <class C, class M>

@@ -33,6 +33,7 @@ namespace suntan::gl {
   X(PFNGLCLEARCOLORPROC, ClearColor)                            \
   X(PFNGLCOLORMASKPROC, ColorMask)                              \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                      \
+  X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)              \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                      \
   X(PFNGLCREATESHADERPROC, CreateShader)                        \
   X(PFNGLCULLFACEPROC, CullFace)                                \

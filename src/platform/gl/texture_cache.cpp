@@ -22,7 +22,41 @@ GLuint TextureCache::Sync(const std::shared_ptr<Texture>& texture, const uint64_
   return entry.name;
 }
 
+GLuint TextureCache::CopySource(const Texture& texture) const {
+  const Texture::UploadBase& base = texture.uploadBase();
+  if (base.sourceId == 0) return 0;
+  const auto found = entries_.find(base.sourceId);
+  if (found == entries_.end()) return 0;
+  const std::shared_ptr<Texture> source = found->second.source.lock();
+  if (!source || source->width() != texture.width() || source->height() != texture.height() ||
+      source->uploadGeneration() != base.sourceGeneration)
+    return 0;
+  return found->second.name;
+}
+
+void TextureCache::CopyOnGpu(const GLuint from, const GLuint to, const int width,
+                             const int height) {
+  if (copyFramebuffer_ == 0) gl_.GenFramebuffers(1, &copyFramebuffer_);
+  GLint previous = 0;
+  gl_.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, copyFramebuffer_);
+  gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+  gl_.BindTexture(GL_TEXTURE_2D, to);
+  gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+  gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 GLuint TextureCache::Create(Texture& texture, Counters& counters) {
+  if (const GLuint source = CopySource(texture)) {
+    const GLuint name = MakeTexture(gl_, GL_RGBA8, texture.width(), texture.height(), GL_RGBA,
+                                    GL_UNSIGNED_BYTE, nullptr);
+    CopyOnGpu(source, name, texture.width(), texture.height());
+    ++counters.created;
+    ++counters.copiedOnGpu;
+    UploadRuns(texture, name, counters);
+    return name;
+  }
   // Row 0 of the Texture is texture coordinate v = 0, as in GL, so rows go up
   // as they are.
   const GLuint name = MakeTexture(gl_, GL_RGBA8, texture.width(), texture.height(), GL_RGBA,
@@ -61,6 +95,8 @@ void TextureCache::ForgetDead() {
 void TextureCache::Clear() {
   for (auto& [id, entry] : entries_) gl_.DeleteTextures(1, &entry.name);
   entries_.clear();
+  if (copyFramebuffer_ != 0) gl_.DeleteFramebuffers(1, &copyFramebuffer_);
+  copyFramebuffer_ = 0;
 }
 
 }  // namespace suntan::gl

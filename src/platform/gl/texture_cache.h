@@ -10,14 +10,17 @@
 namespace suntan::gl {
 
 // One GL texture per live Texture, keyed by Texture::id(). The first use
-// sends the whole image; later frames send only the row runs the Texture
-// asks for, at most once per frame.
+// sends the whole image, or, for a readable copy of a texture held here
+// unchanged since the copy, copies that texture on the GPU and sends the rows
+// written since; later frames send only the row runs the Texture asks for, at
+// most once per frame.
 class TextureCache {
  public:
   struct Counters {
     int created = 0;
     int rowsUploaded = 0;
     int runsUploaded = 0;
+    int copiedOnGpu = 0;  // textures started from their source's GL texture
   };
 
   explicit TextureCache(const Api& gl) : gl_(gl) {}
@@ -40,10 +43,15 @@ class TextureCache {
   };
 
   GLuint Create(Texture& texture, Counters& counters);
+  // The GL texture that holds `texture`'s source as it was when `texture`
+  // was copied from it; 0 when there is none.
+  GLuint CopySource(const Texture& texture) const;
+  void CopyOnGpu(GLuint from, GLuint to, int width, int height);
   void UploadRuns(Texture& texture, GLuint name, Counters& counters);
 
   const Api& gl_;
   std::unordered_map<uint64_t, Entry> entries_;
+  GLuint copyFramebuffer_ = 0;
 };
 
 }  // namespace suntan::gl

@@ -20,12 +20,13 @@ std::vector<MaskSheet> PaintMask::ActiveSheets(const Runtime& runtime) {
   return sheets;
 }
 
-std::vector<ContentProblem> PaintMask::Check(const PaintMask& mask) {
-  std::vector<ContentProblem> problems;
+std::vector<ContentFinding> PaintMask::Check(const PaintMask& mask) {
+  std::vector<ContentFinding> problems;
   if (!mask.opening)
-    problems.push_back({"opening", "a mask needs an opening picture (alpha above 0.5 is open)"});
+    problems.push_back(
+        {"PaintMask", "opening", "a mask needs an opening picture (alpha above 0.5 is open)"});
   if (!(mask.size.x > 0.0f && mask.size.y > 0.0f))
-    problems.push_back({"size", "the sheet needs a width and a height above 0"});
+    problems.push_back({"PaintMask", "size", "the sheet needs a width and a height above 0"});
   return problems;
 }
 

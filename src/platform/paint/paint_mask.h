@@ -32,11 +32,9 @@ class PaintMask : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  static std::vector<ContentProblem> Check(const PaintMask& mask);
+  static std::vector<ContentFinding> Check(const PaintMask& mask);
   static void Bind(TypeBuilder<PaintMask>& b) {
-    b.Check(&PaintMask::Check)
-        .Field("opening", &PaintMask::opening)
-        .Field("size", &PaintMask::size);
+    b.Field("opening", &PaintMask::opening).Field("size", &PaintMask::size);
   }
 };
 

@@ -26,10 +26,9 @@ class PaintStream : public Component {
   void OnDisable() override;
   void Update() override;
 
-  static std::vector<ContentProblem> Check(const PaintStream& stream);
+  static std::vector<ContentFinding> Check(const PaintStream& stream);
   static void Bind(TypeBuilder<PaintStream>& b) {
-    b.Check(&PaintStream::Check)
-        .Field("radius", &PaintStream::radius)
+    b.Field("radius", &PaintStream::radius)
         .Field("color", &PaintStream::color)
         .Field("softness", &PaintStream::softness)
         .Field("maxDistance", &PaintStream::maxDistance);

@@ -7,6 +7,23 @@
 #include "platform/paint/paintable_texture.h"
 
 namespace suntan {
+namespace {
+
+template <class T>
+void CheckEach(const GameObject& object, std::vector<ContentFinding>& findings) {
+  for (const T* component : object.GetComponents<T>()) {
+    std::vector<ContentFinding> found = T::Check(*component);
+    findings.insert(findings.end(), found.begin(), found.end());
+  }
+}
+
+void CheckPaintComponents(const GameObject& object, bool, std::vector<ContentFinding>& findings) {
+  CheckEach<PaintableTexture>(object, findings);
+  CheckEach<PaintStream>(object, findings);
+  CheckEach<PaintMask>(object, findings);
+}
+
+}  // namespace
 
 void RegisterPaintTypes(TypeRegistry& registry) {
   auto paintable = registry.Component<PaintableTexture>("PaintableTexture");
@@ -17,6 +34,7 @@ void RegisterPaintTypes(TypeRegistry& registry) {
   PaintMask::Bind(mask);
   auto fade = registry.Component<GradualFade>("GradualFade");
   GradualFade::Bind(fade);
+  registry.AddContentCheck(CheckPaintComponents);
 }
 
 }  // namespace suntan

@@ -123,21 +123,24 @@ void ForEachTexelOf(const SurfaceMap::Triangle& triangle, const TexelRect& clip,
 PaintableTexture::PaintableTexture() = default;
 PaintableTexture::~PaintableTexture() = default;
 
-std::vector<ContentProblem> PaintableTexture::Check(const PaintableTexture& paintable) {
+std::vector<ContentFinding> PaintableTexture::Check(const PaintableTexture& paintable) {
   const GameObject& object = paintable.gameObject();
   const MeshCollider* collider = object.GetComponent<MeshCollider>();
   const MeshRenderer* renderer = object.GetComponent<MeshRenderer>();
   if (!collider || !renderer)
-    return {{"", "needs a mesh renderer and a mesh collider on the same object"}};
-  std::vector<ContentProblem> problems;
+    return {
+        {"PaintableTexture", "", "needs a mesh renderer and a mesh collider on the same object"}};
+  std::vector<ContentFinding> problems;
   const Material* material = renderer->sharedMaterial();
   if (!material || !material->mainTexture)
-    problems.push_back({"", "the renderer's first material has no texture to paint"});
+    problems.push_back(
+        {"PaintableTexture", "", "the renderer's first material has no texture to paint"});
   const Mesh* mesh = collider->collisionMesh();
   if (!mesh) {
-    problems.push_back({"", "the mesh collider has no mesh"});
+    problems.push_back({"PaintableTexture", "", "the mesh collider has no mesh"});
   } else if (mesh->uvs.size() != mesh->positions.size()) {
-    problems.push_back({"", "mesh '" + mesh->name + "' has no texture coordinates to paint by"});
+    problems.push_back({"PaintableTexture", "",
+                        "mesh '" + mesh->name + "' has no texture coordinates to paint by"});
   }
   return problems;
 }

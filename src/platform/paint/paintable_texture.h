@@ -50,8 +50,8 @@ class PaintableTexture : public Component {
 
   void Awake() override;
 
-  static std::vector<ContentProblem> Check(const PaintableTexture& paintable);
-  static void Bind(TypeBuilder<PaintableTexture>& b) { b.Check(&PaintableTexture::Check); }
+  static std::vector<ContentFinding> Check(const PaintableTexture& paintable);
+  static void Bind(TypeBuilder<PaintableTexture>&) {}
 
  private:
   void TakeRendererTexture();

@@ -112,13 +112,17 @@ uint8_t* Texture::mutable_row(int y) {
   return &pixels_[static_cast<size_t>(y) * width_ * 4];
 }
 
+void Texture::MarkUpload(const int y) {
+  if (!uploadFlag_[y]) {
+    uploadFlag_[y] = 1;
+    uploadRows_.push_back(y);
+  }
+}
+
 void Texture::Apply() {
   for (const int y : writtenList_) {
     writtenRows_[y] = 0;
-    if (!uploadFlag_[y]) {
-      uploadFlag_[y] = 1;
-      uploadRows_.push_back(y);
-    }
+    MarkUpload(y);
   }
   writtenList_.clear();
 }
@@ -140,12 +144,18 @@ std::vector<RowRun> Texture::TakeUploadRuns() {
   for (const int y : uploadRows_) uploadFlag_[y] = 0;
   uploadRows_.clear();
   uploadAll_ = false;
+  if (!runs.empty()) ++uploadGeneration_;
   return runs;
 }
 
 std::unique_ptr<Texture> Texture::ReadableCopy() const {
   auto copy = std::make_unique<Texture>(width_, height_, pixels_);
   copy->set_name(name_);
+  // What the source still owes the GPU, the copy owes too.
+  copy->uploadAll_ = uploadAll_;
+  copy->uploadBase_ = {id_, uploadGeneration_};
+  for (const int y : uploadRows_) copy->MarkUpload(y);
+  for (const int y : writtenList_) copy->MarkUpload(y);
   return copy;
 }
 

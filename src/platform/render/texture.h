@@ -41,7 +41,10 @@ class Texture {
 
   void Apply();
 
-  // A plain copy of the memory, with no upload request of its own.
+  // A plain copy of the memory, with no upload request of its own. It
+  // remembers where it came from: a renderer that holds this texture as it
+  // was when the copy was made can start the copy from its own copy on the
+  // GPU and send only the rows written since (see uploadBase()).
   std::unique_ptr<Texture> ReadableCopy() const;
 
   const uint8_t* data() const { return pixels_.data(); }
@@ -56,9 +59,20 @@ class Texture {
   // A new renderer (or a lost context) must send everything again.
   void RequestFullUpload() { uploadAll_ = true; }
   uint64_t id() const { return id_; }
+  // Counts the upload requests taken that sent something.
+  uint64_t uploadGeneration() const { return uploadGeneration_; }
+  // For a readable copy: the texture it was copied from and that texture's
+  // upload generation then. The rows it asks for are those that differ from
+  // the source's content on the GPU at that generation.
+  struct UploadBase {
+    uint64_t sourceId = 0;
+    uint64_t sourceGeneration = 0;
+  };
+  const UploadBase& uploadBase() const { return uploadBase_; }
 
  private:
   void MarkRow(int y);
+  void MarkUpload(int y);
 
   int width_;
   int height_;
@@ -70,6 +84,8 @@ class Texture {
   std::vector<int> uploadRows_;
   bool uploadAll_ = true;
   uint64_t id_;
+  uint64_t uploadGeneration_ = 0;
+  UploadBase uploadBase_;
 };
 
 }  // namespace suntan

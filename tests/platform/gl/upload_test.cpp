@@ -79,6 +79,43 @@ TEST_F(RenderUploads, ChangedRowsGoUpOncePerFrameAsRuns) {
   EXPECT_EQ(stats().textureRowsUploaded, 0);
 }
 
+TEST_F(RenderUploads, AReadableCopyDrawnInsteadOfItsSourceSendsOnlyWhatChanged) {
+  auto source = std::make_shared<Texture>(kSize, kSize, Color::Black());
+  for (int x = 0; x < kSize; ++x) source->SetPixel(x, 20, {0, 0, 1});
+  source->Apply();
+  DrawList list = FullFrameList();
+  list.meshes.push_back(UnlitDraw(quad_, source, Mat4(1.0f)));
+  Draw(list);
+
+  // Row 30 changes in the source after its upload and before the copy: the
+  // copy must send it along with its own row 5.
+  for (int x = 0; x < kSize; ++x) source->SetPixel(x, 30, {0, 1, 0});
+  source->Apply();
+  std::shared_ptr<Texture> copy = source->ReadableCopy();
+  for (int x = 0; x < kSize; ++x) copy->SetPixel(x, 5, {1, 0, 0});
+  copy->Apply();
+  list.meshes[0].material.mainTexture = copy;
+  const Frame frame = Draw(list);
+  EXPECT_EQ(stats().texturesCreated, 1);
+  EXPECT_EQ(stats().textureRowsUploaded, 2);
+  EXPECT_TRUE(ColorNear(frame, 32, 5, {1, 0, 0}));
+  EXPECT_TRUE(ColorNear(frame, 32, 20, {0, 0, 1})) << "the rest comes from the source on the GPU";
+  EXPECT_TRUE(ColorNear(frame, 32, 30, {0, 1, 0}));
+  EXPECT_TRUE(ColorNear(frame, 32, 40, Color::Black()));
+
+  // A copy whose source went up again since is sent whole.
+  std::shared_ptr<Texture> stale = source->ReadableCopy();
+  list.meshes[0].material.mainTexture = source;
+  for (int x = 0; x < kSize; ++x) source->SetPixel(x, 50, {1, 1, 1});
+  source->Apply();
+  Draw(list);
+  list.meshes[0].material.mainTexture = stale;
+  const Frame whole = Draw(list);
+  EXPECT_EQ(stats().textureRowsUploaded, kSize);
+  EXPECT_TRUE(ColorNear(whole, 32, 50, Color::Black()));
+  EXPECT_TRUE(ColorNear(whole, 32, 20, {0, 0, 1}));
+}
+
 TEST_F(RenderUploads, WritesShowOnlyAfterApply) {
   auto texture = std::make_shared<Texture>(kSize, kSize, Color::Black());
   DrawList list = FullFrameList();
