@@ -191,7 +191,7 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
   for (const std::string& path : placements->characterTemplates) {
     GameObject* original = content.LoadTemplate(runtime, path);
     GameObject* copy =
-        original ? &CopyDetached(runtime, registry, *original, &parent->transform()) : nullptr;
+        original ? runtime.CopyTemplate(*original, &parent->transform()) : nullptr;
     PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
     if (body) body->PrepareForPainting();
     if (!body || !body->texture()) {
@@ -206,7 +206,9 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
   for (const std::string& path : stencils) {
     GameObject* original = content.LoadTemplate(runtime, path);
     if (!original) continue;  // reported by the loader
-    GameObject& laid = CopyDetached(runtime, registry, *original, &container->transform());
+    GameObject* copy = runtime.CopyTemplate(*original, &container->transform());
+    if (!copy) continue;  // an uncopyable template is reported by the loader
+    GameObject& laid = *copy;
     laid.transform().SetLocalPosition(target->transform().position());
     laid.transform().SetRotation(target->transform().rotation());
     laid.transform().SetLocalScale(Vec3(kLaidStencilScale));

@@ -75,8 +75,18 @@ TEST(LevelScript, TheFirstLevelIsPlayedToALaidStencilByPointerAlone) {
   EXPECT_EQ(liftedAgain, 315) << "a new slide first, then the lift";
   const auto laid = FirstFrame(frames, copy, "TargetStencilContainer/StencilHeart");
   EXPECT_EQ(laid, 380);
-  EXPECT_EQ(FirstFrame(frames, state, "SunCreamPaint"), 380);
   EXPECT_EQ(frames.back()["watch"]["CanvasController.stageText"], "1/1");
+
+  // On the first level the laying stops the stencil tutorial, which puts the
+  // state back to the puzzle, and starts the sun-cream tutorial, which writes
+  // its flag; the press on the bottle then moves on to the cream.
+  EXPECT_EQ(frames[380 - 1]["watch"][state], "StencilPuzzle");  // frame 380
+  std::optional<int> dragSunCream;
+  for (const json& frame : frames)
+    for (const json& write : frame["prefs"])
+      if (write.value("key", "") == "DragSunCream" && write.value("int", 0) == 1)
+        dragSunCream = frame["frame"].get<int>();
+  EXPECT_EQ(dragSunCream, 380);
 
   fs::remove_all(folder);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/type_registration.h"
@@ -13,7 +14,7 @@ namespace {
 std::string Body(const std::string& mesh, const std::string& extra = "") {
   return R"({"name": "Character", "children": [{"name": "Body", "components": [
       {"type": "SkinnedMeshRenderer", "fields": {"mesh": ")" +
-         mesh + R"("}},
+         mesh + R"(", "materials": ["materials/skin.json"]}},
       {"type": "MeshCollider"}, )" +
          extra + R"(
       {"type": "UVHandler", "fields": {"isSkinnedMesh": true}}]}]})";
@@ -47,6 +48,10 @@ TEST(CreamContent, AMeasuredMeshNeedsTextureCoordinatesAndAPaintableTexture) {
     temp.Write("scenes/main.json", R"({"objects": []})");
     temp.Write("meshes/uvs.json", withUvs);
     temp.Write("meshes/bare.json", withoutUvs);
+    temp.Write("materials/skin.json", R"({"texture": "textures/white.png"})");
+    std::filesystem::create_directories(temp.folder() / "textures");
+    std::filesystem::copy_file(std::string(SUNTAN_SOURCE_DIR) + "/content/textures/white.png",
+                               temp.folder() / "textures/white.png");
     temp.Write("templates/body.json", c.templateText);
     const std::string errors = Validate(temp);
     if (c.error.empty()) {
