@@ -190,8 +190,7 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
   std::vector<PaintableTexture*> bodies;
   for (const std::string& path : placements->characterTemplates) {
     GameObject* original = content.LoadTemplate(runtime, path);
-    GameObject* copy =
-        original ? runtime.CopyTemplate(*original, &parent->transform()) : nullptr;
+    GameObject* copy = original ? runtime.CopyTemplate(*original, &parent->transform()) : nullptr;
     PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
     if (body) body->PrepareForPainting();
     if (!body || !body->texture()) {

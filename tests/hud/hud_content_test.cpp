@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "flow/event_manager.h"
 #include "app/type_registration.h"
+#include "flow/event_manager.h"
 #include "platform/content/content.h"
 #include "platform/content/temp_content.h"
 #include "platform/core/log.h"
