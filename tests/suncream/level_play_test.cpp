@@ -71,6 +71,14 @@ std::optional<int> FirstFrameWithSound(const std::vector<json>& frames, const st
 }
 
 const std::vector<LevelPlay> kPlays = {
+    {"FirstLevelOnAFreshSave",
+     "female_level0.json",
+     nullptr,
+     2250,
+     {"1/1"},
+     {"beach_music", "swimsuit_swipe", "lift", "drop_rejected", "slide_tick", "slide_tick", "lift",
+      "drop_laid", "cream_loop", "slider_full", "stencil_swipe", "reveal_shimmer", "win",
+      "star_pop", "star_pop", "star_pop", "button_tap"}},
     {"AMaleLevel",
      "male_level.json",
      R"({"level": {"int": 4}, "currentLevel": {"int": 4}})",

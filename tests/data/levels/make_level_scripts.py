@@ -22,13 +22,13 @@ HERE = pathlib.Path(__file__).resolve().parent
 # Where things are on the screen once the camera has zoomed in.
 STRIP_FIRST = (238, 56)  # the strip's first stencil, the active one at the start
 STRIP_SECOND_X = 302  # the second stencil of the strip
-BOTTLE = (370, 364)  # the sun-cream bottle at rest
+BOTTLE = (370, 395)  # the sun-cream bottle at rest
 CARRY_ONTO_TARGET = (353, 800)  # a finger point that steers a copy onto the target
 CARRY_TOO_FAR = (540, 500)
 # The finger's sweep while painting: the bottle's stream lands a little left
 # of the bottle and below the finger's point.
-PAINT_X = (295, 375)
-PAINT_Y = (580, 660)
+PAINT_X = (283, 363)
+PAINT_Y = (468, 548)
 PAINT_ROW = 6
 NEXT_BUTTON = (270, 255)  # the win page's next control
 
@@ -91,8 +91,8 @@ def female_level0():
     events += [down(280, (240, y)), move(290, (200, y)), move(310, (280, y)), up(325)]
     # The strip now stands 40 pixels to the right, and so does the copy it makes.
     events += [down(335, (280, y)), move(350, (CARRY_ONTO_TARGET[0] - 104, CARRY_ONTO_TARGET[1])), up(400)]
-    events += paint(460, 1350)
-    events += tap(2100, NEXT_BUTTON)
+    events += paint(460, 1400)
+    events += tap(2150, NEXT_BUTTON)
     return events
 
 
