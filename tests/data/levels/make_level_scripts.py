@@ -25,11 +25,12 @@ STRIP_SECOND_X = 302  # the second stencil of the strip
 BOTTLE = (370, 395)  # the sun-cream bottle at rest
 CARRY_ONTO_TARGET = (353, 800)  # a finger point that steers a copy onto the target
 CARRY_TOO_FAR = (540, 500)
-# The finger's sweep while painting: the bottle's stream lands a little left
-# of the bottle and below the finger's point.
-PAINT_X = (283, 363)
-PAINT_Y = (468, 548)
-PAINT_ROW = 6
+# The finger's sweep while painting, rows across the torso: the bottle's
+# stream lands a little left of the bottle.
+PAINT_X = (282, 356)
+PAINT_Y = (420, 572)
+PAINT_ROW = 3
+PAINT_STEPS = 6
 NEXT_BUTTON = (270, 255)  # the win page's next control
 
 
@@ -60,18 +61,19 @@ def slide_and_lift(frame, start_x, end_x, carry_to, carry_frames=50):
 
 
 def paint(frame, release):
-    """Presses on the bottle, sweeps the stream over the laid stencil in rows,
-    twice, then holds the bottle still until `release`, long enough for the
+    """Presses on the bottle, sweeps the stream over the laid stencil row by
+    row, then holds the bottle still until `release`, long enough for the
     measurement to see the cream and fill the slider."""
     events = [down(frame, BOTTLE)]
     f = frame + 40
-    for _ in range(2):
-        rightwards = True
-        for y in range(PAINT_Y[0], PAINT_Y[1] + 1, PAINT_ROW):
-            a, b = PAINT_X if rightwards else PAINT_X[::-1]
-            events += [move(f, (a, y)), move(f + 2, ((a + b) // 2, y)), move(f + 6, (b, y))]
-            f += 10
-            rightwards = not rightwards
+    rightwards = True
+    for y in range(PAINT_Y[0], PAINT_Y[1] + 1, PAINT_ROW):
+        a, b = PAINT_X if rightwards else PAINT_X[::-1]
+        # Small steps, so that the stream stays on the body from frame to frame.
+        for k in range(PAINT_STEPS + 1):
+            events.append(move(f + k, (a + (b - a) * k // PAINT_STEPS, y)))
+        f += PAINT_STEPS + 2
+        rightwards = not rightwards
     assert f < release, "the sweep runs past the release"
     events.append(up(release))
     return events
