@@ -28,7 +28,7 @@ sys.path.insert(0, TOOLS)
 import glb  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-VOXEL = 0.0079
+VOXEL = 0.0084
 
 
 # --- closed parts, as numpy vertex and quad lists ----------------------------------
@@ -298,7 +298,7 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
         mesh.add_target(target_name, deltas)
     # 12-bit positions (half a millimetre here) and 11-bit texture
     # coordinates (half a texel of the skin) are plenty, and pack smaller.
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=12, uv_bits=11)
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=11, uv_bits=10)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -576,7 +576,7 @@ def make_hair(name, build, b):
     p = Parts()
     build(p, b)
     verts, faces = p.arrays()
-    mesh = union_skin(name, verts, faces, 0.013, 4)
+    mesh = union_skin(name, verts, faces, 0.015, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
     write_mesh(name, v, t, None, None)
