@@ -1,5 +1,6 @@
 #include "app/stencil_bake.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -316,7 +317,27 @@ int CharacterTypeOf(const json& value) {
   return -1;
 }
 
-DrawList ReferenceView(const PaintableTexture& body, const Transform& target) {
+// The tan a level leaves when the reveal has run: the texels the cream
+// reached keep the skin's own colour, every other texel takes the tan, as the
+// reveal repaints them.
+std::shared_ptr<Texture> Revealed(const PaintableTexture& body, const Color& tan) {
+  const Texture& unpainted = body.unpainted();
+  const Texture& painted = *body.texture();
+  auto revealed = std::make_shared<Texture>(unpainted.width(), unpainted.height(), tan);
+  const size_t size = std::min(unpainted.byte_size(), painted.byte_size());
+  for (size_t i = 0; i + 3 < size; i += 4) {
+    if (std::equal(painted.data() + i, painted.data() + i + 4, unpainted.data() + i)) continue;
+    const int texel = static_cast<int>(i / 4);
+    const int x = texel % unpainted.width();
+    const int y = texel / unpainted.width();
+    revealed->SetPixel(x, y, unpainted.GetPixel(x, y));
+  }
+  revealed->set_name(unpainted.name() + " (revealed)");
+  return revealed;
+}
+
+DrawList ReferenceView(const PaintableTexture& body, std::shared_ptr<Texture> skin,
+                       const Transform& target) {
   DrawList list;
   list.camera.orthographic = true;
   list.camera.orthographicSize = kReferenceHalfWidth;
@@ -336,7 +357,7 @@ DrawList ReferenceView(const PaintableTexture& body, const Transform& target) {
   draw.instanceKey = renderer->instanceKey();
   draw.world = body.transform().localToWorldMatrix();
   draw.material = *renderer->materials[0];
-  draw.material.mainTexture = body.texture();
+  draw.material.mainTexture = std::move(skin);
   // Flat colours, as the HUD's pictures are drawn: the tan reads at a glance
   // (and the pictures pack small).
   draw.material.unlit = true;
@@ -423,15 +444,16 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
     }
     PaintableTexture& body = *bodies[static_cast<size_t>(reference.characterType)];
     const auto* tanner = body.gameObject().GetComponent<game::UVHandler>();
-    Brush tan = kBakeBrush;
-    tan.color = tanner ? tanner->targetColor : kDefaultTan;
     body.Clear();
-    SprayWholeOpening(body, *mask, tan);
+    SprayWholeOpening(body, *mask, kBakeBrush);
+    const std::shared_ptr<Texture> skin =
+        Revealed(body, tanner ? tanner->targetColor : kDefaultTan);
     const fs::path file = content.folder() / reference.picturePath;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string problem;
-    if (!render(ReferenceView(body, target->transform()), kReferenceSize, file.string(), problem)) {
+    if (!render(ReferenceView(body, skin, target->transform()), kReferenceSize, file.string(),
+                problem)) {
       errors.push_back({content.DisplayName(reference.picturePath), 0, 0, "", "", "",
                         "cannot draw the reference picture: " + problem});
       continue;

@@ -49,8 +49,9 @@ struct BakedReference {
 
 // For every level of the game scene's LevelCreater, reference picture i shows
 // the level's i-th correct stencil laid at the drop target on the level's
-// character with its whole opening sprayed in the tan colour, seen from
-// straight above the target. Each picture named by some level is drawn once
+// character with its whole opening creamed, as the reveal leaves it (the
+// creamed skin in its own colour, the rest tanned), seen from straight above
+// the target. Each picture named by some level is drawn once
 // and written to the path the levels give it. A level whose pictures do not
 // match its correct stencils, or two levels that give one path two different
 // tans, are errors.
