@@ -477,10 +477,10 @@ def bikini_top(x, y, z):
 def swimsuit_shapes(v):
     top = v[:, 2] > 0.3
     zero = np.zeros_like(v)
-    # 0 peels the top up towards the head, 1 slides the bottom down the legs,
+    # 0 lifts the top off the chest (clear of the chin), 1 slides the bottom down the legs,
     # 2 is a tighter fit kept at 0, 3 throws both off to the side.
     off_top = zero.copy()
-    off_top[top] = (0.0, 0.09, 0.32)
+    off_top[top] = (0.0, 0.26, 0.06)
     down = zero.copy()
     down[~top] = (0.0, 0.07, -0.62)
     down[~top, 0] = np.round(-v[~top, 0] * 0.25, 3)

@@ -3,7 +3,7 @@
 `suntan --screenshot`, at the phone's 540 x 960:
 
 docs/level-start.png         the first level at load, the swimsuit on
-docs/swimsuit-coming-off.png the swimsuit coming off after the swipe (frame 62)
+docs/swimsuit-coming-off.png the swimsuit coming off after the swipe (frame 42)
 docs/stencil-stage.png       its stencil stage with the strip
                              (tests/data/stencils/level0_input.json, frame 200)
 docs/male-level-start.png    level 4, a male one, as it loads
@@ -56,7 +56,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
         hud.screenshot(DOCS / "level-start.png", 30, content, work)
-        hud.screenshot(DOCS / "swimsuit-coming-off.png", 62, content, work, level0)
+        hud.screenshot(DOCS / "swimsuit-coming-off.png", 42, content, work, level0)
         hud.screenshot(DOCS / "stencil-stage.png", 200, content, work, level0)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
