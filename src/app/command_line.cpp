@@ -113,14 +113,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
-    if (name == "--headless" || name == "--validate" || name == "--bake-stencils") {
+    if (name == "--headless" || name == "--validate" || name == "--bake-stencils" ||
+        name == "--bake-references") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
       }
-      (name == "--headless"   ? options.headless
-       : name == "--validate" ? options.validate
-                              : options.bakeStencils) = true;
+      (name == "--headless"        ? options.headless
+       : name == "--validate"      ? options.validate
+       : name == "--bake-stencils" ? options.bakeStencils
+                                   : options.bakeReferences) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -171,6 +173,9 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --bake-stencils      lay every stencil template on every character at the drop target,
                        spray its whole opening, write the vertex counts it exposes into the
                        templates' characterUVCounts, and exit
+  --bake-references    draw every level's reference pictures, the tan each correct stencil
+                       leaves at the drop target, with the game's renderer, and exit; needs
+                       a display (Xvfb will do)
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)
