@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <system_error>
-#include <ctime>
 
 #include "app/game_runtime.h"
 #include "app/input_script.h"
@@ -249,8 +249,9 @@ void Session::ReportAutoplay() {
     char accuracy[32];
     std::snprintf(accuracy, sizeof(accuracy), "%.1f %%", r.accuracy);
     out << "level " << r.number << " (content " << r.content << "): " << (r.won ? "won" : "failed")
-        << ", accuracy " << accuracy << ", " << Plural(static_cast<size_t>(r.stars), "star", "stars")
-        << ", " << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
+        << ", accuracy " << accuracy << ", "
+        << Plural(static_cast<size_t>(r.stars), "star", "stars") << ", "
+        << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
         << Milliseconds(r.worstFrameSeconds);
     if (r.won != r.expectedWin && !options_.chaosSeed) {
       out << " (expected " << (r.expectedWin ? "a win" : "a fail") << ")";
@@ -290,8 +291,8 @@ int Session::Finish(int status) {
     const size_t played = autoplayer_->reports().size();
     // A run cut short by --frames has not failed for playing fewer levels.
     if (played < static_cast<size_t>(options_.levels) && !options_.frames) {
-      err_ << "suntan: autoplay: " << Plural(played, "level", "levels") << " of "
-           << options_.levels << " played\n";
+      err_ << "suntan: autoplay: " << Plural(played, "level", "levels") << " of " << options_.levels
+           << " played\n";
       autoplayFailed_ = true;
     }
     if (options_.chaosSeed)

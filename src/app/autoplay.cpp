@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
@@ -38,11 +38,10 @@ namespace g = game;
 namespace {
 
 // Runs a plan to its end inside another, frame by frame.
-#define SUNTAN_RUN_PLAN(plan_expression)                      \
-  do {                                                        \
-    PointerPlan sub_plan = (plan_expression);                 \
-    for (PointerSample sub_sample; sub_plan.Next(sub_sample);) \
-      co_yield sub_sample;                                    \
+#define SUNTAN_RUN_PLAN(plan_expression)                                            \
+  do {                                                                              \
+    PointerPlan sub_plan = (plan_expression);                                       \
+    for (PointerSample sub_sample; sub_plan.Next(sub_sample);) co_yield sub_sample; \
   } while (false)
 
 constexpr int kGameScene = 1;
@@ -87,7 +86,7 @@ bool OnScreen(Runtime& runtime, const Vec2 p) {
 // A screen point near `around` where a press lands on `object` (and on no
 // button), trying a few nearby points; none when the object is not there.
 std::optional<Vec2> PressPointOn(Runtime& runtime, const GameObject& object, const Vec2 around) {
-  static constexpr float kOffsets[][2] = {{0, 0},  {0, 6},   {0, -6},  {6, 0},  {-6, 0},
+  static constexpr float kOffsets[][2] = {{0, 0},  {0, 6},   {0, -6}, {6, 0},   {-6, 0},
                                           {0, 12}, {0, -12}, {12, 0}, {-12, 0}, {8, 8},
                                           {-8, 8}, {8, -8},  {-8, -8}};
   for (const auto& offset : kOffsets) {
@@ -202,8 +201,8 @@ void Autoplayer::AfterFrame(const double frameSeconds) {
   CheckInvariants();
   if (!done_ && level_ && runtime_.frame() - levelStart_ > kLevelFrameLimit) {
     Error("level " + std::to_string(attempt_) + " did not finish in " +
-          std::to_string(kLevelFrameLimit) + " frames (state " +
-          std::string(EnumName(State())) + ")");
+          std::to_string(kLevelFrameLimit) + " frames (state " + std::string(EnumName(State())) +
+          ")");
     done_ = true;
   }
 }
@@ -246,7 +245,8 @@ int Autoplayer::ChooseStencil() const {
 // still for a few frames: the moves between stages are over.
 bool Autoplayer::Steady() {
   std::vector<Vec3> positions;
-  if (const Camera* camera = Camera::main(runtime_)) positions.push_back(camera->transform().position());
+  if (const Camera* camera = Camera::main(runtime_))
+    positions.push_back(camera->transform().position());
   if (const g::CameraController* cameras = g::CameraController::instance.get()) {
     if (cameras->stencilBG) positions.push_back(cameras->stencilBG->transform().position());
     if (cameras->sunCream) positions.push_back(cameras->sunCream->transform().position());
@@ -412,7 +412,8 @@ PointerPlan Autoplayer::Cream() {
     if (const auto* box = bottleObject->GetComponent<BoxCollider>())
       grip = bottleObject->transform().TransformPoint(box->center);
     const std::optional<Vec2> seen = ScreenPoint(runtime_, grip);
-    const std::optional<Vec2> press = seen ? PressPointOn(runtime_, *bottleObject, *seen) : std::nullopt;
+    const std::optional<Vec2> press =
+        seen ? PressPointOn(runtime_, *bottleObject, *seen) : std::nullopt;
     if (!press) co_return;
     at = *press;
     co_yield Down(at);
@@ -543,7 +544,8 @@ PointerPlan Autoplayer::Chaos(const int frames) {
     } else if (pick < 90) {
       const g::Level* level = CurrentLevel();
       const int count = level ? static_cast<int>(level->stencils.size()) : 0;
-      if (const g::StencilController* s = count ? StripStencil(static_cast<int>(Random() % count)) : nullptr)
+      if (const g::StencilController* s =
+              count ? StripStencil(static_cast<int>(Random() % count)) : nullptr)
         if (auto p = ScreenPoint(runtime_, s->transform().position())) at = *p;
     } else {
       std::vector<Button*> buttons = runtime_.FindObjectsOfType<Button>();
@@ -621,7 +623,8 @@ int64_t ResidentBytes() {
 
 void PointerRecorder::Record(const int64_t frame, const PointerSample& sample) {
   if (sample.down != last_.down) {
-    events_.push_back({frame, sample.down ? PointerAction::Down : PointerAction::Up, sample.position});
+    events_.push_back(
+        {frame, sample.down ? PointerAction::Down : PointerAction::Up, sample.position});
   } else if (sample.position != last_.position) {
     events_.push_back({frame, PointerAction::Move, sample.position});
   }

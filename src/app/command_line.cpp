@@ -112,7 +112,8 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          uint64_t seed = 0;
          const char* end = v.data() + v.size();
          const auto [at, ec] = std::from_chars(v.data(), end, seed);
-         if (ec != std::errc() || at != end) return "--chaos wants a seed, a whole number 0 or more";
+         if (ec != std::errc() || at != end)
+           return "--chaos wants a seed, a whole number 0 or more";
          o.chaosSeed = seed;
          return {};
        }},

@@ -193,9 +193,8 @@ void TraceRecorder::WriteFrame() {
       }
       ShortenFloats(position);
       ShortenFloats(screen);
-      probes[path] = {{"active", object->activeInHierarchy()},
-                      {"position", position},
-                      {"screen", screen}};
+      probes[path] = {
+          {"active", object->activeInHierarchy()}, {"position", position}, {"screen", screen}};
     }
     line["objects"] = std::move(probes);
   }

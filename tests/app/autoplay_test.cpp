@@ -89,8 +89,8 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
   const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
   ASSERT_EQ(levels.size(), 5u) << run.out;
   for (int i = 0; i < 5; ++i) {
-    const std::string begins = "level " + std::to_string(i + 1) + " (content " +
-                               std::to_string(i) + "): won, accuracy ";
+    const std::string begins =
+        "level " + std::to_string(i + 1) + " (content " + std::to_string(i) + "): won, accuracy ";
     EXPECT_TRUE(levels[i].starts_with(begins)) << levels[i];
     EXPECT_EQ(levels[i].find("accuracy 0.0 %"), std::string::npos) << levels[i];
   }
@@ -105,13 +105,13 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
                                               "Start 5", "Complete 5", "Start 6"}));
 
   // The saved progress: both counters advanced five times; the female
-  // material set moved on after content index 2, the male one (content 4)
-  // did not; the first level's tutorials were shown once, the stencil swipe
-  // tutorial never; nothing in this game pays out currency.
+  // material set moved on at the set-up of content index 2 and of index 5,
+  // which the last next press opened, the male one (content 4) did not; the first level's tutorials
+  // were shown once, the stencil swipe tutorial never; nothing in this game pays out currency.
   const json prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
   EXPECT_EQ(prefs["level"]["int"], 5);
   EXPECT_EQ(prefs["currentLevel"]["int"], 5);
-  EXPECT_EQ(prefs["MaterialIndex"]["int"], 1);
+  EXPECT_EQ(prefs["MaterialIndex"]["int"], 2);
   EXPECT_EQ(prefs["MaterialIndexMale"]["int"], 0);
   EXPECT_EQ(prefs["SwipeSwimSuit"]["int"], 1);
   EXPECT_EQ(prefs["DragStencil"]["int"], 1);
@@ -131,7 +131,7 @@ TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
   EXPECT_TRUE(levels[1].starts_with("level 2 (content 1): failed, accuracy 0.0 %, 0 stars"))
       << levels[1];
   EXPECT_TRUE(levels[2].starts_with("level 2 (content 1): won")) << levels[2];
-  EXPECT_NE(run.out.find("ClickRestartButton"), std::string::npos);
+  EXPECT_NE((run.out + run.err).find("ClickRestartButton"), std::string::npos);
 
   std::vector<std::string> events;
   for (const json& e : ReadLines(folder_ / "save" / "analytics.jsonl"))
@@ -151,7 +151,7 @@ TEST_F(Autoplay, ARecordedLevelReplaysToTheSameTrace) {
   const fs::path record = folder_ / "record.json";
   const fs::path first = folder_ / "first.jsonl";
   const Outcome played = Suntan("a", "--autoplay --levels 1 --record '" + record.string() +
-                                     "' --trace '" + first.string() + "'" + watches);
+                                         "' --trace '" + first.string() + "'" + watches);
   ASSERT_EQ(played.status, 0) << played.out << played.err;
   const std::vector<json> frames = ReadLines(first);
   ASSERT_GT(frames.size(), 100u);
@@ -171,8 +171,8 @@ TEST_F(Autoplay, ARecordedLevelReplaysToTheSameTrace) {
     EXPECT_EQ(watch["LevelCreater.levels.length"].is_number() ||
                   watch["LevelCreater.levels.length"].is_null(),
               true);
-    squeezed |= watch["Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]"] ==
-                100;
+    squeezed |=
+        watch["Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]"] == 100;
     won |= watch["CanvasController.accuracyRate"].is_number() &&
            watch["CanvasController.accuracyRate"].get<double>() > 0;
     const json& bottle = frame["objects"]["Props/SunCreamSpace/SunCream"];

@@ -100,8 +100,9 @@ class DesktopDriver::Impl {
     }
     if (options_.fixedStepWindow) {
       script_ = options_.script;
-      std::stable_sort(script_.begin(), script_.end(),
-                       [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
+      std::stable_sort(
+          script_.begin(), script_.end(),
+          [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
       playSize_ = runtime_.screenSize();
     } else {
       runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
