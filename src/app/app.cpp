@@ -267,10 +267,10 @@ void Session::ReportAutoplay() {
     }
     out.flush();
   }
-  for (const std::string& error : autoplayer_->TakeErrors()) {
+  const int broken = autoplayer_->errorCount();
+  for (const std::string& error : autoplayer_->TakeErrors())
     err_ << "suntan: autoplay: " << error << '\n';
-    autoplayFailed_ = true;
-  }
+  if (broken > 0) autoplayFailed_ = true;
 }
 
 bool Session::WriteRecord() {
@@ -300,7 +300,8 @@ int Session::Finish(int status) {
           << autoplayer_->chaosFrames() << " of them random, "
           << Plural(static_cast<size_t>(autoplayer_->errorCount()), "broken invariant",
                     "broken invariants")
-          << '\n';
+          << ", " << Plural(autoplayer_->reports().size(), "level", "levels") << " finished, "
+          << autoplayer_->stuckLevels() << " stuck\n";
     if (autoplayFailed_ && status == kExitOk) status = kExitAutoplayFailed;
   }
   trace_.reset();

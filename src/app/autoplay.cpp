@@ -214,6 +214,7 @@ void Autoplayer::StartLevelRecord() {
   worstFrame_ = 0;
   laid_.clear();
   answered_ = false;
+  stuck_ = false;
   const g::Level* content = CurrentLevel();
   bool hasWrong = false;
   if (content)
@@ -408,6 +409,12 @@ PointerPlan Autoplayer::Cream() {
     GameObject* laid = interaction ? interaction->currentStencilObject.get() : nullptr;
     const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
     if (!bottle || !mask || !BottleInPlay() || Slider() >= 1) co_return;
+    // The laid stencil ends its glide at its full size: wait for it.
+    for (int i = 0; i < 180 && laid && laid->transform().localScale().x < 1.4999f; ++i) {
+      co_yield Up(at);
+      laid = interaction ? interaction->currentStencilObject.get() : nullptr;
+    }
+    if (!laid) co_return;
     Vec3 grip = bottleObject->transform().position();
     if (const auto* box = bottleObject->GetComponent<BoxCollider>())
       grip = bottleObject->transform().TransformPoint(box->center);
@@ -431,8 +438,12 @@ PointerPlan Autoplayer::Cream() {
         radius = std::max(stream->radius, 0.005f);
     const Transform& sheet = mask->transform();
     const Vec3 scale = sheet.lossyScale();
-    const float width = mask->size.x * std::abs(scale.x);
-    const float height = mask->size.y * std::abs(scale.y);
+    // Later strokes reach past the sheet's edge: the stream comes in at a
+    // slant, so skin under the opening's rim is reached from outside it.
+    const float reach = 1.0f + 0.25f * static_cast<float>(stroke);
+    const Vec2 sheetSize = mask->size * reach;
+    const float width = sheetSize.x * std::abs(scale.x);
+    const float height = sheetSize.y * std::abs(scale.y);
     const int rows = std::max(2, static_cast<int>(std::ceil(height / (radius * 1.2f))) + 1);
     const float along = radius * 0.9f;  // the path's advance a frame
     bool full = false;
@@ -447,7 +458,7 @@ PointerPlan Autoplayer::Cream() {
             break;
           }
           const float u = (leftToRight ? s : steps - s) / static_cast<float>(steps) - 0.5f;
-          const Vec3 goal = sheet.TransformPoint(Vec3(u * mask->size.x, v * mask->size.y, 0));
+          const Vec3 goal = sheet.TransformPoint(Vec3(u * sheetSize.x, v * sheetSize.y, 0));
           const std::optional<Vec3> stream = CreamPoint(*bottle, sheet);
           const std::optional<Vec2> to = ScreenPoint(runtime_, goal);
           const std::optional<Vec2> from =

@@ -110,6 +110,7 @@ class Autoplayer {
   std::vector<std::string> TakeErrors() { return std::exchange(newErrors_, {}); }
   int errorCount() const { return errorCount_; }
   int64_t chaosFrames() const { return chaosFrames_; }
+  int stuckLevels() const { return stuckLevels_; }
 
   // Frames a level may take before the autoplay gives up on it.
   static constexpr int64_t kLevelFrameLimit = 30000;
@@ -144,6 +145,8 @@ class Autoplayer {
   double worstFrame_ = 0;
   std::vector<int> laid_;  // strip indices laid in this level
   bool answered_ = false;
+  bool stuck_ = false;
+  int stuckLevels_ = 0;
   bool expectedWin_ = true;
   std::vector<Vec3> steadyPositions_;
   int steadyFrames_ = 0;
