@@ -1,7 +1,9 @@
 // One whole level played by the autoplay, headless, from a fresh save (the
 // first level, with its tutorials): the worst and the median CPU time of a
 // frame, and the level's wall time. Targets on the dev machine: worst under
-// 2 ms, median under 0.2 ms.
+// 2 ms, median under 0.2 ms. worst_ms counts every frame, the loads of the
+// boot and game scenes too; worst_play_ms leaves out the frame of a scene load
+// and the ten after it (the scene's set-up), the frames of play.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "flow/level_controller.h"
 #include "platform/core/log.h"
 #include "platform/drivers/headless/headless_driver.h"
 
@@ -23,6 +26,8 @@ namespace suntan {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int64_t kSetUpFrames = 10;
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -35,6 +40,7 @@ void BM_AutoplayedLevel(benchmark::State& state) {
   const fs::path save =
       fs::temp_directory_path() / ("suntan-autoplay-bench-" + std::to_string(getpid()));
   std::vector<double> frames;
+  std::vector<double> play;
   double wall = 0;
   bool won = true;
   for (auto _ : state) {
@@ -56,11 +62,19 @@ void BM_AutoplayedLevel(benchmark::State& state) {
     HeadlessDriver driver(session->runtime(), session->fixedStep());
     driver.SetPointerHook(session->PointerHook());
     frames.clear();
+    play.clear();
+    const game::LevelController* scene = nullptr;
+    int64_t sinceLoad = 0;
     const auto start = std::chrono::steady_clock::now();
     while (true) {
       const double before = ThreadCpuSeconds();
       if (!driver.RunFrame()) break;
       frames.push_back(ThreadCpuSeconds() - before);
+      // The frames that load and set up a scene are not the frames of play.
+      const game::LevelController* now = game::LevelController::instance.get();
+      sinceLoad = now == scene ? sinceLoad + 1 : 0;
+      scene = now;
+      if (sinceLoad > kSetUpFrames) play.push_back(frames.back());
       if (!session->AfterFrame()) break;
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -73,14 +87,6 @@ void BM_AutoplayedLevel(benchmark::State& state) {
     state.SkipWithError("the autoplay did not win the level");
     return;
   }
-  if (getenv("AUTOPLAY_BENCH_FRAMES")) {
-    std::vector<size_t> order(frames.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return frames[a] > frames[b]; });
-    for (size_t i = 0; i < 12 && i < order.size(); ++i)
-      fprintf(stderr, "frame %zu: %.3f ms\n", order[i] + 1, frames[order[i]] * 1000);
-  }
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
   state.counters["frames"] = static_cast<double>(frames.size());
@@ -88,6 +94,11 @@ void BM_AutoplayedLevel(benchmark::State& state) {
   state.counters["median_ms"] = sorted[sorted.size() / 2] * 1000;
   state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100] * 1000;
   state.counters["level_wall_ms"] = wall * 1000;
+  if (!play.empty()) {
+    std::sort(play.begin(), play.end());
+    state.counters["worst_play_ms"] = play.back() * 1000;
+    state.counters["median_play_ms"] = play[play.size() / 2] * 1000;
+  }
 }
 BENCHMARK(BM_AutoplayedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 

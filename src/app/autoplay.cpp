@@ -30,6 +30,7 @@
 #include "stencils/interaction_controller.h"
 #include "stencils/stencil_controller.h"
 #include "suncream/drag_handler.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan {
 
@@ -135,6 +136,18 @@ g::StencilController* CarriedCopy() {
   return interaction->currentStencilObject->GetComponent<g::StencilController>();
 }
 
+// The laid stencil whose opening the slider measures: a lift after the
+// laying (the strip takes presses again once the bottle is let go) may have
+// made another copy the current one.
+GameObject* MeasuredStencil() {
+  const g::LevelCreater* creater = g::LevelCreater::instance.get();
+  const GameObject* character = creater ? creater->character.get() : nullptr;
+  const auto* measurer =
+      character ? character->GetComponentInChildren<g::UVHandler>(true) : nullptr;
+  g::StencilController* stencil = measurer ? measurer->currentStencil.get() : nullptr;
+  return stencil ? &stencil->gameObject() : nullptr;
+}
+
 // Where the cream stream (along the particle's up axis) crosses the sheet of
 // the laid stencil: where it paints through the opening.
 std::optional<Vec3> CreamPoint(const g::DragHandler& bottle, const Transform& sheet) {
@@ -199,11 +212,21 @@ void Autoplayer::AfterFrame(const double frameSeconds) {
   g::LevelController* level = g::LevelController::instance.get();
   if (level && level != level_.get()) StartLevelRecord();
   CheckInvariants();
-  if (!done_ && level_ && runtime_.frame() - levelStart_ > kLevelFrameLimit) {
-    Error("level " + std::to_string(attempt_) + " did not finish in " +
-          std::to_string(kLevelFrameLimit) + " frames (state " + std::string(EnumName(State())) +
-          ")");
-    done_ = true;
+  if (!done_ && !stuck_ && level_ && runtime_.frame() - levelStart_ > kLevelFrameLimit) {
+    const std::string text = "level " + std::to_string(attempt_) + " did not finish in " +
+                             std::to_string(kLevelFrameLimit) + " frames (state " +
+                             std::string(EnumName(State())) + ", slider " +
+                             std::to_string(Slider()) + ")";
+    // Under chaos a stuck level is a finding, not the end: the random input
+    // goes on over it.
+    if (options_.chaosSeed) {
+      newErrors_.push_back("frame " + std::to_string(runtime_.frame()) + ": " + text);
+      ++stuckLevels_;
+      stuck_ = true;
+    } else {
+      Error(text);
+      done_ = true;
+    }
   }
 }
 
@@ -403,16 +426,15 @@ PointerPlan Autoplayer::Cream() {
   const int usedBefore = creater ? creater->usedStencilCount : 0;
   for (int stroke = 0; stroke < 8; ++stroke) {
     const g::CameraController* cameras = g::CameraController::instance.get();
-    g::InteractionController* interaction = g::InteractionController::instance.get();
     GameObject* bottleObject = cameras ? cameras->sunCream.get() : nullptr;
     g::DragHandler* bottle = bottleObject ? bottleObject->GetComponent<g::DragHandler>() : nullptr;
-    GameObject* laid = interaction ? interaction->currentStencilObject.get() : nullptr;
+    GameObject* laid = MeasuredStencil();
     const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
     if (!bottle || !mask || !BottleInPlay() || Slider() >= 1) co_return;
     // The laid stencil ends its glide at its full size: wait for it.
     for (int i = 0; i < 180 && laid && laid->transform().localScale().x < 1.4999f; ++i) {
       co_yield Up(at);
-      laid = interaction ? interaction->currentStencilObject.get() : nullptr;
+      laid = MeasuredStencil();
     }
     if (!laid) co_return;
     Vec3 grip = bottleObject->transform().position();
