@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -122,10 +123,26 @@ int BakeReferencePictures(Content& content, TypeRegistry& registry, const Pictur
   return kExitOk;
 }
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string Milliseconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f ms", seconds * 1000);
+  return text;
+}
+
 int RunHeadless(Session& session, std::ostream& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
   driver.SetScript(session.script());
-  driver.set_frameLimit(session.options().frames.value_or(kDefaultHeadlessFrames));
+  driver.SetPointerHook(session.PointerHook());
+  // The autoplay ends the run itself, once its levels are played.
+  const AppOptions& options = session.options();
+  driver.set_frameLimit(options.autoplay ? options.frames
+                                         : options.frames.value_or(kDefaultHeadlessFrames));
   const auto start = std::chrono::steady_clock::now();
   const int64_t ran = RunFrames(session, driver);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
@@ -183,9 +200,18 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
     }
   }
   Wire();
+  if (options_.autoplay) {
+    AutoplayOptions autoplay;
+    autoplay.levels = options_.levels;
+    autoplay.failEvery = options_.failEvery;
+    autoplay.chaosSeed = options_.chaosSeed;
+    autoplayer_ = std::make_unique<Autoplayer>(runtime_, autoplay);
+  }
+  if (options_.recordFile) recorder_ = std::make_unique<PointerRecorder>();
+  out_ = &out;
   if (options_.traceFile) {
     trace_ = std::make_unique<TraceRecorder>(traceFile_, runtime_, registry_, content.assets(),
-                                             std::move(watches));
+                                             std::move(watches), options_.watchObjects);
     trace_->Observe(services_.preferences.get(), services_.analytics.get());
   }
   content.AddSceneObserver([this](int index, bool built) {
@@ -220,13 +246,88 @@ double Session::fixedStep() const {
   return options_.dt.value_or(1.0 / content_->settings().frameRate);
 }
 
-bool Session::AfterFrame() {
-  services_.preferences->Flush();
-  if (trace_) trace_->WriteFrame();
-  return CheckContent() && CheckTrace();
+std::function<void(int64_t, PointerSample&)> Session::PointerHook() {
+  if (!autoplayer_ && !recorder_) return nullptr;
+  return [this](const int64_t frame, PointerSample& sample) {
+    frameStartCpu_ = ThreadCpuSeconds();
+    if (autoplayer_) autoplayer_->Act(frame, sample);
+    if (recorder_) recorder_->Record(frame, sample);
+  };
 }
 
-int Session::Finish(const int status) {
+bool Session::AfterFrame() {
+  const double frameSeconds = ThreadCpuSeconds() - frameStartCpu_;
+  services_.preferences->Flush();
+  if (trace_) trace_->WriteFrame();
+  if (autoplayer_) {
+    autoplayer_->AfterFrame(frameSeconds);
+    ReportAutoplay();
+  }
+  return CheckContent() && CheckTrace() && !(autoplayer_ && autoplayer_->done());
+}
+
+// One line a level on stdout; broken invariants and stuck levels on stderr.
+void Session::ReportAutoplay() {
+  std::ostream& out = out_ ? *out_ : std::cout;
+  for (const LevelReport& r : autoplayer_->TakeReports()) {
+    char accuracy[32];
+    std::snprintf(accuracy, sizeof(accuracy), "%.1f %%", r.accuracy);
+    out << "level " << r.number << " (content " << r.content << "): " << (r.won ? "won" : "failed")
+        << ", accuracy " << accuracy << ", "
+        << Plural(static_cast<size_t>(r.stars), "star", "stars") << ", "
+        << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
+        << Milliseconds(r.worstFrameSeconds);
+    if (r.won != r.expectedWin && !options_.chaosSeed) {
+      out << " (expected " << (r.expectedWin ? "a win" : "a fail") << ")";
+      autoplayFailed_ = true;
+    }
+    out << '\n';
+    const size_t played = autoplayer_->reports().size();
+    if (options_.reportMemory && (played == 1 || played == 100 || played == 200)) {
+      char mb[32];
+      std::snprintf(mb, sizeof(mb), "%.1f MB", static_cast<double>(ResidentBytes()) / 1e6);
+      out << "memory at level " << played << ": resident " << mb << " (" << ResidentBytes()
+          << " bytes)\n";
+    }
+    out.flush();
+  }
+  const int broken = autoplayer_->errorCount();
+  for (const std::string& error : autoplayer_->TakeErrors())
+    err_ << "suntan: autoplay: " << error << '\n';
+  if (broken > 0) autoplayFailed_ = true;
+}
+
+bool Session::WriteRecord() {
+  std::ofstream file(*options_.recordFile, std::ios::trunc);
+  file << recorder_->ToJson();
+  file.close();
+  if (file.fail()) {
+    err_ << "suntan: --record " << options_.recordFile->string() << ": cannot write the file\n";
+    return false;
+  }
+  return true;
+}
+
+int Session::Finish(int status) {
+  if (recorder_ && !WriteRecord() && status == kExitOk) status = kExitTraceNotWritten;
+  if (autoplayer_) {
+    std::ostream& out = out_ ? *out_ : std::cout;
+    const size_t played = autoplayer_->reports().size();
+    // A run cut short by --frames has not failed for playing fewer levels.
+    if (played < static_cast<size_t>(options_.levels) && !options_.frames) {
+      err_ << "suntan: autoplay: " << Plural(played, "level", "levels") << " of " << options_.levels
+           << " played\n";
+      autoplayFailed_ = true;
+    }
+    if (options_.chaosSeed)
+      out << "chaos: " << Plural(static_cast<size_t>(runtime_.frame()), "frame", "frames") << ", "
+          << autoplayer_->chaosFrames() << " of them random, "
+          << Plural(static_cast<size_t>(autoplayer_->errorCount()), "broken invariant",
+                    "broken invariants")
+          << ", " << Plural(autoplayer_->reports().size(), "level", "levels") << " finished, "
+          << autoplayer_->stuckLevels() << " stuck\n";
+    if (autoplayFailed_ && status == kExitOk) status = kExitAutoplayFailed;
+  }
   trace_.reset();
   if (traceFile_.is_open()) {
     traceFile_.close();

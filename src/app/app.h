@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/game_runtime.h"
 #include "app/stencil_bake.h"
@@ -29,6 +30,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitContent = 3;
 inline constexpr int kExitTraceNotWritten = 4;       // --trace cannot be created or written
 inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be written
+inline constexpr int kExitAutoplayFailed = 6;  // a broken invariant, a stuck or unexpected level
 
 // The window driver for a session (a hidden one with --screenshot), or
 // nullptr when no window can be opened (no display); the game then runs
@@ -63,6 +65,11 @@ class Session {
   bool failed() const { return failed_; }
   std::string SceneName() const;
 
+  // What a driver calls before each frame with its pointer: the autoplay
+  // sets it, the recording writes it down; nullptr when neither runs.
+  std::function<void(int64_t, PointerSample&)> PointerHook();
+  Autoplayer* autoplayer() { return autoplayer_.get(); }
+
   // Between frames: saves, the trace line, and a stop on a content error or
   // on a trace that no longer goes in. False: run no more frames.
   bool AfterFrame();
@@ -79,9 +86,12 @@ class Session {
   bool CheckContent();
   bool CheckTrace();
   void ReportTrace();
+  void ReportAutoplay();
+  bool WriteRecord();
 
   const AppOptions options_;
   std::ostream& err_;
+  std::ostream* out_ = nullptr;
   TypeRegistry registry_;
   std::unique_ptr<Content> content_;
   std::vector<PointerEvent> script_;
@@ -89,6 +99,10 @@ class Session {
   GameServices services_;
   Runtime runtime_;
   std::unique_ptr<TraceRecorder> trace_;
+  std::unique_ptr<Autoplayer> autoplayer_;
+  std::unique_ptr<PointerRecorder> recorder_;
+  double frameStartCpu_ = 0;
+  bool autoplayFailed_ = false;
   size_t reported_ = 0;
   bool failed_ = false;
   bool traceBroken_ = false;

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     run.script = session.script();
     if (options.dt) run.fixedStep = *options.dt;
     if (options.screenshot) run.screenshot = options.screenshot->string();
+    // Played, replayed or recorded at the fixed step, so that the run can be replayed.
+    run.fixedStepWindow = options.autoplay || options.recordFile || !run.script.empty();
+    run.pointerHook = session.PointerHook();
     auto driver = std::make_unique<suntan::DesktopDriver>(session.runtime(), std::move(run));
     if (driver->Open() == suntan::DesktopDriver::OpenResult::NoWindow) return nullptr;
     return driver;
