@@ -158,7 +158,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
       return kExitTraceNotWritten;
     }
   }
-  Wire();
+  Wire(hooks);
   if (options_.traceFile) {
     trace_ = std::make_unique<TraceRecorder>(traceFile_, runtime_, registry_, content.assets(),
                                              std::move(watches));
@@ -175,15 +175,19 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   return CheckContent() ? kExitOk : kExitContent;
 }
 
-void Session::Wire() {
-  const fs::path saveDir = ResolveSaveDir(options_.saveDir);
-  services_.preferences = std::make_shared<PreferenceStore>(
-      std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
-  services_.analytics = std::make_shared<Analytics>(saveDir);
-  services_.social = std::make_shared<SocialSdk>();
-  // Silent until a visible window opens the sound card: headless runs and
-  // screenshots never depend on the machine's sound.
-  services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+void Session::Wire(const AppHooks& hooks) {
+  if (hooks.services) {
+    services_ = hooks.services(options_);
+  } else {
+    const fs::path saveDir = ResolveSaveDir(options_.saveDir);
+    services_.preferences = std::make_shared<PreferenceStore>(
+        std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
+    services_.analytics = std::make_shared<Analytics>(saveDir);
+    services_.social = std::make_shared<SocialSdk>();
+    // Silent until a visible window opens the sound card: headless runs and
+    // screenshots never depend on the machine's sound.
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+  }
   const GameSettings& settings = content_->settings();
   runtime_.set_screenSize(options_.screenWidth ? Vec2(static_cast<float>(*options_.screenWidth),
                                                       static_cast<float>(*options_.screenHeight))

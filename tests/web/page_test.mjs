@@ -62,28 +62,52 @@ function watchConsole(page) {
   return seen;
 }
 
-const readField = (page, field) => page.evaluate((f) => window.suntan.read(f), field);
+// Runs `expression` in the page and gives its value. Unlike page.evaluate,
+// which acts as a user gesture, this leaves the page as if nobody had touched
+// it, so the sound's wait for the first touch is what a player meets.
+async function look(page, expression) {
+  page.lookSession ??= await page.createCDPSession();
+  const { result, exceptionDetails } = await page.lookSession.send("Runtime.evaluate",
+    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+  return result.value;
+}
+
+async function waitFor(page, expression, timeout = stepTimeout) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await look(page, expression).catch(() => false)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const readField = (page, field) => look(page, `window.suntan.read(${JSON.stringify(field)})`);
+const readAudio = (page) => look(page, "window.suntan.audio()");
+
+// Records the page's calls of navigator.vibrate in window.vibrations.
+const recordVibrations = (page) => page.evaluateOnNewDocument(() => {
+  window.vibrations = [];
+  navigator.vibrate = (pattern) => {
+    window.vibrations.push(pattern);
+    return true;
+  };
+});
 
 // `wanted`: {equals: value}, {atLeast: number} or {present: true}.
 async function waitForField(page, field, wanted, timeout = stepTimeout) {
-  await page.waitForFunction((f, w) => {
-    try {
-      const value = window.suntan.read(f);
-      if ("equals" in w) return value === w.equals;
-      if ("atLeast" in w) return value >= w.atLeast;
-      return value !== null;
-    } catch {
-      return false;
-    }
-  }, { timeout, polling: 100 }, field, wanted);
+  const value = `window.suntan.read(${JSON.stringify(field)})`;
+  const test = "equals" in wanted ? `${value} === ${JSON.stringify(wanted.equals)}`
+    : "atLeast" in wanted ? `${value} >= ${wanted.atLeast}` : `${value} !== null`;
+  await waitFor(page, test, timeout);
 }
 
 async function waitForGame(page) {
-  await page.waitForFunction(
-    () => document.body.classList.contains("running") || document.body.classList.contains("failed"),
-    { timeout: loadTimeout, polling: 100 });
-  const failed = await page.evaluate(() => document.body.classList.contains("failed"));
-  if (failed) throw new Error(await page.evaluate(() => document.getElementById("message").textContent));
+  await waitFor(page, `document.body.classList.contains("running") ||
+    document.body.classList.contains("failed")`, loadTimeout);
+  if (await look(page, `document.body.classList.contains("failed")`)) {
+    throw new Error(await look(page, `document.getElementById("message").textContent`));
+  }
   await waitForField(page, "LevelController.currentGameState", { present: true }, loadTimeout);
 }
 
@@ -91,7 +115,7 @@ async function waitForGame(page) {
 // animation frame apart, as a player's swipe.
 async function swipe(page, from, to, steps = 12) {
   const session = await page.createCDPSession();
-  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  const frame = () => look(page, "new Promise((r) => requestAnimationFrame(() => r()))");
   const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
   await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
   for (let i = 0; i < 3; ++i) await frame();
@@ -163,6 +187,7 @@ const browser = await puppeteer.launch({
 
 try {
   const page = await browser.newPage();
+  await recordVibrations(page);
   let seen = watchConsole(page);
 
   // Load: the game runs, the page shows no error.
@@ -174,7 +199,9 @@ try {
   check("the game draws with WebGL 2", seen.lines.some((l) => l.startsWith("GL: OpenGL ES 3.0")),
     seen.lines.find((l) => l.startsWith("GL:")) || "no GL line");
 
-  // A downward swipe over the character takes the swimsuit off on level 0.
+  // A downward swipe over the character takes the swimsuit off on level 0;
+  // that first touch lets the sound start.
+  const soundBefore = await readAudio(page);
   let swiped = false;
   try {
     await waitForField(page, "LevelController.currentGameState", { equals: "TakingOfShirt" });
@@ -184,6 +211,13 @@ try {
   } catch {}
   check("a touch swipe takes the swimsuit off", swiped,
     `state ${await readField(page, "LevelController.currentGameState")}`);
+  await waitFor(page, `window.suntan.audio()?.state === "running"`, 5000).catch(() => {});
+  const soundAfter = await readAudio(page);
+  check("the sound waits for the first touch, then plays", soundBefore?.state === "suspended" &&
+    soundAfter?.state === "running" && soundAfter.playing > 0,
+    `before ${JSON.stringify(soundBefore)}, after ${JSON.stringify(soundAfter)}`);
+  // Let the stencil stage settle in before the picture.
+  await new Promise((r) => setTimeout(r, 1500));
 
   // The screenshot shows the scene and the HUD's text.
   const png = await page.screenshot({ encoding: "base64" });
