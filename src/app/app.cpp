@@ -60,6 +60,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+#ifndef __EMSCRIPTEN__
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
   ValidationReport report = content.Validate(registry);
   if (report.errors.empty()) {
@@ -99,6 +100,7 @@ int BakeStencilCounts(Content& content, TypeRegistry& registry, std::ostream& ou
   }
   return kExitOk;
 }
+#endif
 
 int RunHeadless(Session& session, std::ostream& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
@@ -122,7 +124,7 @@ Session::~Session() = default;
 
 // Reads what the command line names, then wires the runtime and loads the
 // first scene. Returns an exit status; kExitOk when the game can play.
-int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
+int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) {
   RegisterAllTypes(registry_);
   if (hooks.registerTypes) hooks.registerTypes(registry_);
   Content& content = *content_;
@@ -132,8 +134,16 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
          << " in " << content.folder().string() << '\n';
     return kExitContent;
   }
+#ifdef __EMSCRIPTEN__
+  // The page only plays: checking and baking content is the desktop build's.
+  if (options_.validate || options_.bakeStencils) {
+    err_ << "suntan: --validate and --bake-stencils are not in the browser build\n";
+    return kExitUsage;
+  }
+#else
   if (options_.validate) return Validate(content, registry_, out, err_);
   if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
+#endif
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';

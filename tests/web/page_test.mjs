@@ -20,6 +20,7 @@ if (!pageDir) {
 const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
 const stepTimeout = 30_000;
+const autoplayTimeout = 240_000;
 
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -85,14 +86,22 @@ async function waitFor(page, expression, timeout = stepTimeout) {
 const readField = (page, field) => look(page, `window.suntan.read(${JSON.stringify(field)})`);
 const readAudio = (page) => look(page, "window.suntan.audio()");
 
-// Records the page's calls of navigator.vibrate in window.vibrations.
-const recordVibrations = (page) => page.evaluateOnNewDocument(() => {
+// On every page: records the calls of navigator.vibrate in window.vibrations.
+// On the first page only: a damaged save, `damaged`, in local storage.
+const damaged = '{"level": {"int": 3}, "currentLev';
+const prepareDocuments = (page) => page.evaluateOnNewDocument((text) => {
   window.vibrations = [];
   navigator.vibrate = (pattern) => {
     window.vibrations.push(pattern);
     return true;
   };
-});
+  try {
+    if (location.protocol === "http:" && !sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("suntan.prefs", text);
+    }
+  } catch {}
+}, damaged);
 
 // `wanted`: {equals: value}, {atLeast: number} or {present: true}.
 async function waitForField(page, field, wanted, timeout = stepTimeout) {
@@ -187,7 +196,7 @@ const browser = await puppeteer.launch({
 
 try {
   const page = await browser.newPage();
-  await recordVibrations(page);
+  await prepareDocuments(page);
   let seen = watchConsole(page);
 
   // Load: the game runs, the page shows no error.
@@ -198,6 +207,11 @@ try {
     seen.errors.join(" | ") || `state ${state}`);
   check("the game draws with WebGL 2", seen.lines.some((l) => l.startsWith("GL: OpenGL ES 3.0")),
     seen.lines.find((l) => l.startsWith("GL:")) || "no GL line");
+  const aside = await look(page, `localStorage.getItem("suntan.prefs.damaged-1")`);
+  check("a damaged save is kept aside, reported, and the game starts afresh",
+    aside === damaged && state === "TakingOfShirt" &&
+    seen.lines.some((l) => /suntan\.prefs.*cannot be read/.test(l)),
+    `kept aside: ${JSON.stringify(aside)}, state ${state}`);
 
   // A downward swipe over the character takes the swimsuit off on level 0;
   // that first touch lets the sound start.
@@ -238,9 +252,11 @@ try {
 
   seen = watchConsole(page);
   await page.goto(url + "?autoplay=1&levels=2", { waitUntil: "load" });
-  await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+  const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
   const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
-  if (noAutoplay) {
+  if (!loaded && !noAutoplay) {
+    check("?autoplay=1&levels=2 wins two levels", false, seen.errors.join(" | "));
+  } else if (noAutoplay) {
     console.log("# this build has no --autoplay: its progress is written by the test instead");
     await page.evaluate(() => {
       const prefs = JSON.parse(window.localStorage.getItem("suntan.prefs") || "{}");
@@ -249,13 +265,22 @@ try {
       window.localStorage.setItem("suntan.prefs", JSON.stringify(prefs));
     });
   } else {
+    // A key press (which the game ignores) is the gesture that lets the page
+    // sound and vibrate while the autoplay has the pointer.
+    await page.keyboard.press("KeyX");
+    const started = Date.now();
     let won = false;
     try {
-      await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, 300_000);
+      await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, autoplayTimeout);
       won = true;
     } catch {}
-    check("?autoplay=1&levels=2 wins two levels", won && seen.errors.length === 0,
-      seen.errors.join(" | ") || `currentLevel ${await readField(page, "CanvasController.currentLevel")}`);
+    const events = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`) || "[]");
+    const completed = events.filter((e) => /complete/i.test(JSON.stringify(e))).length;
+    check("?autoplay=1&levels=2 wins two levels", won && completed >= 2 && seen.errors.length === 0,
+      seen.errors.join(" | ") || `currentLevel ${await readField(page, "CanvasController.currentLevel")}, ` +
+      `${completed} Complete events stored, ${((Date.now() - started) / 1000).toFixed(0)} s`);
+    const vibrations = await look(page, "window.vibrations.length");
+    check("laid drops, full sliders and stars vibrate the phone", vibrations >= 6, `${vibrations} vibrations`);
   }
 
   seen = watchConsole(page);

@@ -200,8 +200,9 @@ void WebDriver::FitCanvas() {
 bool WebDriver::RunFrame() {
   if (!running_ || hidden_) return running_;
   FitCanvas();
-  const PointerSample page = pointer_.Sample(cssSize_, pixelSize_);
-  runtime_.SetPointer(pointerSource_ ? pointerSource_() : page);
+  PointerSample sample = pointer_.Sample(cssSize_, pixelSize_);
+  if (pointerHook_) pointerHook_(runtime_.frame() + 1, sample);
+  runtime_.SetPointer(sample);
   const double now = emscripten_get_now() / 1000;
   const int frameRate = runtime_.time().targetFrameRate();
   const double step = lastTime_ < 0 ? 1.0 / (frameRate > 0 ? frameRate : 60)

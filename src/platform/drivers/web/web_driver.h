@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,11 +49,11 @@ class WebDriver final : public Driver {
 
   void SetPageHidden(bool hidden);
 
-  // Where the pointer of each frame comes from: by default the page's touches
-  // and mouse. A player that is not the person at the page (an autoplay)
-  // replaces it; it is asked once a frame, before the frame.
-  void SetPointerSource(std::function<PointerSample()> source) {
-    pointerSource_ = std::move(source);
+  // Called before each frame with the frame's number and the page's pointer,
+  // which it may replace: a player that is not the person at the page (the
+  // autoplay) or a recorder of what the person did.
+  void SetPointerHook(std::function<void(int64_t, PointerSample&)> hook) {
+    pointerHook_ = std::move(hook);
   }
 
   WebPointer& pointer() { return pointer_; }
@@ -71,7 +72,7 @@ class WebDriver final : public Driver {
   GlRenderer renderer_;
   DrawList drawList_;
   WebPointer pointer_;
-  std::function<PointerSample()> pointerSource_;
+  std::function<void(int64_t, PointerSample&)> pointerHook_;
   Vec2 cssSize_{0};
   Vec2 pixelSize_{0};
   double lastTime_ = -1;
