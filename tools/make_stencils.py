@@ -25,7 +25,7 @@ import glb  # noqa: E402
 import pngs  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-SHEET = 0.16  # metres, the sheet's side
+SHEET = 0.18  # metres, the sheet's side
 THICKNESS = 0.003
 GRID = 22
 
@@ -113,8 +113,8 @@ def sun(p):
 
 
 def bolt(p):
-    return polygon(p, [(0.12, 0.78), (-0.42, -0.06), (-0.04, -0.06), (-0.2, -0.78),
-                       (0.44, 0.12), (0.05, 0.12), (0.3, 0.78)][::-1])
+    return polygon(p, [(0.08, 0.8), (-0.52, -0.1), (-0.08, -0.1), (-0.26, -0.8),
+                       (0.52, 0.16), (0.08, 0.16), (0.36, 0.8)][::-1])
 
 
 def flower(p):
@@ -131,11 +131,11 @@ def butterfly(p):
 
 
 def anchor(p):
-    ring = np.abs(circle(p, (0, 0.58), 0.12)) - 0.05
-    shaft = segment(p, (0, 0.45), (0, -0.62), 0.065)
-    bar = segment(p, (-0.3, 0.3), (0.3, 0.3), 0.055)
-    arc = np.maximum(np.abs(circle(p, (0, -0.12), 0.52)) - 0.065, p[:, 1] + 0.12)
-    tips = [polygon(p, [(s * 0.66, -0.02), (s * 0.4, -0.22), (s * 0.6, -0.3)]) for s in (-1, 1)]
+    ring = np.abs(circle(p, (0, 0.58), 0.13)) - 0.065
+    shaft = segment(p, (0, 0.45), (0, -0.62), 0.085)
+    bar = segment(p, (-0.32, 0.3), (0.32, 0.3), 0.075)
+    arc = np.maximum(np.abs(circle(p, (0, -0.12), 0.52)) - 0.085, p[:, 1] + 0.12)
+    tips = [polygon(p, [(s * 0.7, -0.0), (s * 0.38, -0.24), (s * 0.62, -0.34)]) for s in (-1, 1)]
     return union(ring, shaft, bar, arc, *tips)
 
 
@@ -145,9 +145,9 @@ def crown(p):
 
 
 def note(p):
-    head = ellipse(p, (-0.2, -0.46), (0.25, 0.18), 0.45)
-    stem = segment(p, (0.02, -0.42), (0.02, 0.68), 0.06)
-    flag = polygon(p, [(0.02, 0.72), (0.44, 0.42), (0.4, 0.2), (0.06, 0.42)][::-1])
+    head = ellipse(p, (-0.2, -0.44), (0.32, 0.24), 0.45)
+    stem = segment(p, (0.04, -0.4), (0.04, 0.7), 0.09)
+    flag = polygon(p, [(0.0, 0.78), (0.52, 0.46), (0.48, 0.14), (0.06, 0.38)][::-1])
     return union(head, stem, flag)
 
 
@@ -163,8 +163,8 @@ def round_dot(p):
 
 
 def seven(p):
-    return union(segment(p, (-0.46, 0.58), (0.46, 0.58), 0.1),
-                 segment(p, (0.46, 0.58), (-0.12, -0.66), 0.1))
+    return union(segment(p, (-0.46, 0.58), (0.46, 0.58), 0.14),
+                 segment(p, (0.46, 0.58), (-0.12, -0.66), 0.14))
 
 
 DESIGNS = {
@@ -290,6 +290,8 @@ def template(name, existing):
     if not any(c["type"] == "PaintMask" for c in existing["components"]):
         existing["components"].insert(1, {"type": "PaintMask", "enabled": False, "fields": {}})
     for component in existing["components"]:
+        if component["type"] == "BoxCollider":
+            component["fields"]["size"] = [SHEET, SHEET, 0.02]
         if component["type"] == "PaintMask":
             component["fields"]["opening"] = f"textures/openings/{name}.png"
             component["fields"]["size"] = [SHEET, SHEET]

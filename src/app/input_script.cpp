@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/json_file.h"
-#include "platform/core/json_number.h"
+#include "platform/content/json_read.h"
 #include "platform/core/registry.h"
 
 namespace suntan {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/content/asset_store.h"
+#include "platform/content/codec.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/services/analytics.h"

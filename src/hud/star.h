@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/content/codec.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/content/codec.h"
 #include "platform/core/registry.h"
 #include "timers/cooldown_timer.h"
 #include "timers/extensions.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content/codec.h"
 #include "platform/core/callback_list.h"
 #include "platform/core/registry.h"
 #include "platform/render/sprite.h"

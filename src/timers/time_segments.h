@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/codec.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"

@@ -6,7 +6,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/core/registry.h"
+#include "platform/content/codec.h"
 
 namespace suntan::testing {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/content/codec.h"
 #include "platform/content/gltf_mesh.h"
 #include "platform/content/json_file.h"
+#include "platform/content/json_read.h"
 #include "platform/content/stb_image_decode.h"
-#include "platform/core/json_number.h"
-#include "platform/core/registry.h"
 
 namespace suntan {
 
@@ -42,7 +42,7 @@ class ValueContext final : public ReadContext {
 };
 
 template <class T>
-bool ReadValue(const json& j, const char* key, T& out, std::string& error) {
+bool ReadPlain(const json& j, const char* key, T& out, std::string& error) {
   ValueContext context;
   Codec<T>::Read(out, j, context);
   if (context.error.empty()) return true;
@@ -56,17 +56,11 @@ bool CheckKeys(const json& j, std::initializer_list<const char*> known, const ch
     error = std::string("a ") + what + " file holds an object, not " + JsonTypeName(j);
     return false;
   }
-  for (const auto& [key, value] : j.items()) {
-    bool found = false;
-    for (const char* k : known) found = found || key == k;
-    if (!found) {
-      std::string names;
-      for (const char* k : known) names += (names.empty() ? "" : ", ") + std::string(k);
-      error = "unknown key \"" + key + "\" (a " + what + " has " + names + ")";
-      return false;
-    }
-  }
-  return true;
+  const std::vector<std::string> unknown = UnknownKeys(j, known);
+  if (unknown.empty()) return true;
+  error = "unknown key \"" + unknown.front() + "\" (a " + what + " has " +
+          JoinNames({known.begin(), known.end()}) + ")";
+  return false;
 }
 
 bool ReadFloats(const json& j, const std::string& key, size_t groupSize, std::vector<float>& out,
@@ -81,19 +75,15 @@ bool ReadFloats(const json& j, const std::string& key, size_t groupSize, std::ve
     return false;
   }
   out.resize(j.size());
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      error = key + "[" + std::to_string(i) + "]: expected a number, got " + JsonTypeName(j[i]);
-      return false;
-    }
-    const std::optional<float> value = FiniteFloat(j[i]);
-    if (!value) {
-      error = key + "[" + std::to_string(i) + "]: number " + j[i].dump() + " is out of range";
-      return false;
-    }
-    out[i] = *value;
-  }
-  return true;
+  size_t failedAt = 0;
+  if (ReadNumbers(j, out.data(), failedAt)) return true;
+  const json& item = j[failedAt];
+  const std::string at = key + "[" + std::to_string(failedAt) + "]";
+  if (!item.is_number())
+    error = at + ": expected a number, got " + JsonTypeName(item);
+  else
+    error = at + ": number " + item.dump() + " is out of range";
+  return false;
 }
 
 template <class V>
@@ -333,7 +323,7 @@ std::shared_ptr<Mesh> ParseMesh(const json& j, std::string& error) {
                  error))
     return nullptr;
   auto mesh = std::make_shared<Mesh>();
-  if (j.contains("name") && !ReadValue(j["name"], "name", mesh->name, error)) return nullptr;
+  if (j.contains("name") && !ReadPlain(j["name"], "name", mesh->name, error)) return nullptr;
   if (!j.contains("positions") || !j.contains("triangles")) {
     error = "a mesh needs \"positions\" and \"triangles\"";
     return nullptr;
@@ -375,12 +365,12 @@ std::shared_ptr<Material> ParseMaterial(const json& j, AssetStore& store, std::s
     return nullptr;
   auto material = std::make_shared<Material>();
   bool transparent = false;
-  if (j.contains("name") && !ReadValue(j["name"], "name", material->name, error)) return nullptr;
-  if (j.contains("color") && !ReadValue(j["color"], "color", material->color, error))
+  if (j.contains("name") && !ReadPlain(j["name"], "name", material->name, error)) return nullptr;
+  if (j.contains("color") && !ReadPlain(j["color"], "color", material->color, error))
     return nullptr;
-  if (j.contains("transparent") && !ReadValue(j["transparent"], "transparent", transparent, error))
+  if (j.contains("transparent") && !ReadPlain(j["transparent"], "transparent", transparent, error))
     return nullptr;
-  if (j.contains("unlit") && !ReadValue(j["unlit"], "unlit", material->unlit, error))
+  if (j.contains("unlit") && !ReadPlain(j["unlit"], "unlit", material->unlit, error))
     return nullptr;
   material->blend = transparent ? BlendMode::Transparent : BlendMode::Opaque;
   if (j.contains("texture") && !j["texture"].is_null()) {
@@ -411,8 +401,8 @@ std::shared_ptr<Sprite> ParseSprite(const json& j, AssetStore& store, std::strin
     return nullptr;
   }
   auto sprite = std::make_shared<Sprite>(Sprite::Whole(texture));
-  if (j.contains("name") && !ReadValue(j["name"], "name", sprite->name, error)) return nullptr;
-  if (j.contains("pivot") && !ReadValue(j["pivot"], "pivot", sprite->pivot, error)) return nullptr;
+  if (j.contains("name") && !ReadPlain(j["name"], "name", sprite->name, error)) return nullptr;
+  if (j.contains("pivot") && !ReadPlain(j["pivot"], "pivot", sprite->pivot, error)) return nullptr;
   if (j.contains("rect")) {
     std::vector<float> r;
     if (!ReadFloats(j["rect"], "rect", 4, r, error)) return nullptr;
@@ -441,7 +431,7 @@ std::shared_ptr<Font> ParseFont(const json& j, AssetStore& store, std::string& e
     }
   }
   auto font = std::make_shared<Font>();
-  if (j.contains("name") && !ReadValue(j["name"], "name", font->name, error)) return nullptr;
+  if (j.contains("name") && !ReadPlain(j["name"], "name", font->name, error)) return nullptr;
   double pixelSize = 0;
   if (!ReadBounded(j["pixelSize"], "pixelSize", 512, pixelSize, error)) return nullptr;
   if (pixelSize < 1) {

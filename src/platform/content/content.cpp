@@ -5,8 +5,8 @@
 
 #include "platform/content/content_file_builder.h"
 #include "platform/content/json_file.h"
+#include "platform/content/json_read.h"
 #include "platform/core/game_object.h"
-#include "platform/core/json_number.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/content/asset_store.h"
+#include "platform/content/codec.h"
 #include "platform/content/load_error.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"

@@ -34,10 +34,9 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string>& ca
   return closest.empty() ? std::string() : " (did you mean '" + closest + "'?)";
 }
 
-std::string JoinNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text.empty() ? "none" : text;
+// "a, b, c", or "none".
+std::string NamesOrNone(const std::vector<std::string>& names) {
+  return names.empty() ? "none" : JoinNames(names);
 }
 
 std::vector<std::string> FieldNames(const TypeInfo& type) {
@@ -119,10 +118,9 @@ bool ContentFileBuilder::CheckKeys(const json& j, std::initializer_list<const ch
                                    const std::string& what) {
   const std::vector<std::string> names(known.begin(), known.end());
   bool ok = true;
-  for (const auto& [key, value] : j.items()) {
-    if (std::find(names.begin(), names.end(), key) != names.end()) continue;
+  for (const std::string& key : UnknownKeys(j, known)) {
     std::string hint = DidYouMean(key, names);
-    if (hint.empty()) hint = " (" + what + " takes " + JoinNames(names) + ")";
+    if (hint.empty()) hint = " (" + what + " takes " + NamesOrNone(names) + ")";
     ErrorAt({}, "unknown key '" + key + "'" + hint);
     ok = false;
   }
@@ -360,12 +358,12 @@ void ContentFileBuilder::ReadFields(Component& component, const TypeInfo& type,
     const FieldInfo* field = type.FindField(name);
     if (!field) {
       std::string hint = DidYouMean(name, FieldNames(type));
-      if (hint.empty()) hint = " (" + type.name + " has " + JoinNames(FieldNames(type)) + ")";
+      if (hint.empty()) hint = " (" + type.name + " has " + NamesOrNone(FieldNames(type)) + ")";
       ErrorAt(name, "unknown field" + hint);
       continue;
     }
     PushField(name);
-    field->read(static_cast<void*>(&component), value, *this);
+    ReadFieldValue(*field, static_cast<void*>(&component), value, *this);
     PopField();
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/codec.h"
 #include "platform/content/content.h"
 #include "platform/core/registry.h"
 

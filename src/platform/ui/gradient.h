@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/content/codec.h"
 #include "platform/core/math.h"
-#include "platform/core/registry.h"
 
 namespace suntan {
 

@@ -135,7 +135,7 @@ TEST(AnimatorContent, ClipsAreAuthoredAsRecords) {
     {"name": "Happy", "trigger": "Happy", "loop": false, "tracks": [
       {"path": "Head", "property": "Rotation", "keys": [
         {"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [-20, 0, 0]}]}]}])");
-  type->FindField("clips")->read(static_cast<Component*>(animator), clips, ctx);
+  ReadFieldValue(*type->FindField("clips"), static_cast<Component*>(animator), clips, ctx);
   EXPECT_TRUE(ctx.errors.empty()) << ctx.errors.front();
   ASSERT_EQ(animator->clips.size(), 1u);
   const AnimationTrack& track = animator->clips[0].tracks.at(0);
@@ -145,8 +145,8 @@ TEST(AnimatorContent, ClipsAreAuthoredAsRecords) {
   EXPECT_EQ(track.keys[1].value, Vec3(-20, 0, 0));
   EXPECT_FLOAT_EQ(animator->clips[0].length(), 0.5f);
 
-  type->FindField("clips")->read(static_cast<Component*>(animator),
-                                 json::parse(R"([{"tracks": [{"property": "Colour"}]}])"), ctx);
+  ReadFieldValue(*type->FindField("clips"), static_cast<Component*>(animator),
+                 json::parse(R"([{"tracks": [{"property": "Colour"}]}])"), ctx);
   EXPECT_FALSE(ctx.errors.empty()) << "an unknown property is a load error";
 
   ASSERT_NE(type->FindMethod("SetTrigger"), nullptr) << "content can fire triggers";

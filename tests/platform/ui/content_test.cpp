@@ -24,7 +24,7 @@ void ReadFields(const TypeRegistry& registry, Component& component, const json& 
   for (const auto& [name, value] : values.items()) {
     const FieldInfo* field = type->FindField(name);
     ASSERT_NE(field, nullptr) << type->name << "." << name;
-    field->read(&component, value, ctx);
+    ReadFieldValue(*field, &component, value, ctx);
   }
 }
 
