@@ -61,6 +61,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+#ifndef __EMSCRIPTEN__
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
   ValidationReport report = content.Validate(registry);
   if (report.errors.empty()) {
@@ -122,6 +123,7 @@ int BakeReferencePictures(Content& content, TypeRegistry& registry, const Pictur
         << " on character type " << reference.characterType << '\n';
   return kExitOk;
 }
+#endif
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -161,7 +163,7 @@ Session::~Session() = default;
 
 // Reads what the command line names, then wires the runtime and loads the
 // first scene. Returns an exit status; kExitOk when the game can play.
-int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
+int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) {
   RegisterAllTypes(registry_);
   if (hooks.registerTypes) hooks.registerTypes(registry_);
   Content& content = *content_;
@@ -171,10 +173,18 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
          << " in " << content.folder().string() << '\n';
     return kExitContent;
   }
+#ifdef __EMSCRIPTEN__
+  // The page only plays: checking and baking content is the desktop build's.
+  if (options_.validate || options_.bakeStencils || options_.bakeReferences) {
+    err_ << "suntan: --validate and the bakes are not in the browser build\n";
+    return kExitUsage;
+  }
+#else
   if (options_.validate) return Validate(content, registry_, out, err_);
   if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
   if (options_.bakeReferences)
     return BakeReferencePictures(content, registry_, hooks.renderPicture, out, err_);
+#endif
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -199,7 +209,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
       return kExitTraceNotWritten;
     }
   }
-  Wire();
+  Wire(hooks);
   if (options_.autoplay) {
     AutoplayOptions autoplay;
     autoplay.levels = options_.levels;
@@ -225,15 +235,19 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   return CheckContent() ? kExitOk : kExitContent;
 }
 
-void Session::Wire() {
-  const fs::path saveDir = ResolveSaveDir(options_.saveDir);
-  services_.preferences = std::make_shared<PreferenceStore>(
-      std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
-  services_.analytics = std::make_shared<Analytics>(saveDir);
-  services_.social = std::make_shared<SocialSdk>();
-  // Silent until a visible window opens the sound card: headless runs and
-  // screenshots never depend on the machine's sound.
-  services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+void Session::Wire(const AppHooks& hooks) {
+  if (hooks.services) {
+    services_ = hooks.services(options_);
+  } else {
+    const fs::path saveDir = ResolveSaveDir(options_.saveDir);
+    services_.preferences = std::make_shared<PreferenceStore>(
+        std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
+    services_.analytics = std::make_shared<Analytics>(saveDir);
+    services_.social = std::make_shared<SocialSdk>();
+    // Silent until a visible window opens the sound card: headless runs and
+    // screenshots never depend on the machine's sound.
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+  }
   const GameSettings& settings = content_->settings();
   runtime_.set_screenSize(options_.screenWidth ? Vec2(static_cast<float>(*options_.screenWidth),
                                                       static_cast<float>(*options_.screenHeight))

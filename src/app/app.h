@@ -43,6 +43,9 @@ struct AppHooks {
   DesktopDriverFactory desktop;
   // Draws a reference picture for --bake-references; not set: no renderer.
   PictureRenderer renderPicture;
+  // The services where the save folder is not where progress is kept (the
+  // browser's local storage); the save folder's when not set.
+  std::function<GameServices(const AppOptions&)> services;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };
@@ -82,7 +85,7 @@ class Session {
                                                const AppHooks& hooks, int& status);
   Session(const AppOptions& options, const std::filesystem::path& folder, std::ostream& err);
   int Prepare(const AppHooks& hooks, std::ostream& out);
-  void Wire();
+  void Wire(const AppHooks& hooks);
   bool CheckContent();
   bool CheckTrace();
   void ReportTrace();
