@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/core/coroutine.h"
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -47,11 +47,11 @@ class PointerPlan {
   struct promise_type {
     PointerSample sample;
     PointerPlan get_return_object() {
-      return PointerPlan(std::coroutine_handle<promise_type>::from_promise(*this));
+      return PointerPlan(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
-    std::suspend_always yield_value(const PointerSample& s) {
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always yield_value(const PointerSample& s) {
       sample = s;
       return {};
     }
@@ -60,7 +60,7 @@ class PointerPlan {
   };
 
   PointerPlan() = default;
-  explicit PointerPlan(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  explicit PointerPlan(coro::coroutine_handle<promise_type> handle) : handle_(handle) {}
   PointerPlan(PointerPlan&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
   PointerPlan& operator=(PointerPlan&& other) noexcept {
     if (this != &other) {
@@ -83,7 +83,7 @@ class PointerPlan {
   }
 
  private:
-  std::coroutine_handle<promise_type> handle_;
+  coro::coroutine_handle<promise_type> handle_;
 };
 
 // Plays the game as a player would: it looks at the scene (objects, the
