@@ -14,8 +14,12 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${SUNTAN_WEB_INCLUDE}
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${SUNTAN_WEB_INCLUDE})
-set(GLM_INCLUDE_DIR ${SUNTAN_WEB_INCLUDE})
-set(STB_INCLUDE_DIR ${SUNTAN_WEB_INCLUDE})
+# Every target sees the prefix as system headers (their own warnings are not
+# ours); the folders the modules name for these libraries are left empty, as
+# naming the prefix again there would make it an ordinary include folder.
+include_directories(SYSTEM ${SUNTAN_WEB_INCLUDE})
+set(GLM_INCLUDE_DIR "")
+set(STB_INCLUDE_DIR "")
 
 # Content errors and routines are reported through exceptions; without them
 # a bad file would abort the page instead of printing what is wrong. The
