@@ -28,7 +28,7 @@ sys.path.insert(0, TOOLS)
 import glb  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-VOXEL = 0.0079
+VOXEL = 0.0084
 
 
 # --- closed parts, as numpy vertex and quad lists ----------------------------------
@@ -138,49 +138,57 @@ class Build:
         self.male = male
         k = 1.04 if male else 1.0
         self.k = k
-        self.head = np.array([0.0, 0.152, 0.79 * k + 0.0])
-        self.shoulder_x = 0.175 if male else 0.155
-        self.hip_x = 0.135 if male else 0.155
+        # A stylised head, about a seventh of the height: it reads as a face
+        # at phone size. Face, hair and ears scale with it.
+        self.hs = 1.13 if male else 1.15
+        self.head = np.array([0.0, 0.158, 0.765 * k])
+        self.shoulder_x = 0.178 if male else 0.158
+        self.hip_x = 0.14 if male else 0.165
 
 
 def figure(b):
     p = Parts()
-    k, male, h = b.k, b.male, b.head
+    k, male, h, hs = b.k, b.male, b.head, b.hs
     # Head, jaw, nose and ears.
-    p.ellipsoid(h, (0.074, 0.094, 0.104))
-    p.ellipsoid(h + (0, 0.014, -0.06), (0.058, 0.07, 0.06) if not male else (0.064, 0.074, 0.064))
-    p.ellipsoid(h + (0, 0.094, -0.012), (0.012, 0.016, 0.026), rot_x(18))
-    p.mirrored(lambda s: p.ellipsoid(h + (s * 0.071, -0.004, -0.01), (0.012, 0.03, 0.024)))
-    # Neck and torso.
-    neck = 0.047 if male else 0.04
-    p.tube((0, 0.088, h[2] - 0.22), neck, (0, h[1] - 0.01, h[2] - 0.07), neck * 0.95)
+    p.ellipsoid(h, np.multiply((0.074, 0.094, 0.104), hs))
+    jaw = (0.058, 0.07, 0.06) if not male else (0.064, 0.074, 0.064)
+    p.ellipsoid(h + np.multiply((0, 0.014, -0.06), hs), np.multiply(jaw, hs))
+    p.ellipsoid(h + np.multiply((0, 0.094, -0.012), hs), np.multiply((0.012, 0.016, 0.026), hs),
+                rot_x(18))
+    p.mirrored(lambda s: p.ellipsoid(h + np.multiply((s * 0.071, -0.004, -0.01), hs),
+                                     np.multiply((0.012, 0.03, 0.024), hs)))
+    # A short, full neck into the shoulders.
+    neck = 0.054 if male else 0.047
+    p.tube((0, 0.09, 0.53 * k), neck * 1.1, (0, h[1] - 0.02, h[2] - 0.085 * hs), neck)
     sx = b.shoulder_x
-    p.tube((-sx, 0.085, 0.555 * k), 0.052 if male else 0.045,
-           (sx, 0.085, 0.555 * k), 0.052 if male else 0.045)
+    p.tube((-sx, 0.088, 0.545 * k), 0.058 if male else 0.05,
+           (sx, 0.088, 0.545 * k), 0.058 if male else 0.05)
     # z, centre height, half width, half depth: hips, waist, chest, shoulders.
-    trunk = ([(0.0, 0.08, 0.12, 0.07), (0.08, 0.09, 0.14, 0.082), (0.16, 0.09, 0.138, 0.082),
-              (0.25, 0.09, 0.135, 0.082), (0.33, 0.093, 0.145, 0.088),
-              (0.42, 0.1, 0.16, 0.095), (0.52, 0.097, 0.165, 0.09), (0.58, 0.09, 0.14, 0.065)]
+    trunk = ([(-0.02, 0.08, 0.13, 0.072), (0.08, 0.09, 0.15, 0.086), (0.16, 0.092, 0.148, 0.088),
+              (0.25, 0.093, 0.148, 0.09), (0.33, 0.096, 0.158, 0.094),
+              (0.42, 0.102, 0.175, 0.1), (0.5, 0.1, 0.182, 0.096), (0.57, 0.092, 0.15, 0.07)]
              if male else
-             [(0.0, 0.08, 0.13, 0.07), (0.08, 0.09, 0.16, 0.085), (0.16, 0.09, 0.15, 0.082),
-              (0.25, 0.088, 0.118, 0.075), (0.33, 0.09, 0.122, 0.078),
-              (0.42, 0.097, 0.135, 0.085), (0.52, 0.095, 0.14, 0.08), (0.58, 0.09, 0.12, 0.06)])
+             [(-0.02, 0.08, 0.145, 0.074), (0.06, 0.09, 0.182, 0.092), (0.15, 0.092, 0.166, 0.09),
+              (0.25, 0.09, 0.138, 0.084), (0.33, 0.092, 0.14, 0.085),
+              (0.42, 0.098, 0.15, 0.09), (0.5, 0.097, 0.155, 0.086), (0.57, 0.09, 0.132, 0.064)])
     p.loft([(z * k, y, w, d) for z, y, w, d in trunk])
     if male:
-        p.mirrored(lambda s: p.ellipsoid((s * 0.07, 0.13, 0.48 * k), (0.07, 0.05, 0.06)))
+        p.mirrored(lambda s: p.ellipsoid((s * 0.075, 0.138, 0.46 * k), (0.075, 0.05, 0.065)))
     else:
-        p.mirrored(lambda s: p.ellipsoid((s * 0.066, 0.145, 0.445), (0.054, 0.05, 0.052)))
+        p.mirrored(lambda s: p.ellipsoid((s * 0.068, 0.15, 0.44), (0.06, 0.058, 0.058)))
+        # Soft hips and seat under the bikini bottom.
+        p.mirrored(lambda s: p.ellipsoid((s * 0.1, 0.085, 0.04), (0.085, 0.08, 0.1)))
 
     def arm(s):
-        shoulder = (s * (sx + 0.02), 0.085, 0.55 * k)
-        elbow = (s * (sx + 0.075), 0.06, 0.3 * k)
-        wrist = (s * (sx + 0.1), 0.045, 0.075 * k)
-        r = 1.15 if male else 1.0
-        p.chain([(shoulder, 0.05 * r), ((s * (sx + 0.045), 0.075, 0.44 * k), 0.042 * r),
-                 (elbow, 0.033 * r), ((s * (sx + 0.09), 0.055, 0.2 * k), 0.033 * r),
-                 (wrist, 0.024 * r)])
+        shoulder = (s * (sx + 0.02), 0.088, 0.54 * k)
+        elbow = (s * (sx + 0.08), 0.062, 0.29 * k)
+        wrist = (s * (sx + 0.105), 0.046, 0.075 * k)
+        r = 1.2 if male else 1.12
+        p.chain([(shoulder, 0.052 * r), ((s * (sx + 0.048), 0.078, 0.43 * k), 0.046 * r),
+                 (elbow, 0.034 * r), ((s * (sx + 0.093), 0.057, 0.2 * k), 0.036 * r),
+                 (wrist, 0.025 * r)])
         # The hand lies palm down beside the thigh, fingers towards the feet.
-        palm = np.array((s * (sx + 0.105), 0.04, 0.02 * k))
+        palm = np.array((s * (sx + 0.11), 0.04, 0.02 * k))
         p.ellipsoid(palm, (0.036 * r, 0.016 * r, 0.045 * r))
         for i, dx in enumerate((-0.024, -0.008, 0.008, 0.024)):
             length = (0.055, 0.065, 0.062, 0.05)[i] * r
@@ -192,16 +200,17 @@ def figure(b):
     p.mirrored(arm)
 
     def leg(s):
-        x = 0.09 if male else 0.088
-        thigh = 0.078 if not male else 0.08
-        p.chain([((s * x, 0.085, 0.06 * k), thigh), ((s * x, 0.075, -0.18 * k), thigh * 0.82),
-                 ((s * (x - 0.005), 0.062, -0.4 * k), 0.045),
-                 ((s * (x - 0.005), 0.058, -0.53 * k), 0.046),
-                 ((s * (x - 0.01), 0.048, -0.75 * k), 0.028)])
-        ankle = np.array((s * (x - 0.01), 0.048, -0.75 * k))
+        x = 0.092 if male else 0.095
+        thigh = 0.095 if male else 0.098
+        p.chain([((s * x, 0.088, 0.04 * k), thigh), ((s * (x - 0.004), 0.078, -0.18 * k),
+                                                       thigh * 0.78),
+                 ((s * (x - 0.01), 0.064, -0.38 * k), 0.052),
+                 ((s * (x - 0.012), 0.064, -0.5 * k), 0.055),
+                 ((s * (x - 0.016), 0.05, -0.71 * k), 0.031)])
+        ankle = np.array((s * (x - 0.016), 0.05, -0.71 * k))
         toe = ankle + (s * 0.025, 0.13, -0.12)
-        p.tube(ankle + (0, -0.005, 0.01), 0.03, toe, 0.032)
-        p.ellipsoid(toe + (0, 0.015, -0.01), (0.035, 0.022, 0.03))
+        p.tube(ankle + (0, -0.005, 0.01), 0.033, toe, 0.035)
+        p.ellipsoid(toe + (0, 0.015, -0.01), (0.038, 0.024, 0.032))
 
     p.mirrored(leg)
     return p.arrays()
@@ -289,7 +298,7 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
         mesh.add_target(target_name, deltas)
     # 12-bit positions (half a millimetre here) and 11-bit texture
     # coordinates (half a texel of the skin) are plenty, and pack smaller.
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=12, uv_bits=11)
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=11, uv_bits=10)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -382,24 +391,25 @@ WHITE, IRIS, PUPIL, BROW, LIPS, BLUSH, LASH = (cell(i) for i in range(7))
 
 
 def make_face(b, tree, name, iris_cell):
-    hz = b.head[2]
+    hz, q = b.head[2], b.hs  # the face is drawn for a head of scale 1
     d = Decal(tree)
     for s in (-1, 1):
-        ex, ez = s * 0.032, hz - 0.005
-        d.blob(ex, ez, (0.014, 0.0085, 0.002), WHITE, lift=0.0012)
-        d.blob(ex, ez, (0.0075, 0.0075, 0.0022), iris_cell, lift=0.0016)
-        d.blob(ex, ez, (0.0036, 0.0036, 0.0024), PUPIL, lift=0.0019)
-        d.blob(ex + s * 0.0025, ez + 0.003, (0.0016, 0.0016, 0.0012), WHITE, lift=0.0023)
-        d.arc([(ex - s * 0.015, ez + 0.006), (ex, ez + 0.0095), (ex + s * 0.015, ez + 0.006)],
-              0.0016, LASH, lift=0.0021)
-        brow = [(ex - s * 0.016, ez + 0.022), (ex - s * 0.002, ez + 0.028),
-                (ex + s * 0.016, ez + 0.024)]
-        d.arc(brow, 0.0034 if b.male else 0.0024, BROW)
+        ex, ez = s * 0.032 * q, hz - 0.005 * q
+        d.blob(ex, ez, (0.014 * q, 0.0085 * q, 0.002), WHITE, lift=0.0012)
+        d.blob(ex, ez, (0.0075 * q, 0.0075 * q, 0.0022), iris_cell, lift=0.0016)
+        d.blob(ex, ez, (0.0036 * q, 0.0036 * q, 0.0024), PUPIL, lift=0.0019)
+        d.blob(ex + s * 0.0025 * q, ez + 0.003 * q, (0.0016 * q, 0.0016 * q, 0.0012), WHITE,
+               lift=0.0023)
+        d.arc([(ex - s * 0.015 * q, ez + 0.006 * q), (ex, ez + 0.0095 * q),
+               (ex + s * 0.015 * q, ez + 0.006 * q)], 0.0016 * q, LASH, lift=0.0021)
+        brow = [(ex - s * 0.016 * q, ez + 0.022 * q), (ex - s * 0.002 * q, ez + 0.028 * q),
+                (ex + s * 0.016 * q, ez + 0.024 * q)]
+        d.arc(brow, (0.0034 if b.male else 0.0024) * q, BROW)
         if not b.male:
-            d.blob(s * 0.045, hz - 0.04, (0.013, 0.01, 0.001), BLUSH, lift=0.0008)
-    mouth = [(-0.02, hz - 0.066), (-0.01, hz - 0.071), (0.0, hz - 0.0725), (0.01, hz - 0.071),
-             (0.02, hz - 0.066)]
-    d.arc(mouth, 0.0045 if not b.male else 0.0032, LIPS)
+            d.blob(s * 0.045 * q, hz - 0.04 * q, (0.013 * q, 0.01 * q, 0.001), BLUSH, lift=0.0008)
+    mouth = [(x * q, hz - dz * q) for x, dz in
+             ((-0.02, 0.066), (-0.01, 0.071), (0.0, 0.0725), (0.01, 0.071), (0.02, 0.066))]
+    d.arc(mouth, (0.0045 if not b.male else 0.0032) * q, LIPS)
     v, t, uv = d.arrays()
     write_mesh(name, v, t, vertex_normals(v, t), uv)
 
@@ -452,14 +462,14 @@ def smoothstep(e0, e1, x):
 def bikini_bottom(x, y, z, hips=0.095):
     # The leg openings rise from the crotch to the hip bones.
     ax = np.abs(x)
-    lower = -0.012 + 0.11 * smoothstep(0.02, 0.15, ax)
-    return np.maximum.reduce([z - (hips - 0.008 * ax / 0.15), lower - z, ax - 0.2])
+    lower = -0.02 + 0.11 * smoothstep(0.02, 0.17, ax)
+    return np.maximum.reduce([z - (hips - 0.008 * ax / 0.15), lower - z, ax - 0.215])
 
 
 def bikini_top(x, y, z):
     ax = np.abs(x)
-    cup = np.hypot(ax - 0.066, (z - 0.445) * 1.05) - 0.06
-    band = np.maximum.reduce([0.385 - z, z - 0.415, ax - 0.17])
+    cup = np.hypot(ax - 0.068, (z - 0.44) * 1.05) - 0.066
+    band = np.maximum.reduce([0.38 - z, z - 0.41, ax - 0.158])
     between = np.maximum.reduce([ax - 0.03, 0.405 - z, z - 0.44])
     return np.maximum(np.minimum.reduce([cup, band, between]), 0.02 - y)
 
@@ -467,10 +477,10 @@ def bikini_top(x, y, z):
 def swimsuit_shapes(v):
     top = v[:, 2] > 0.3
     zero = np.zeros_like(v)
-    # 0 peels the top up towards the head, 1 slides the bottom down the legs,
+    # 0 lifts the top off the chest (clear of the chin), 1 slides the bottom down the legs,
     # 2 is a tighter fit kept at 0, 3 throws both off to the side.
     off_top = zero.copy()
-    off_top[top] = (0.0, 0.09, 0.32)
+    off_top[top] = (0.0, 0.26, 0.06)
     down = zero.copy()
     down[~top] = (0.0, 0.07, -0.62)
     down[~top, 0] = np.round(-v[~top, 0] * 0.25, 3)
@@ -485,7 +495,7 @@ def make_swimwear(body, male, tree):
     if male:
         def trunks(x, y, z):
             ax = np.abs(x)
-            return np.maximum.reduce([z - 0.105, -0.15 - 0.03 * np.cos(ax * 20) - z, ax - 0.22])
+            return np.maximum.reduce([z - 0.105, -0.15 - 0.03 * np.cos(ax * 20) - z, ax - 0.228])
         skin_band(body, trunks, 0.0045, "trunks", tree=tree)
         return
     skin_band(body, lambda x, y, z: np.minimum(bikini_bottom(x, y, z), bikini_top(x, y, z)),
@@ -498,14 +508,15 @@ def make_swimwear(body, male, tree):
 
 
 def hair_cap(p, b, depth=0.013, fringe=True):
-    h = b.head
-    p.ellipsoid(h + (0, -0.004, 0.008), (0.079 + depth * 0.3, 0.098 + depth * 0.2, 0.11 + depth))
+    h, q = b.head, b.hs
+    p.ellipsoid(h + np.multiply((0, -0.004, 0.008), q),
+                np.multiply((0.079 + depth * 0.3, 0.098 + depth * 0.2, 0.11 + depth), q))
 
 
 def scalp(b, hairline):
     """Where the hair grows: <= 0 off the face and the ears."""
     def inside(x, y, z):
-        rx, ry, rz = x - b.head[0], y - b.head[1], z - b.head[2]
+        rx, ry, rz = ((x - b.head[0]) / b.hs, (y - b.head[1]) / b.hs, (z - b.head[2]) / b.hs)
         face = np.maximum(-ry, rz - hairline - ry * 0.55 + np.abs(rx) * 0.35)
         ears = np.maximum.reduce([0.066 - np.abs(rx), rz - 0.02, -0.05 - ry])
         return np.maximum(-np.minimum(face, ears), 0.008 - y)
@@ -525,26 +536,28 @@ def hair_style(name, male):
 @hair_style("hair_long", False)
 def _long(p, b):
     hair_cap(p, b)
-    h = b.head
+    h, q = b.head, b.hs
     # Lying down, long hair fans out over the pillow above the head.
     for i, a in enumerate(np.linspace(-0.9, 0.9, 7)):
-        start = h + (math.sin(a) * 0.06, -0.03, 0.07 + math.cos(a) * 0.02)
-        end = h + (math.sin(a) * 0.2, -0.075, 0.22 + math.cos(a) * 0.05 - abs(a) * 0.04)
-        p.tube(start, 0.045, end, 0.028)
+        start = h + q * np.array((math.sin(a) * 0.06, -0.03, 0.07 + math.cos(a) * 0.02))
+        end = h + q * np.array((math.sin(a) * 0.2, -0.075,
+                                0.22 + math.cos(a) * 0.05 - abs(a) * 0.04))
+        p.tube(start, 0.045 * q, end, 0.028 * q)
 
 
 @hair_style("hair_bun", False)
 def _bun(p, b):
     hair_cap(p, b, 0.01)
-    p.ellipsoid(b.head + (0, 0.01, 0.135), (0.052, 0.046, 0.046))
+    p.ellipsoid(b.head + b.hs * np.array((0, 0.01, 0.135)), b.hs * np.array((0.052, 0.046, 0.046)))
 
 
 @hair_style("hair_ponytail", False)
 def _ponytail(p, b):
     hair_cap(p, b, 0.011)
-    h = b.head
-    p.chain([(h + (0, -0.02, 0.11), 0.035), (h + (0.04, -0.06, 0.22), 0.04),
-             (h + (0.1, -0.08, 0.33), 0.03), (h + (0.16, -0.085, 0.4), 0.012)])
+    h, q = b.head, b.hs
+    p.chain([(h + q * np.array(c), r * q) for c, r in
+             (((0, -0.02, 0.11), 0.035), ((0.04, -0.06, 0.22), 0.04),
+              ((0.1, -0.08, 0.33), 0.03), ((0.16, -0.085, 0.4), 0.012))])
 
 
 @hair_style("hair_short", True)
@@ -555,15 +568,15 @@ def _short(p, b):
 @hair_style("hair_quiff", True)
 def _quiff(p, b):
     hair_cap(p, b, 0.01)
-    h = b.head
-    p.ellipsoid(h + (0.0, 0.05, 0.075), (0.06, 0.045, 0.05), rot_x(-30))
+    h, q = b.head, b.hs
+    p.ellipsoid(h + q * np.array((0.0, 0.05, 0.075)), q * np.array((0.06, 0.045, 0.05)), rot_x(-30))
 
 
 def make_hair(name, build, b):
     p = Parts()
     build(p, b)
     verts, faces = p.arrays()
-    mesh = union_skin(name, verts, faces, 0.013, 4)
+    mesh = union_skin(name, verts, faces, 0.015, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
     write_mesh(name, v, t, None, None)

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Writes the stencil designs: for each, a thin sheet with the opening cut out
 (content/meshes/stencil_NAME.glb), the opening picture the paint mask reads
-(content/textures/openings/NAME.png: alpha above one half is open), the
-reference picture of the tan it leaves (content/textures/ref_NAME.png), a
-material, and the template in content/templates/stencils/NAME.json.
+(content/textures/openings/NAME.png: alpha above one half is open), a
+material, and the template in content/templates/stencils/NAME.json. The
+levels' reference pictures of the tan are drawn by `suntan --bake-references`.
 
 Every design is a signed distance in the sheet's square, -1..1 on both axes,
-negative inside the opening; the mesh, the mask and the picture all come from
-it, so they always agree. Templates already there keep the fields others set
+negative inside the opening; the mesh and the mask both come from it, so they
+always agree. Templates already there keep the fields others set
 (the bake's counts, the paint mask): only the art's paths are written into
 them. The same run gives the same files.
 """
@@ -25,7 +25,7 @@ import glb  # noqa: E402
 import pngs  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-SHEET = 0.16  # metres, the sheet's side
+SHEET = 0.18  # metres, the sheet's side
 THICKNESS = 0.003
 GRID = 22
 
@@ -113,8 +113,8 @@ def sun(p):
 
 
 def bolt(p):
-    return polygon(p, [(0.12, 0.78), (-0.42, -0.06), (-0.04, -0.06), (-0.2, -0.78),
-                       (0.44, 0.12), (0.05, 0.12), (0.3, 0.78)][::-1])
+    return polygon(p, [(0.08, 0.8), (-0.52, -0.1), (-0.08, -0.1), (-0.26, -0.8),
+                       (0.52, 0.16), (0.08, 0.16), (0.36, 0.8)][::-1])
 
 
 def flower(p):
@@ -131,11 +131,11 @@ def butterfly(p):
 
 
 def anchor(p):
-    ring = np.abs(circle(p, (0, 0.58), 0.12)) - 0.05
-    shaft = segment(p, (0, 0.45), (0, -0.62), 0.065)
-    bar = segment(p, (-0.3, 0.3), (0.3, 0.3), 0.055)
-    arc = np.maximum(np.abs(circle(p, (0, -0.12), 0.52)) - 0.065, p[:, 1] + 0.12)
-    tips = [polygon(p, [(s * 0.66, -0.02), (s * 0.4, -0.22), (s * 0.6, -0.3)]) for s in (-1, 1)]
+    ring = np.abs(circle(p, (0, 0.58), 0.13)) - 0.065
+    shaft = segment(p, (0, 0.45), (0, -0.62), 0.085)
+    bar = segment(p, (-0.32, 0.3), (0.32, 0.3), 0.075)
+    arc = np.maximum(np.abs(circle(p, (0, -0.12), 0.52)) - 0.085, p[:, 1] + 0.12)
+    tips = [polygon(p, [(s * 0.7, -0.0), (s * 0.38, -0.24), (s * 0.62, -0.34)]) for s in (-1, 1)]
     return union(ring, shaft, bar, arc, *tips)
 
 
@@ -145,9 +145,9 @@ def crown(p):
 
 
 def note(p):
-    head = ellipse(p, (-0.2, -0.46), (0.25, 0.18), 0.45)
-    stem = segment(p, (0.02, -0.42), (0.02, 0.68), 0.06)
-    flag = polygon(p, [(0.02, 0.72), (0.44, 0.42), (0.4, 0.2), (0.06, 0.42)][::-1])
+    head = ellipse(p, (-0.2, -0.44), (0.32, 0.24), 0.45)
+    stem = segment(p, (0.04, -0.4), (0.04, 0.7), 0.09)
+    flag = polygon(p, [(0.0, 0.78), (0.52, 0.46), (0.48, 0.14), (0.06, 0.38)][::-1])
     return union(head, stem, flag)
 
 
@@ -163,8 +163,8 @@ def round_dot(p):
 
 
 def seven(p):
-    return union(segment(p, (-0.46, 0.58), (0.46, 0.58), 0.1),
-                 segment(p, (0.46, 0.58), (-0.12, -0.66), 0.1))
+    return union(segment(p, (-0.46, 0.58), (0.46, 0.58), 0.14),
+                 segment(p, (0.46, 0.58), (-0.12, -0.66), 0.14))
 
 
 DESIGNS = {
@@ -290,6 +290,8 @@ def template(name, existing):
     if not any(c["type"] == "PaintMask" for c in existing["components"]):
         existing["components"].insert(1, {"type": "PaintMask", "enabled": False, "fields": {}})
     for component in existing["components"]:
+        if component["type"] == "BoxCollider":
+            component["fields"]["size"] = [SHEET, SHEET, 0.02]
         if component["type"] == "PaintMask":
             component["fields"]["opening"] = f"textures/openings/{name}.png"
             component["fields"]["size"] = [SHEET, SHEET]
@@ -310,19 +312,11 @@ def dump(value, indent=0):
 
 
 def main():
-    # Reference pictures only for the designs some level shows.
-    with open(os.path.join(CONTENT, "scenes", "game.json")) as f:
-        referenced = f.read()
-    skin = pngs.hex_colour("#eab38c") + (255,)
-    tan = pngs.hex_colour("#b8744a") + (255,)
     for name, (shape, colour) in DESIGNS.items():
         glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
                   sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
         pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
                    picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
-        if f"textures/ref_{name}.png" in referenced:
-            pngs.write(os.path.join(CONTENT, "textures", f"ref_{name}.png"),
-                       picture(shape, 128, tan, skin))
         with open(os.path.join(CONTENT, "materials", f"stencil_{name}.json"), "w") as out:
             out.write(json.dumps({"color": colour}) + "\n")
         path = os.path.join(CONTENT, "templates", "stencils", f"{name}.json")

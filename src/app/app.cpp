@@ -113,6 +113,28 @@ std::string Milliseconds(double seconds) {
   return text;
 }
 
+int BakeReferencePictures(Content& content, TypeRegistry& registry, const PictureRenderer& render,
+                          std::ostream& out, std::ostream& err) {
+  if (!render) {
+    err << "suntan: --bake-references needs the game's renderer, and this build has none\n";
+    return kExitNoWindow;
+  }
+  // Not validated first: the pictures it makes may be missing yet.
+  std::vector<LoadError> errors;
+  std::vector<BakedReference> baked = BakeReferences(content, registry, render, errors);
+  errors.insert(errors.begin(), content.errors().begin(), content.errors().end());
+  if (!errors.empty()) {
+    PrintErrors(err, errors, 0);
+    err << "suntan: the bake stopped on "
+        << Plural(errors.size(), "content error", "content errors") << '\n';
+    return kExitContent;
+  }
+  for (const BakedReference& reference : baked)
+    out << "suntan: " << reference.picturePath << ": " << reference.stencilTemplate
+        << " on character type " << reference.characterType << '\n';
+  return kExitOk;
+}
+
 int RunHeadless(Session& session, std::ostream& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
   driver.SetScript(session.script());
@@ -151,6 +173,8 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   }
   if (options_.validate) return Validate(content, registry_, out, err_);
   if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
+  if (options_.bakeReferences)
+    return BakeReferencePictures(content, registry_, hooks.renderPicture, out, err_);
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -374,7 +398,8 @@ std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, cons
   }
   std::unique_ptr<Session> session(new Session(options, *folder, err));
   status = session->Prepare(hooks, out);
-  if (status != kExitOk || options.validate || options.bakeStencils) return nullptr;
+  if (status != kExitOk || options.validate || options.bakeStencils || options.bakeReferences)
+    return nullptr;
   return session;
 }
 

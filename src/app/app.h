@@ -12,6 +12,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/stencil_bake.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
@@ -40,6 +41,8 @@ struct AppHooks {
   // More component types, registered after those of the modules (tests).
   std::function<void(TypeRegistry&)> registerTypes;
   DesktopDriverFactory desktop;
+  // Draws a reference picture for --bake-references; not set: no renderer.
+  PictureRenderer renderPicture;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };

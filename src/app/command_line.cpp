@@ -150,7 +150,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (name == "--headless" || name == "--validate" || name == "--bake-stencils" ||
-        name == "--autoplay" || name == "--report-memory") {
+        name == "--bake-references" || name == "--autoplay" || name == "--report-memory") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
@@ -159,7 +159,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
        : name == "--validate"      ? options.validate
        : name == "--autoplay"      ? options.autoplay
        : name == "--report-memory" ? options.reportMemory
-                                   : options.bakeStencils) = true;
+       : name == "--bake-stencils" ? options.bakeStencils
+                                   : options.bakeReferences) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -212,6 +213,9 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --bake-stencils      lay every stencil template on every character at the drop target,
                        spray its whole opening, write the vertex counts it exposes into the
                        templates' characterUVCounts, and exit
+  --bake-references    draw every level's reference pictures, the tan each correct stencil
+                       leaves at the drop target, with the game's renderer, and exit; needs
+                       a display (Xvfb will do)
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)

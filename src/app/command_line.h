@@ -15,6 +15,7 @@ struct AppOptions {
   bool headless = false;
   bool validate = false;
   bool bakeStencils = false;
+  bool bakeReferences = false;
   std::optional<int64_t> frames;
   std::optional<double> dt;  // seconds
   std::optional<int> screenWidth;

@@ -18,6 +18,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
 #include "suncream/uv_handler.h"
@@ -350,8 +351,12 @@ void InteractionController::LayStencil(GameObject& copy) {
     measurer->StopCheckTexture();
     measurer->CheckTexture();
   }
-  // The laid stencil now keeps the cream off the skin it covers.
+  // The laid stencil now keeps the cream off the skin it covers. Lying on
+  // the skin it casts no shadow: the sun would shift the light patch of its
+  // opening off the opening and the cream seen through it would look grey.
   if (PaintMask* mask = copy.GetComponentInChildren<PaintMask>(true)) mask->set_enabled(true);
+  for (MeshRenderer* renderer : copy.GetComponentsInChildren<MeshRenderer>(true))
+    renderer->castShadows = false;
   CanvasController* canvas = CanvasController::instance.get();
   const LevelCreater* creater = LevelCreater::instance.get();
   const Level* level = CurrentLevel();

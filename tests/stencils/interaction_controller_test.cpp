@@ -176,6 +176,17 @@ TEST(StencilDrop, LayingMovesTheGameOnToTheSunCream) {
   EXPECT_EQ(world.Input().stencilContainer->localPosition(), Vec3(0)) << "two seconds after laying";
 }
 
+TEST(StencilDrop, ALaidStencilCastsNoShadowOnTheSkinItLiesOn) {
+  StencilPuzzle world;
+  world.stencilTemplate->AddComponent<MeshRenderer>();
+  world.Lift();
+  world.Hold(world.OnTarget(), 30);
+  EXPECT_TRUE(world.Copy()->GetComponent<MeshRenderer>()->castShadows) << "carried over the body";
+  world.Release();
+  ASSERT_EQ(world.Copy()->transform().parent(), &world.Laid());
+  EXPECT_FALSE(world.Copy()->GetComponent<MeshRenderer>()->castShadows);
+}
+
 TEST(StencilDrop, ACarryCanOnlyMoveTheCopyInsideItsLimits) {
   StencilPuzzle world;
   world.Lift();

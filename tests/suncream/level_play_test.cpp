@@ -1,0 +1,151 @@
+// Plays whole levels of the real content through the program, by pointer
+// events alone, from the load to the win page's next control: the first
+// level on a fresh save with its tutorials, and a male level that a saved
+// progress names. The trace shows the level's course: the stage texts, the
+// cream filling the slider, the reveal, the win and the sounds in order.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kProgram = SUNTAN_PROGRAM;
+const std::string kContent = std::string(SUNTAN_SOURCE_DIR) + "/content";
+const std::string kScripts = std::string(SUNTAN_TEST_DATA) + "/levels/";
+
+const char* kState = "LevelController.currentGameState";
+const char* kStageText = "CanvasController.stageText";
+const char* kAccuracy = "CanvasController.accuracyRate";
+const char* kSlider = "CanvasController.sliderValue";
+
+struct LevelPlay {
+  const char* name;
+  const char* script;
+  const char* prefs;  // the save folder's prefs.json before the run; none for a fresh save
+  int frames;
+  std::vector<std::string> stageTexts;  // each text as it first shows, in order
+  std::vector<std::string> sounds;      // every sound started, in order
+};
+
+void PrintTo(const LevelPlay& play, std::ostream* out) {
+  *out << play.name;
+}
+
+std::vector<json> Play(const LevelPlay& play, const fs::path& folder) {
+  fs::create_directories(folder / "save");
+  if (play.prefs) std::ofstream(folder / "save" / "prefs.json") << play.prefs;
+  std::string command = "'" + kProgram + "' --headless --frames " + std::to_string(play.frames) +
+                        " --content '" + kContent + "' --input '" + kScripts + play.script +
+                        "' --save-dir '" + (folder / "save").string() + "' --trace '" +
+                        (folder / "trace.jsonl").string() + "'";
+  for (const char* watch : {kState, kStageText, kAccuracy, kSlider})
+    command += std::string(" --watch ") + watch;
+  command += " > '" + (folder / "out.txt").string() + "' 2>&1";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+  std::vector<json> frames;
+  std::ifstream in(folder / "trace.jsonl");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) frames.push_back(json::parse(line));
+  return frames;
+}
+
+std::optional<int> FirstFrameWithSound(const std::vector<json>& frames, const std::string& sound) {
+  for (const json& frame : frames)
+    for (const json& started : frame.value("sound", json::array()))
+      if (started == sound) return frame["frame"].get<int>();
+  return std::nullopt;
+}
+
+const std::vector<LevelPlay> kPlays = {
+    {"FirstLevelOnAFreshSave",
+     "female_level0.json",
+     nullptr,
+     2250,
+     {"1/1"},
+     {"beach_music", "swimsuit_swipe", "lift", "drop_rejected", "slide_tick", "slide_tick", "lift",
+      "drop_laid", "cream_loop", "slider_full", "stencil_swipe", "reveal_shimmer", "win",
+      "star_pop", "star_pop", "star_pop", "button_tap"}},
+    {"AMaleLevel",
+     "male_level.json",
+     R"({"level": {"int": 4}, "currentLevel": {"int": 4}})",
+     1900,
+     {"1/1"},
+     {"beach_music", "lift", "drop_laid", "cream_loop", "slider_full", "stencil_swipe",
+      "reveal_shimmer", "win", "star_pop", "star_pop", "star_pop", "button_tap"}},
+};
+
+class WholeLevel : public testing::TestWithParam<LevelPlay> {};
+
+TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
+  const LevelPlay& play = GetParam();
+  const fs::path folder = fs::temp_directory_path() / ("suntan-level-" + std::string(play.name) +
+                                                       "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  const std::vector<json> frames = Play(play, folder);
+  ASSERT_EQ(frames.size(), static_cast<size_t>(play.frames));
+
+  // The level as it played, up to the next control's reload.
+  std::vector<std::string> stageTexts;
+  std::vector<std::string> sounds;
+  std::optional<int> finish;
+  std::optional<int> full;
+  std::optional<int> reload;
+  json won;
+  for (const json& frame : frames) {
+    const int n = frame["frame"].get<int>();
+    for (const json& started : frame.value("sound", json::array()))
+      sounds.push_back(started.get<std::string>());
+    if (n > 1 && !frame["load"].empty()) {
+      reload = n;
+      break;
+    }
+    const json& watch = frame["watch"];
+    const std::string text =
+        watch[kStageText].is_string() ? watch[kStageText].get<std::string>() : std::string();
+    if (!text.empty() && (stageTexts.empty() || stageTexts.back() != text))
+      stageTexts.push_back(text);
+    if (!full && watch[kSlider] == 1) full = n;
+    if (!finish && watch[kState] == "Finish") {
+      finish = n;
+      EXPECT_GT(watch[kAccuracy].get<float>(), 0) << "the accuracy is stored as the level ends";
+    }
+    for (const json& event : frame["analytics"])
+      if (event["status"] == "Complete") won = event;
+  }
+  ASSERT_TRUE(full) << "the cream fills the slider";
+  ASSERT_TRUE(finish) << "the level reaches Finish";
+  EXPECT_LT(*full, *finish);
+  EXPECT_FALSE(won.is_null()) << "FinishLevel(true): the win page sends Complete";
+  EXPECT_EQ(stageTexts, play.stageTexts);
+  EXPECT_EQ(sounds, play.sounds);
+
+  // The reveal repaints four rows a frame: from its first frame, 257 frames
+  // to the one that sets Finish.
+  const std::optional<int> reveal = FirstFrameWithSound(frames, "reveal_shimmer");
+  ASSERT_TRUE(reveal);
+  EXPECT_EQ(*finish - *reveal, 257);
+
+  EXPECT_TRUE(reload) << "the next control loads the next level";
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelPlay, WholeLevel, testing::ValuesIn(kPlays),
+                         [](const testing::TestParamInfo<LevelPlay>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
