@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
@@ -620,6 +621,16 @@ void Autoplayer::CheckInvariants() {
   if (runtime_.activeScene() == kGameScene && (levels != 1 || characters > 1))
     Error(std::to_string(levels) + " level controllers and " + std::to_string(characters) +
           " characters in the scene");
+
+  // Every live routine runs on a component that is still alive; the check
+  // looks at what the runtime runs, so it does not touch a dead owner.
+  const std::vector<Component*>& alive = runtime_.components();
+  const std::unordered_set<const Component*> living(alive.begin(), alive.end());
+  for (const Component* owner : runtime_.liveRoutineOwners()) {
+    if (living.count(owner)) continue;
+    Error("a routine is left on a component that is no longer alive");
+    break;
+  }
 
   // The state moves only along the game's transitions; a new scene starts afresh.
   g::LevelController* level = g::LevelController::instance.get();

@@ -55,6 +55,11 @@ TEST(CommandLineTest, UsageErrorsExitWithStatusTwoAndSayWhy) {
       {{"--watch", "Type."}, "--watch wants Type.field"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--trace="}, "--trace needs a value"},
+      {{"--autoplay", "--levels", "0"}, "--levels wants a number of levels, 1 or more"},
+      {{"--autoplay", "--fail-every", "x"}, "--fail-every wants a whole number of levels"},
+      {{"--autoplay", "--chaos", "-3"}, "--chaos wants a seed"},
+      {{"--fail-every", "2"}, "--fail-every and --chaos go with --autoplay"},
+      {{"--autoplay=yes"}, "--autoplay takes no value"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -73,8 +78,10 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   hooks.out = &out;
   hooks.err = &err;
   EXPECT_EQ(RunSuntan({"--help"}, hooks), kExitOk);
-  for (const char* option : {"--headless", "--frames", "--dt", "--screen", "--input", "--trace",
-                             "--watch", "--save-dir", "--content", "--validate", "--help"})
+  for (const char* option :
+       {"--headless", "--frames", "--dt", "--screen", "--input", "--trace", "--watch", "--save-dir",
+        "--content", "--validate", "--autoplay", "--levels", "--fail-every", "--chaos", "--record",
+        "--watch-object", "--report-memory", "--help"})
     EXPECT_THAT(out.str(), HasSubstr(option));
 }
 
@@ -136,6 +143,10 @@ TEST(CommandLineTest, BadInputFilesAndWatchesAreUsageErrors) {
        "material, weight)"},
       {{"--input", std::string(SUNTAN_TEST_DATA)},
        "suntan: --input " + std::string(SUNTAN_TEST_DATA) + ": is a directory, not a file"},
+      {{"--watch", "TestMarker.weight[x]"},
+       "suntan: --watch TestMarker.weight[x]: an element is written [N], N a whole number"},
+      {{"--watch", "Some/Object:TestMarker.colour.length"},
+       "suntan: --watch Some/Object:TestMarker.colour.length: TestMarker has no field 'colour'"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;

@@ -82,6 +82,13 @@ size_t RoutineScheduler::liveCount() const {
   }));
 }
 
+std::vector<const Component*> RoutineScheduler::liveOwners() const {
+  std::vector<const Component*> owners;
+  for (const auto& state : routines_)
+    if (!state->finished && !state->stopped) owners.push_back(state->owner);
+  return owners;
+}
+
 bool RoutineScheduler::IsDue(const RoutineState& state, const Routine::Wait phase,
                              const RoutineClock& clock) {
   using W = Routine::Wait;

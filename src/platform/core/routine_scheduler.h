@@ -41,6 +41,8 @@ class RoutineScheduler {
   void StopNamed(Component& owner, std::string_view name);
   void StopAll(Component& owner);
   size_t liveCount() const;
+  // The components the live routines run on (a checker's view).
+  std::vector<const Component*> liveOwners() const;
 
   // `phase` is NextFrame for the pass after the per-frame steps, EndOfFrame for
   // the one after drawing.

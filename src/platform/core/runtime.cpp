@@ -527,6 +527,10 @@ size_t Runtime::liveRoutineCount() const {
   return routines_.liveCount();
 }
 
+std::vector<const Component*> Runtime::liveRoutineOwners() const {
+  return routines_.liveOwners();
+}
+
 void Runtime::ResumeRoutines(const Routine::Wait phase) {
   const RoutineClock clock{NextTick(), time_.frameCount(), time_.timeAsDouble(),
                            time_.unscaledTimeAsDouble()};

@@ -136,6 +136,8 @@ class Runtime {
   void StopRoutines(Component& owner, std::string_view name);
   void StopAllRoutines(Component& owner);
   size_t liveRoutineCount() const;
+  // The components the live routines run on, one entry a routine.
+  std::vector<const Component*> liveRoutineOwners() const;
   uint64_t NextTick() { return ++tick_; }
 
   // --- services --------------------------------------------------------------
