@@ -18,9 +18,12 @@ set(GLM_INCLUDE_DIR ${SUNTAN_WEB_INCLUDE})
 set(STB_INCLUDE_DIR ${SUNTAN_WEB_INCLUDE})
 
 # Content errors and routines are reported through exceptions; without them
-# a bad file would abort the page instead of printing what is wrong.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# a bad file would abort the page instead of printing what is wrong. The
+# browser's own exceptions (every phone browser since 2022) cost far less
+# code than Emscripten's JavaScript ones; with link-time optimisation and
+# -Oz they keep the page inside its download budget (tools/build-web.sh).
+add_compile_options(-fwasm-exceptions -flto -Oz)
+add_link_options(-fwasm-exceptions -flto -Oz)
 # The toolchain's libc++ has only <experimental/coroutine>, which its clang
 # calls deprecated; platform/core/coroutine.h picks it there.
 target_compile_options(suntan_warnings INTERFACE -Wno-deprecated-experimental-coroutine)

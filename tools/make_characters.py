@@ -28,7 +28,7 @@ sys.path.insert(0, TOOLS)
 import glb  # noqa: E402
 
 CONTENT = os.path.join(TOOLS, "..", "content")
-VOXEL = 0.0079
+VOXEL = 0.0084
 
 
 # --- closed parts, as numpy vertex and quad lists ----------------------------------
@@ -298,7 +298,7 @@ def write_mesh(name, verts, tris, normals=None, uvs=None, targets=()):
         mesh.add_target(target_name, deltas)
     # 12-bit positions (half a millimetre here) and 11-bit texture
     # coordinates (half a texel of the skin) are plenty, and pack smaller.
-    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=12, uv_bits=11)
+    glb.write(os.path.join(CONTENT, "meshes", name + ".glb"), mesh, position_bits=11, uv_bits=10)
     print(f"{name}: {len(verts)} vertices, {len(tris)} triangles")
 
 
@@ -477,10 +477,10 @@ def bikini_top(x, y, z):
 def swimsuit_shapes(v):
     top = v[:, 2] > 0.3
     zero = np.zeros_like(v)
-    # 0 peels the top up towards the head, 1 slides the bottom down the legs,
+    # 0 lifts the top off the chest (clear of the chin), 1 slides the bottom down the legs,
     # 2 is a tighter fit kept at 0, 3 throws both off to the side.
     off_top = zero.copy()
-    off_top[top] = (0.0, 0.09, 0.32)
+    off_top[top] = (0.0, 0.26, 0.06)
     down = zero.copy()
     down[~top] = (0.0, 0.07, -0.62)
     down[~top, 0] = np.round(-v[~top, 0] * 0.25, 3)
@@ -576,7 +576,7 @@ def make_hair(name, build, b):
     p = Parts()
     build(p, b)
     verts, faces = p.arrays()
-    mesh = union_skin(name, verts, faces, 0.013, 4)
+    mesh = union_skin(name, verts, faces, 0.015, 4)
     v, t = arrays_of(mesh)
     v, t, _ = region_cut(v, t, scalp(b, -0.005 if b.male else 0.0))
     write_mesh(name, v, t, None, None)

@@ -22,7 +22,7 @@ from shapes import (Shape, cylinder, disc, ellipsoid, grid, quad, superellipsoid
 MESHES = os.path.join(TOOLS, "..", "content", "meshes")
 
 # The character lies on the mattress, whose top is at this height.
-MATTRESS_TOP = 0.56
+MATTRESS_TOP = 0.62
 
 
 def lounger():

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Writes the stencil designs: for each, a thin sheet with the opening cut out
 (content/meshes/stencil_NAME.glb), the opening picture the paint mask reads
-(content/textures/openings/NAME.png: alpha above one half is open), the
-reference picture of the tan it leaves (content/textures/ref_NAME.png), a
-material, and the template in content/templates/stencils/NAME.json.
+(content/textures/openings/NAME.png: alpha above one half is open), a
+material, and the template in content/templates/stencils/NAME.json. The
+levels' reference pictures of the tan are drawn by `suntan --bake-references`.
 
 Every design is a signed distance in the sheet's square, -1..1 on both axes,
-negative inside the opening; the mesh, the mask and the picture all come from
-it, so they always agree. Templates already there keep the fields others set
+negative inside the opening; the mesh and the mask both come from it, so they
+always agree. Templates already there keep the fields others set
 (the bake's counts, the paint mask): only the art's paths are written into
 them. The same run gives the same files.
 """
@@ -312,19 +312,11 @@ def dump(value, indent=0):
 
 
 def main():
-    # Reference pictures only for the designs some level shows.
-    with open(os.path.join(CONTENT, "scenes", "game.json")) as f:
-        referenced = f.read()
-    skin = pngs.hex_colour("#eab38c") + (255,)
-    tan = pngs.hex_colour("#b8744a") + (255,)
     for name, (shape, colour) in DESIGNS.items():
         glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
                   sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
         pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
                    picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
-        if f"textures/ref_{name}.png" in referenced:
-            pngs.write(os.path.join(CONTENT, "textures", f"ref_{name}.png"),
-                       picture(shape, 128, tan, skin))
         with open(os.path.join(CONTENT, "materials", f"stencil_{name}.json"), "w") as out:
             out.write(json.dumps({"color": colour}) + "\n")
         path = os.path.join(CONTENT, "templates", "stencils", f"{name}.json")

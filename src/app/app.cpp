@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -60,6 +61,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+#ifndef __EMSCRIPTEN__
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
   ValidationReport report = content.Validate(registry);
   if (report.errors.empty()) {
@@ -100,10 +102,49 @@ int BakeStencilCounts(Content& content, TypeRegistry& registry, std::ostream& ou
   return kExitOk;
 }
 
+int BakeReferencePictures(Content& content, TypeRegistry& registry, const PictureRenderer& render,
+                          std::ostream& out, std::ostream& err) {
+  if (!render) {
+    err << "suntan: --bake-references needs the game's renderer, and this build has none\n";
+    return kExitNoWindow;
+  }
+  // Not validated first: the pictures it makes may be missing yet.
+  std::vector<LoadError> errors;
+  std::vector<BakedReference> baked = BakeReferences(content, registry, render, errors);
+  errors.insert(errors.begin(), content.errors().begin(), content.errors().end());
+  if (!errors.empty()) {
+    PrintErrors(err, errors, 0);
+    err << "suntan: the bake stopped on "
+        << Plural(errors.size(), "content error", "content errors") << '\n';
+    return kExitContent;
+  }
+  for (const BakedReference& reference : baked)
+    out << "suntan: " << reference.picturePath << ": " << reference.stencilTemplate
+        << " on character type " << reference.characterType << '\n';
+  return kExitOk;
+}
+#endif
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string Milliseconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f ms", seconds * 1000);
+  return text;
+}
+
 int RunHeadless(Session& session, std::ostream& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
   driver.SetScript(session.script());
-  driver.set_frameLimit(session.options().frames.value_or(kDefaultHeadlessFrames));
+  driver.SetPointerHook(session.PointerHook());
+  // The autoplay ends the run itself, once its levels are played.
+  const AppOptions& options = session.options();
+  driver.set_frameLimit(options.autoplay ? options.frames
+                                         : options.frames.value_or(kDefaultHeadlessFrames));
   const auto start = std::chrono::steady_clock::now();
   const int64_t ran = RunFrames(session, driver);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
@@ -122,7 +163,7 @@ Session::~Session() = default;
 
 // Reads what the command line names, then wires the runtime and loads the
 // first scene. Returns an exit status; kExitOk when the game can play.
-int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
+int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) {
   RegisterAllTypes(registry_);
   if (hooks.registerTypes) hooks.registerTypes(registry_);
   Content& content = *content_;
@@ -132,8 +173,18 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
          << " in " << content.folder().string() << '\n';
     return kExitContent;
   }
+#ifdef __EMSCRIPTEN__
+  // The page only plays: checking and baking content is the desktop build's.
+  if (options_.validate || options_.bakeStencils || options_.bakeReferences) {
+    err_ << "suntan: --validate and the bakes are not in the browser build\n";
+    return kExitUsage;
+  }
+#else
   if (options_.validate) return Validate(content, registry_, out, err_);
   if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
+  if (options_.bakeReferences)
+    return BakeReferencePictures(content, registry_, hooks.renderPicture, out, err_);
+#endif
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -158,10 +209,19 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
       return kExitTraceNotWritten;
     }
   }
-  Wire();
+  Wire(hooks);
+  if (options_.autoplay) {
+    AutoplayOptions autoplay;
+    autoplay.levels = options_.levels;
+    autoplay.failEvery = options_.failEvery;
+    autoplay.chaosSeed = options_.chaosSeed;
+    autoplayer_ = std::make_unique<Autoplayer>(runtime_, autoplay);
+  }
+  if (options_.recordFile) recorder_ = std::make_unique<PointerRecorder>();
+  out_ = &out;
   if (options_.traceFile) {
     trace_ = std::make_unique<TraceRecorder>(traceFile_, runtime_, registry_, content.assets(),
-                                             std::move(watches));
+                                             std::move(watches), options_.watchObjects);
     trace_->Observe(services_.preferences.get(), services_.analytics.get());
   }
   content.AddSceneObserver([this](int index, bool built) {
@@ -175,15 +235,19 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   return CheckContent() ? kExitOk : kExitContent;
 }
 
-void Session::Wire() {
-  const fs::path saveDir = ResolveSaveDir(options_.saveDir);
-  services_.preferences = std::make_shared<PreferenceStore>(
-      std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
-  services_.analytics = std::make_shared<Analytics>(saveDir);
-  services_.social = std::make_shared<SocialSdk>();
-  // Silent until a visible window opens the sound card: headless runs and
-  // screenshots never depend on the machine's sound.
-  services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+void Session::Wire(const AppHooks& hooks) {
+  if (hooks.services) {
+    services_ = hooks.services(options_);
+  } else {
+    const fs::path saveDir = ResolveSaveDir(options_.saveDir);
+    services_.preferences = std::make_shared<PreferenceStore>(
+        std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
+    services_.analytics = std::make_shared<Analytics>(saveDir);
+    services_.social = std::make_shared<SocialSdk>();
+    // Silent until a visible window opens the sound card: headless runs and
+    // screenshots never depend on the machine's sound.
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+  }
   const GameSettings& settings = content_->settings();
   runtime_.set_screenSize(options_.screenWidth ? Vec2(static_cast<float>(*options_.screenWidth),
                                                       static_cast<float>(*options_.screenHeight))
@@ -196,13 +260,88 @@ double Session::fixedStep() const {
   return options_.dt.value_or(1.0 / content_->settings().frameRate);
 }
 
-bool Session::AfterFrame() {
-  services_.preferences->Flush();
-  if (trace_) trace_->WriteFrame();
-  return CheckContent() && CheckTrace();
+std::function<void(int64_t, PointerSample&)> Session::PointerHook() {
+  if (!autoplayer_ && !recorder_) return nullptr;
+  return [this](const int64_t frame, PointerSample& sample) {
+    frameStartCpu_ = ThreadCpuSeconds();
+    if (autoplayer_) autoplayer_->Act(frame, sample);
+    if (recorder_) recorder_->Record(frame, sample);
+  };
 }
 
-int Session::Finish(const int status) {
+bool Session::AfterFrame() {
+  const double frameSeconds = ThreadCpuSeconds() - frameStartCpu_;
+  services_.preferences->Flush();
+  if (trace_) trace_->WriteFrame();
+  if (autoplayer_) {
+    autoplayer_->AfterFrame(frameSeconds);
+    ReportAutoplay();
+  }
+  return CheckContent() && CheckTrace() && !(autoplayer_ && autoplayer_->done());
+}
+
+// One line a level on stdout; broken invariants and stuck levels on stderr.
+void Session::ReportAutoplay() {
+  std::ostream& out = out_ ? *out_ : std::cout;
+  for (const LevelReport& r : autoplayer_->TakeReports()) {
+    char accuracy[32];
+    std::snprintf(accuracy, sizeof(accuracy), "%.1f %%", r.accuracy);
+    out << "level " << r.number << " (content " << r.content << "): " << (r.won ? "won" : "failed")
+        << ", accuracy " << accuracy << ", "
+        << Plural(static_cast<size_t>(r.stars), "star", "stars") << ", "
+        << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
+        << Milliseconds(r.worstFrameSeconds);
+    if (r.won != r.expectedWin && !options_.chaosSeed) {
+      out << " (expected " << (r.expectedWin ? "a win" : "a fail") << ")";
+      autoplayFailed_ = true;
+    }
+    out << '\n';
+    const size_t played = autoplayer_->reports().size();
+    if (options_.reportMemory && (played == 1 || played == 100 || played == 200)) {
+      char mb[32];
+      std::snprintf(mb, sizeof(mb), "%.1f MB", static_cast<double>(ResidentBytes()) / 1e6);
+      out << "memory at level " << played << ": resident " << mb << " (" << ResidentBytes()
+          << " bytes)\n";
+    }
+    out.flush();
+  }
+  const int broken = autoplayer_->errorCount();
+  for (const std::string& error : autoplayer_->TakeErrors())
+    err_ << "suntan: autoplay: " << error << '\n';
+  if (broken > 0) autoplayFailed_ = true;
+}
+
+bool Session::WriteRecord() {
+  std::ofstream file(*options_.recordFile, std::ios::trunc);
+  file << recorder_->ToJson();
+  file.close();
+  if (file.fail()) {
+    err_ << "suntan: --record " << options_.recordFile->string() << ": cannot write the file\n";
+    return false;
+  }
+  return true;
+}
+
+int Session::Finish(int status) {
+  if (recorder_ && !WriteRecord() && status == kExitOk) status = kExitTraceNotWritten;
+  if (autoplayer_) {
+    std::ostream& out = out_ ? *out_ : std::cout;
+    const size_t played = autoplayer_->reports().size();
+    // A run cut short by --frames has not failed for playing fewer levels.
+    if (played < static_cast<size_t>(options_.levels) && !options_.frames) {
+      err_ << "suntan: autoplay: " << Plural(played, "level", "levels") << " of " << options_.levels
+           << " played\n";
+      autoplayFailed_ = true;
+    }
+    if (options_.chaosSeed)
+      out << "chaos: " << Plural(static_cast<size_t>(runtime_.frame()), "frame", "frames") << ", "
+          << autoplayer_->chaosFrames() << " of them random, "
+          << Plural(static_cast<size_t>(autoplayer_->errorCount()), "broken invariant",
+                    "broken invariants")
+          << ", " << Plural(autoplayer_->reports().size(), "level", "levels") << " finished, "
+          << autoplayer_->stuckLevels() << " stuck\n";
+    if (autoplayFailed_ && status == kExitOk) status = kExitAutoplayFailed;
+  }
   trace_.reset();
   if (traceFile_.is_open()) {
     traceFile_.close();
@@ -273,7 +412,8 @@ std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, cons
   }
   std::unique_ptr<Session> session(new Session(options, *folder, err));
   status = session->Prepare(hooks, out);
-  if (status != kExitOk || options.validate || options.bakeStencils) return nullptr;
+  if (status != kExitOk || options.validate || options.bakeStencils || options.bakeReferences)
+    return nullptr;
   return session;
 }
 

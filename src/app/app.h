@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/stencil_bake.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
@@ -28,6 +30,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitContent = 3;
 inline constexpr int kExitTraceNotWritten = 4;       // --trace cannot be created or written
 inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be written
+inline constexpr int kExitAutoplayFailed = 6;  // a broken invariant, a stuck or unexpected level
 
 // The window driver for a session (a hidden one with --screenshot), or
 // nullptr when no window can be opened (no display); the game then runs
@@ -38,6 +41,11 @@ struct AppHooks {
   // More component types, registered after those of the modules (tests).
   std::function<void(TypeRegistry&)> registerTypes;
   DesktopDriverFactory desktop;
+  // Draws a reference picture for --bake-references; not set: no renderer.
+  PictureRenderer renderPicture;
+  // The services where the save folder is not where progress is kept (the
+  // browser's local storage); the save folder's when not set.
+  std::function<GameServices(const AppOptions&)> services;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };
@@ -60,6 +68,11 @@ class Session {
   bool failed() const { return failed_; }
   std::string SceneName() const;
 
+  // What a driver calls before each frame with its pointer: the autoplay
+  // sets it, the recording writes it down; nullptr when neither runs.
+  std::function<void(int64_t, PointerSample&)> PointerHook();
+  Autoplayer* autoplayer() { return autoplayer_.get(); }
+
   // Between frames: saves, the trace line, and a stop on a content error or
   // on a trace that no longer goes in. False: run no more frames.
   bool AfterFrame();
@@ -72,13 +85,16 @@ class Session {
                                                const AppHooks& hooks, int& status);
   Session(const AppOptions& options, const std::filesystem::path& folder, std::ostream& err);
   int Prepare(const AppHooks& hooks, std::ostream& out);
-  void Wire();
+  void Wire(const AppHooks& hooks);
   bool CheckContent();
   bool CheckTrace();
   void ReportTrace();
+  void ReportAutoplay();
+  bool WriteRecord();
 
   const AppOptions options_;
   std::ostream& err_;
+  std::ostream* out_ = nullptr;
   TypeRegistry registry_;
   std::unique_ptr<Content> content_;
   std::vector<PointerEvent> script_;
@@ -86,6 +102,10 @@ class Session {
   GameServices services_;
   Runtime runtime_;
   std::unique_ptr<TraceRecorder> trace_;
+  std::unique_ptr<Autoplayer> autoplayer_;
+  std::unique_ptr<PointerRecorder> recorder_;
+  double frameStartCpu_ = 0;
+  bool autoplayFailed_ = false;
   size_t reported_ = 0;
   bool failed_ = false;
   bool traceBroken_ = false;

@@ -91,6 +91,42 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.contentDir = v;
          return std::string();
        }},
+      {"--levels",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t levels = 0;
+         if (!ParseInt(v, levels) || levels < 1 || levels > 1000000)
+           return "--levels wants a number of levels, 1 or more";
+         o.levels = static_cast<int>(levels);
+         return {};
+       }},
+      {"--fail-every",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t every = 0;
+         if (!ParseInt(v, every) || every < 1 || every > 1000000)
+           return "--fail-every wants a whole number of levels, 1 or more";
+         o.failEvery = static_cast<int>(every);
+         return {};
+       }},
+      {"--chaos",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         uint64_t seed = 0;
+         const char* end = v.data() + v.size();
+         const auto [at, ec] = std::from_chars(v.data(), end, seed);
+         if (ec != std::errc() || at != end)
+           return "--chaos wants a seed, a whole number 0 or more";
+         o.chaosSeed = seed;
+         return {};
+       }},
+      {"--record",
+       [](AppOptions& o, const std::string& v) {
+         o.recordFile = v;
+         return std::string();
+       }},
+      {"--watch-object",
+       [](AppOptions& o, const std::string& v) {
+         o.watchObjects.push_back(v);
+         return std::string();
+       }},
       {"--screenshot",
        [](AppOptions& o, const std::string& v) {
          o.screenshot = v;
@@ -113,14 +149,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
-    if (name == "--headless" || name == "--validate" || name == "--bake-stencils") {
+    if (name == "--headless" || name == "--validate" || name == "--bake-stencils" ||
+        name == "--bake-references" || name == "--autoplay" || name == "--report-memory") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
       }
-      (name == "--headless"   ? options.headless
-       : name == "--validate" ? options.validate
-                              : options.bakeStencils) = true;
+      (name == "--headless"        ? options.headless
+       : name == "--validate"      ? options.validate
+       : name == "--bake-stencils" ? options.bakeStencils
+       : name == "--autoplay"      ? options.autoplay
+       : name == "--report-memory" ? options.reportMemory
+                                   : options.bakeReferences) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -145,6 +185,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     result.error = option->second(options, value);
     if (!result.error.empty()) return result;
   }
+  if (!options.autoplay && (options.failEvery || options.chaosSeed))
+    result.error = "--fail-every and --chaos go with --autoplay";
   return result;
 }
 
@@ -171,15 +213,27 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --bake-stencils      lay every stencil template on every character at the drop target,
                        spray its whole opening, write the vertex counts it exposes into the
                        templates' characterUVCounts, and exit
+  --bake-references    draw every level's reference pictures, the tan each correct stencil
+                       leaves at the drop target, with the game's renderer, and exit; needs
+                       a display (Xvfb will do)
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)
+  --autoplay           play by itself, through pointer input alone, and print a line per level
+  --levels N           with --autoplay: stop after N levels (default 1); a fail counts as one
+  --fail-every K       with --autoplay: lay wrong stencils on every K-th level, then restart it
+  --chaos SEED         with --autoplay: mix in bursts of random pointer input and check the
+                       game's invariants every frame
+  --record FILE        write the run's pointer as an input script (--input replays it)
+  --watch-object PATH  put the object's active flag, world and screen position in every trace line
+  --report-memory      print the resident memory at levels 1, 100 and 200
   --help               show this text
 
 With no --headless and a display, the game opens in a window: the left mouse
 button is the finger, Esc quits, F12 saves a screenshot.
 
-Exit status: 0 done, 1 no window for --screenshot, 2 usage error, 3 content error.
+Exit status: 0 done, 1 no window for --screenshot, 2 usage error, 3 content error,
+4 trace not written, 5 screenshot not written, 6 the autoplay failed.
 )";
 }
 

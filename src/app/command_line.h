@@ -15,6 +15,7 @@ struct AppOptions {
   bool headless = false;
   bool validate = false;
   bool bakeStencils = false;
+  bool bakeReferences = false;
   std::optional<int64_t> frames;
   std::optional<double> dt;  // seconds
   std::optional<int> screenWidth;
@@ -25,6 +26,14 @@ struct AppOptions {
   std::optional<std::filesystem::path> saveDir;
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> screenshot;
+  // The autoplay: plays levels by pointer input alone.
+  bool autoplay = false;
+  int levels = 1;
+  int failEvery = 0;
+  std::optional<uint64_t> chaosSeed;
+  std::optional<std::filesystem::path> recordFile;  // the run's pointer as an input script
+  std::vector<std::string> watchObjects;            // object paths to probe in the trace
+  bool reportMemory = false;
 };
 
 struct CommandLine {

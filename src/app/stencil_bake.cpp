@@ -1,11 +1,14 @@
 #include "app/stencil_bake.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
+#include "flow/level_data.h"
 #include "platform/content/content.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -13,6 +16,8 @@
 #include "platform/paint/opening_spray.h"
 #include "platform/paint/paint_mask.h"
 #include "platform/paint/paintable_texture.h"
+#include "platform/render/mesh_renderer.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan {
 namespace {
@@ -159,9 +164,39 @@ std::vector<double> AuthoredCounts(const json& stencilTemplate) {
   return counts;
 }
 
-struct Character {
-  PaintableTexture* body = nullptr;
-};
+// The bodies of every character type copied under the character's parent,
+// ready for painting; empty (with the reason in `errors`) when one has none.
+std::vector<PaintableTexture*> CopyBodies(Content& content, Runtime& runtime,
+                                          const Placements& placements, GameObject& parent,
+                                          std::vector<LoadError>& errors) {
+  std::vector<PaintableTexture*> bodies;
+  for (const std::string& path : placements.characterTemplates) {
+    GameObject* original = content.LoadTemplate(runtime, path);
+    GameObject* copy = original ? runtime.CopyTemplate(*original, &parent.transform()) : nullptr;
+    PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
+    if (body) body->PrepareForPainting();
+    if (!body || !body->texture()) {
+      errors.push_back({content.DisplayName(path), 0, 0, "", "PaintableTexture", "",
+                        "the bake needs a character with a paintable texture"});
+      return {};
+    }
+    bodies.push_back(body);
+  }
+  return bodies;
+}
+
+// A copy of the stencil template laid at the drop target as the game lays it;
+// nullptr when the template cannot be copied (the loader reports why).
+GameObject* LayStencil(Content& content, Runtime& runtime, const std::string& path,
+                       GameObject& target, GameObject& container) {
+  GameObject* original = content.LoadTemplate(runtime, path);
+  GameObject* copy = original ? runtime.CopyTemplate(*original, &container.transform()) : nullptr;
+  if (!copy) return nullptr;
+  copy->transform().SetLocalPosition(target.transform().position());
+  copy->transform().SetRotation(target.transform().rotation());
+  copy->transform().SetLocalScale(Vec3(kLaidStencilScale));
+  return copy;
+}
 
 }  // namespace
 
@@ -187,32 +222,17 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
     return {};
   }
 
-  std::vector<PaintableTexture*> bodies;
-  for (const std::string& path : placements->characterTemplates) {
-    GameObject* original = content.LoadTemplate(runtime, path);
-    GameObject* copy = original ? runtime.CopyTemplate(*original, &parent->transform()) : nullptr;
-    PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
-    if (body) body->PrepareForPainting();
-    if (!body || !body->texture()) {
-      errors.push_back({content.DisplayName(path), 0, 0, "", "PaintableTexture", "",
-                        "the bake needs a character with a paintable texture"});
-      return {};
-    }
-    bodies.push_back(body);
-  }
+  const std::vector<PaintableTexture*> bodies =
+      CopyBodies(content, runtime, *placements, *parent, errors);
+  if (bodies.empty()) return {};
 
   std::vector<BakedStencil> baked;
   for (const std::string& path : stencils) {
-    GameObject* original = content.LoadTemplate(runtime, path);
-    if (!original) continue;  // reported by the loader
-    GameObject* copy = runtime.CopyTemplate(*original, &container->transform());
-    if (!copy) continue;  // an uncopyable template is reported by the loader
+    GameObject* copy = LayStencil(content, runtime, path, *target, *container);
+    if (!copy) continue;  // reported by the loader
     GameObject& laid = *copy;
-    laid.transform().SetLocalPosition(target->transform().position());
-    laid.transform().SetRotation(target->transform().rotation());
-    laid.transform().SetLocalScale(Vec3(kLaidStencilScale));
     const PaintMask* mask = laid.GetComponentInChildren<PaintMask>(true);
-    BakedStencil result{path, original->name(), {}, {}};
+    BakedStencil result{path, laid.name(), {}, {}};
     if (std::optional<json> document = ReadJson(content.folder() / path))
       result.authored = AuthoredCounts(*document);
     for (PaintableTexture* body : bodies) {
@@ -277,6 +297,171 @@ std::vector<LoadError> StaleCounts(const Content& content, const std::vector<Bak
     }
   }
   return errors;
+}
+
+namespace {
+
+// The reference pictures are square, seen straight down the laid sheet's
+// axis, a little wider than the laid sheet.
+constexpr int kReferenceSize = 96;
+constexpr float kReferenceHalfWidth = 0.15f;
+const Color kDefaultTan{0.72f, 0.455f, 0.29f, 1.0f};
+
+int CharacterTypeOf(const json& value) {
+  if (value.is_number_integer()) return value.get<int>();
+  if (value.is_string()) {
+    const auto names = game::EnumNames(game::CharacterType{});
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == value.get<std::string>()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The tan a level leaves when the reveal has run: the texels the cream
+// reached keep the skin's own colour, every other texel takes the tan, as the
+// reveal repaints them.
+std::shared_ptr<Texture> Revealed(const PaintableTexture& body, const Color& tan) {
+  const Texture& unpainted = body.unpainted();
+  const Texture& painted = *body.texture();
+  auto revealed = std::make_shared<Texture>(unpainted.width(), unpainted.height(), tan);
+  const size_t size = std::min(unpainted.byte_size(), painted.byte_size());
+  for (size_t i = 0; i + 3 < size; i += 4) {
+    if (std::equal(painted.data() + i, painted.data() + i + 4, unpainted.data() + i)) continue;
+    const int texel = static_cast<int>(i / 4);
+    const int x = texel % unpainted.width();
+    const int y = texel / unpainted.width();
+    revealed->SetPixel(x, y, unpainted.GetPixel(x, y));
+  }
+  revealed->set_name(unpainted.name() + " (revealed)");
+  return revealed;
+}
+
+DrawList ReferenceView(const PaintableTexture& body, std::shared_ptr<Texture> skin,
+                       const Transform& target) {
+  DrawList list;
+  list.camera.orthographic = true;
+  list.camera.orthographicSize = kReferenceHalfWidth;
+  list.camera.rotation = target.rotation();  // looks down the sheet, the head at the top
+  list.camera.position = target.position() - list.camera.forward() * 1.0f;
+  list.camera.nearClip = 0.05f;
+  list.camera.farClip = 3.0f;
+  list.camera.clearColor = Color(0.93f, 0.8f, 0.62f, 1.0f);
+  list.sun.direction = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+  list.sun.color = Color(1.0f, 0.96f, 0.88f, 1.0f);
+  list.sun.intensity = 1.0f;
+  list.ambient = Color(0.5f, 0.5f, 0.52f, 1.0f);
+  const auto* renderer = body.gameObject().GetComponent<MeshRenderer>();
+  if (!renderer || !renderer->mesh || renderer->materials.empty()) return list;
+  MeshDraw draw;
+  draw.mesh = renderer->mesh.get();
+  draw.instanceKey = renderer->instanceKey();
+  draw.world = body.transform().localToWorldMatrix();
+  draw.material = *renderer->materials[0];
+  draw.material.mainTexture = std::move(skin);
+  // Flat colours, as the HUD's pictures are drawn: the tan reads at a glance
+  // (and the pictures pack small).
+  draw.material.unlit = true;
+  draw.castShadows = false;
+  list.meshes.push_back(std::move(draw));
+  return list;
+}
+
+}  // namespace
+
+std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
+                                           const PictureRenderer& render,
+                                           std::vector<LoadError>& errors) {
+  std::optional<Placements> placements = ReadPlacements(content, errors);
+  if (!placements) return {};
+  const std::string sceneName = content.DisplayName(placements->sceneFile);
+  Runtime runtime;
+  runtime.set_registry(&registry);
+  GameObject* parent = PlaceAlong(runtime, placements->scene, placements->characterParent);
+  GameObject* target = PlaceAlong(runtime, placements->scene, placements->targetPoint);
+  GameObject* container = PlaceAlong(runtime, placements->scene, placements->targetContainer);
+  if (!parent || !target || !container) {
+    errors.push_back({sceneName, 0, 0, "", "", "",
+                      "the bake cannot find the character's parent, the drop target or its "
+                      "container among the scene's plain objects"});
+    return {};
+  }
+  const std::vector<PaintableTexture*> bodies =
+      CopyBodies(content, runtime, *placements, *parent, errors);
+  if (bodies.empty()) return {};
+
+  // What each picture shows, from the levels that name it.
+  std::vector<BakedReference> wanted;
+  std::map<std::string, size_t> byPath;
+  const json* creater = FindComponentInScene(placements->scene, "LevelCreater");
+  const json levels = creater->value("fields", json::object()).value("levels", json::array());
+  for (size_t l = 0; l < levels.size(); ++l) {
+    const json& level = levels[l];
+    const std::string where = "LevelCreater.levels[" + std::to_string(l) + "]";
+    const int type = CharacterTypeOf(level.value("characterType", json(0)));
+    if (type < 0 || static_cast<size_t>(type) >= bodies.size()) {
+      errors.push_back({sceneName, 0, 0, "", "LevelCreater", where + ".characterType",
+                        "names no character of characterPrefabs"});
+      continue;
+    }
+    std::vector<std::string> correct;
+    for (const json& stencil : level.value("stencils", json::array()))
+      if (stencil.value("isCorrectStencil", false) && stencil.contains("stencilPref") &&
+          stencil["stencilPref"].is_object())
+        correct.push_back(stencil["stencilPref"].value("template", ""));
+    const json pictures = level.value("refImages", json::array());
+    if (pictures.size() != correct.size()) {
+      errors.push_back({sceneName, 0, 0, "", "LevelCreater", where + ".refImages",
+                        "holds " + std::to_string(pictures.size()) + " pictures for " +
+                            std::to_string(correct.size()) + " correct stencils"});
+      continue;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      if (!pictures[i].is_string()) continue;  // reported by the loader
+      BakedReference reference{pictures[i].get<std::string>(), correct[i], type};
+      const auto [found, added] = byPath.emplace(reference.picturePath, wanted.size());
+      if (added) {
+        wanted.push_back(reference);
+      } else if (wanted[found->second].stencilTemplate != reference.stencilTemplate ||
+                 wanted[found->second].characterType != reference.characterType) {
+        errors.push_back({sceneName, 0, 0, "", "LevelCreater",
+                          where + ".refImages[" + std::to_string(i) + "]",
+                          "'" + reference.picturePath +
+                              "' shows another stencil or character "
+                              "in an earlier level"});
+      }
+    }
+  }
+  if (!errors.empty()) return {};
+
+  std::vector<BakedReference> written;
+  for (const BakedReference& reference : wanted) {
+    GameObject* laid = LayStencil(content, runtime, reference.stencilTemplate, *target, *container);
+    const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
+    if (!mask) {
+      errors.push_back({content.DisplayName(reference.stencilTemplate), 0, 0, "", "PaintMask", "",
+                        "a reference picture needs a stencil with a paint mask"});
+      continue;
+    }
+    PaintableTexture& body = *bodies[static_cast<size_t>(reference.characterType)];
+    const auto* tanner = body.gameObject().GetComponent<game::UVHandler>();
+    body.Clear();
+    SprayWholeOpening(body, *mask, kBakeBrush);
+    const std::shared_ptr<Texture> skin =
+        Revealed(body, tanner ? tanner->targetColor : kDefaultTan);
+    const fs::path file = content.folder() / reference.picturePath;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::string problem;
+    if (!render(ReferenceView(body, skin, target->transform()), kReferenceSize, file.string(),
+                problem)) {
+      errors.push_back({content.DisplayName(reference.picturePath), 0, 0, "", "", "",
+                        "cannot draw the reference picture: " + problem});
+      continue;
+    }
+    written.push_back(reference);
+  }
+  for (PaintableTexture* body : bodies) body->Clear();
+  return written;
 }
 
 }  // namespace suntan

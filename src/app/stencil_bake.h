@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/content/load_error.h"
+#include "platform/render/draw_list.h"
 
 namespace suntan {
 
@@ -31,5 +33,30 @@ void WriteBakedCounts(Content& content, const std::vector<BakedStencil>& baked,
                       std::vector<LoadError>& errors);
 // A load error for every authored count the bake does not agree with.
 std::vector<LoadError> StaleCounts(const Content& content, const std::vector<BakedStencil>& baked);
+
+// Draws a draw list into a square picture `size` pixels wide and writes it as
+// a PNG at `path`. False, with the reason in `error`, when it cannot.
+using PictureRenderer = std::function<bool(const DrawList& list, int size, const std::string& path,
+                                           std::string& error)>;
+
+// One reference picture of a level: the tan that a perfect play of one of its
+// correct stencils leaves on its character, drawn by the game's renderer.
+struct BakedReference {
+  std::string picturePath;      // relative to the content folder
+  std::string stencilTemplate;  // the correct stencil it shows
+  int characterType = 0;
+};
+
+// For every level of the game scene's LevelCreater, reference picture i shows
+// the level's i-th correct stencil laid at the drop target on the level's
+// character with its whole opening creamed, as the reveal leaves it (the
+// creamed skin in its own colour, the rest tanned), seen from straight above
+// the target. Each picture named by some level is drawn once
+// and written to the path the levels give it. A level whose pictures do not
+// match its correct stencils, or two levels that give one path two different
+// tans, are errors.
+std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
+                                           const PictureRenderer& render,
+                                           std::vector<LoadError>& errors);
 
 }  // namespace suntan

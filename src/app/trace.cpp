@@ -6,7 +6,9 @@
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/float_chars.h"
+#include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/render/camera.h"
 
 namespace suntan {
 
@@ -39,9 +41,32 @@ double ShortestFloat(double value) {
 
 std::optional<Watch> ParseWatch(const TypeRegistry& registry, const std::string& text,
                                 std::string& error) {
-  const size_t dot = text.find('.');
-  const std::string typeName = text.substr(0, dot);
-  const std::string field = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  Watch watch;
+  watch.name = text;
+  std::string rest = text;
+  if (const size_t colon = rest.rfind(':'); colon != std::string::npos) {
+    watch.objectPath = rest.substr(0, colon);
+    rest = rest.substr(colon + 1);
+  }
+  if (rest.ends_with(".length")) {
+    watch.length = true;
+    rest.resize(rest.size() - std::string_view(".length").size());
+  } else if (rest.ends_with("]")) {
+    const size_t open = rest.rfind('[');
+    size_t index = 0;
+    const char* first = rest.data() + (open == std::string::npos ? 0 : open + 1);
+    const char* last = rest.data() + rest.size() - 1;
+    const auto [at, ec] = std::from_chars(first, last, index);
+    if (open == std::string::npos || ec != std::errc() || at != last || first == last) {
+      error = "--watch " + text + ": an element is written [N], N a whole number";
+      return std::nullopt;
+    }
+    watch.index = index;
+    rest.resize(open);
+  }
+  const size_t dot = rest.find('.');
+  const std::string typeName = rest.substr(0, dot);
+  const std::string field = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
   const TypeInfo* type = registry.FindType(typeName);
   if (!type) {
     error = "--watch " + text + ": there is no component type '" + typeName + "'";
@@ -54,18 +79,42 @@ std::optional<Watch> ParseWatch(const TypeRegistry& registry, const std::string&
             "' (its fields: " + (names.empty() ? std::string("none") : names) + ")";
     return std::nullopt;
   }
-  return Watch{text, type, field};
+  watch.type = type;
+  watch.field = field;
+  return watch;
 }
 
+namespace {
+
+// The watched value out of the whole field: an element, a length, or itself.
+json Pick(json value, const Watch& watch) {
+  if (watch.length) return value.is_array() ? json(value.size()) : json(nullptr);
+  if (watch.index) {
+    if (!value.is_array() || *watch.index >= value.size()) return nullptr;
+    value = json(value[*watch.index]);
+  }
+  ShortenFloats(value);
+  return value;
+}
+
+}  // namespace
+
 json ReadWatch(const Runtime& runtime, const Watch& watch, const WriteContext& context) {
+  const auto read = [&](const GameObject& object) -> std::optional<json> {
+    for (const auto& component : object.components()) {
+      if (!watch.type->isInstance(*component)) continue;
+      return Pick(ReadField(context.registry(), *component, watch.field, context), watch);
+    }
+    return std::nullopt;
+  };
+  if (!watch.objectPath.empty()) {
+    const GameObject* object = runtime.Find(watch.objectPath);
+    std::optional<json> value = object ? read(*object) : std::nullopt;
+    return value ? *value : json(nullptr);
+  }
   for (const auto& object : runtime.objects()) {
     if (object->isTemplate() || object->destroyRequested()) continue;
-    for (const auto& component : object->components()) {
-      if (!watch.type->isInstance(*component)) continue;
-      json value = ReadField(context.registry(), *component, watch.field, context);
-      ShortenFloats(value);
-      return value;
-    }
+    if (std::optional<json> value = read(*object)) return *value;
   }
   return nullptr;
 }
@@ -80,12 +129,13 @@ void ShortenFloats(json& value) {
 
 TraceRecorder::TraceRecorder(std::ostream& out, const Runtime& runtime,
                              const TypeRegistry& registry, const AssetStore& assets,
-                             std::vector<Watch> watches)
+                             std::vector<Watch> watches, std::vector<std::string> objects)
     : out_(out),
       runtime_(runtime),
       registry_(registry),
       assets_(assets),
       watches_(std::move(watches)),
+      objects_(std::move(objects)),
       sink_([this](LogLevel level, std::string_view line) {
         log_.push_back(std::string(LevelPrefix(level)) + std::string(line));
       }) {}
@@ -123,6 +173,31 @@ void TraceRecorder::WriteFrame() {
   line["time"] = ShortestFloat(runtime_.time().timeAsDouble());
   line["scene"] = runtime_.activeScene();
   line["watch"] = std::move(watch);
+  if (!objects_.empty()) {
+    // Where each probed object is, so that scripts can aim at it.
+    Runtime& runtime = const_cast<Runtime&>(runtime_);
+    const Camera* camera = Camera::main(runtime);
+    nlohmann::ordered_json probes = nlohmann::ordered_json::object();
+    for (const std::string& path : objects_) {
+      const GameObject* object = runtime.Find(path);
+      if (!object) {
+        probes[path] = nullptr;
+        continue;
+      }
+      const Vec3 p = object->transform().position();
+      json position = {p.x, p.y, p.z};
+      json screen = nullptr;
+      if (camera) {
+        const Vec3 s = camera->WorldToScreenPoint(p);
+        screen = {s.x, s.y};
+      }
+      ShortenFloats(position);
+      ShortenFloats(screen);
+      probes[path] = {
+          {"active", object->activeInHierarchy()}, {"position", position}, {"screen", screen}};
+    }
+    line["objects"] = std::move(probes);
+  }
   line["log"] = std::exchange(log_, Empty());
   line["analytics"] = std::exchange(analytics_, Empty());
   line["prefs"] = std::exchange(prefs_, Empty());

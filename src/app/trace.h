@@ -17,11 +17,17 @@ namespace suntan {
 
 class Runtime;
 
-// A field to show in every trace line: "Type.field".
+// A field to show in every trace line: "Type.field", of the first component
+// of Type. "Type.field[2]" is an element of a list field, "Type.field.length"
+// its length, and "Path/To/Object:Type.field" reads the component on that
+// object ("Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]").
 struct Watch {
   std::string name;
   const TypeInfo* type = nullptr;
   std::string field;
+  std::string objectPath;       // empty: the first component of the type anywhere
+  std::optional<size_t> index;  // an element of a list
+  bool length = false;          // the length of a list
 };
 
 // The watch for "Type.field", or nullopt with the reason.
@@ -41,8 +47,11 @@ void ShortenFloats(nlohmann::json& value);
 // scene's load) goes into the first line.
 class TraceRecorder {
  public:
+  // `objects`: paths of objects whose active flag, world position and screen
+  // position (through the main camera) go in every line.
   TraceRecorder(std::ostream& out, const Runtime& runtime, const TypeRegistry& registry,
-                const AssetStore& assets, std::vector<Watch> watches);
+                const AssetStore& assets, std::vector<Watch> watches,
+                std::vector<std::string> objects = {});
   ~TraceRecorder();
   TraceRecorder(const TraceRecorder&) = delete;
   TraceRecorder& operator=(const TraceRecorder&) = delete;
@@ -60,6 +69,7 @@ class TraceRecorder {
   const TypeRegistry& registry_;
   const AssetStore& assets_;
   std::vector<Watch> watches_;
+  std::vector<std::string> objects_;
   nlohmann::json log_ = Empty();
   nlohmann::json analytics_ = Empty();
   nlohmann::json prefs_ = Empty();

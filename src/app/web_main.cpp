@@ -1,18 +1,18 @@
-// The browser's entry point. main() sets the game up and returns; from then
-// on the browser's animation frames run it, so everything the game needs
-// lives on the heap for as long as the page.
+// The browser's entry point. main() sets the game up as every driver has it
+// (the same session: content checks, services, trace) and returns; from then
+// on the page's animation frames run it, one session frame each, so
+// everything the game needs lives on the heap for as long as the page.
 #include <emscripten.h>
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/game_runtime.h"
 #include "app/trace.h"
-#include "app/type_registration.h"
+#include "platform/audio/mixer.h"
 #include "platform/content/content.h"
-#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
@@ -27,69 +27,59 @@
 namespace suntan {
 namespace {
 
+// The page's game: the storage its services keep their data in, the session
+// and the driver that plays it. Members go in the order they must outlive
+// one another.
 struct WebGame {
-  explicit WebGame(const std::filesystem::path& folder) : content(folder) {}
-
-  TypeRegistry registry;
-  Content content;
   LocalStorage storage;
   StoredAnalytics storedAnalytics{storage};
-  std::shared_ptr<PreferenceStore> preferences;
-  std::shared_ptr<Analytics> analytics;
-  std::shared_ptr<SocialSdk> social;
-  Runtime runtime;
+  std::unique_ptr<Session> session;
   std::unique_ptr<WebDriver> driver;
-  std::string lastRead;
+  std::string lastRead;  // what the test hooks last answered
 };
 
 WebGame* webGame = nullptr;
 
-bool AfterFrame() {
-  webGame->preferences->Flush();
-  return webGame->content.errors().empty();
+GameServices LocalStorageServices(WebGame& game) {
+  GameServices services;
+  services.preferences = std::make_shared<PreferenceStore>(
+      std::make_unique<StoragePreferenceBackend>(game.storage), PreferenceWriteMode::OnFlush);
+  services.analytics = std::make_shared<Analytics>();
+  game.storedAnalytics.Observe(*services.analytics);
+  services.social = std::make_shared<SocialSdk>();
+  // Silent until the driver opens the page's sound.
+  services.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+  return services;
+}
+
+// One animation frame: a frame of the session and its work after the frame,
+// as RunFrames does it on the other drivers. False: the game has stopped.
+bool Frame() {
+  Session& session = *webGame->session;
+  WebDriver& driver = *webGame->driver;
+  if (driver.RunFrame() && session.AfterFrame()) return true;
+  driver.Stop();
+  const int status = session.Finish(session.failed() ? kExitContent : driver.exitStatus());
+  if (status != kExitOk) ShowFailureOnPage("The game stopped on an error; the console says which.");
+  return false;
 }
 
 int Start(const std::vector<std::string>& args) {
-  const CommandLine commandLine = ParseCommandLine(args);
-  if (!commandLine.error.empty()) {
-    Log::Error("suntan: " + commandLine.error);
-    return kExitUsage;
-  }
-  std::string problem;
-  const auto folder = FindContentFolder(commandLine.options, problem);
-  if (!folder) {
-    Log::Error("suntan: " + problem);
-    return kExitContent;
-  }
-  webGame = new WebGame(*folder);
-  RegisterAllTypes(webGame->registry);
-  for (const LoadError& error : webGame->content.errors()) Log::Error(error.ToString());
-  if (!webGame->content.errors().empty()) return kExitContent;
-
-  webGame->preferences = std::make_shared<PreferenceStore>(
-      std::make_unique<StoragePreferenceBackend>(webGame->storage), PreferenceWriteMode::OnFlush);
-  webGame->analytics = std::make_shared<Analytics>();
-  webGame->storedAnalytics.Observe(*webGame->analytics);
-  webGame->social = std::make_shared<SocialSdk>();
-  Runtime& runtime = webGame->runtime;
-  runtime.set_registry(&webGame->registry);
-  runtime.SetService(webGame->preferences);
-  runtime.SetService(webGame->analytics);
-  runtime.SetService(webGame->social);
-  runtime.SetService(webGame->content.sharedAssets());
-  runtime.set_screenSize(webGame->content.settings().referenceScreen);
-  runtime.time().set_targetFrameRate(webGame->content.settings().frameRate);
-  runtime.AddFrameHook([social = webGame->social.get()] { social->Poll(); }, nullptr);
-  InstallRuntimeModules(runtime);
-  webGame->content.Install(runtime);
-
-  webGame->driver = std::make_unique<WebDriver>(runtime, AfterFrame);
+  webGame = new WebGame();
+  AppHooks hooks;
+  hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
+  hooks.err = &ConsoleErrorStream();
+  int status = kExitOk;
+  webGame->session = SetUpSession(args, hooks, status);
+  if (!webGame->session) return status == kExitOk ? kExitUsage : status;
+  webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
   if (!webGame->driver->Start()) return kExitNoWindow;
-  runtime.LoadSceneNow(0);
-  for (const LoadError& error : webGame->content.errors()) Log::Error(error.ToString());
-  if (!webGame->content.errors().empty()) return kExitContent;
-  webGame->driver->Run();
+  RunOnAnimationFrames(Frame);
   return kExitOk;
+}
+
+const Runtime* RunningGame() {
+  return webGame && webGame->session && webGame->driver ? &webGame->session->runtime() : nullptr;
 }
 
 }  // namespace
@@ -100,12 +90,13 @@ int Start(const std::vector<std::string>& args) {
 // there. Reads only.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
   using namespace suntan;
-  if (webGame == nullptr) return nullptr;
+  const Runtime* const runtime = RunningGame();
+  if (!runtime || !runtime->registry() || !runtime->service<AssetStore>()) return nullptr;
   std::string problem;
-  const std::optional<Watch> watch = ParseWatch(webGame->registry, field, problem);
+  const std::optional<Watch> watch = ParseWatch(*runtime->registry(), field, problem);
   if (!watch) return nullptr;
-  const ContentWriteContext context(webGame->registry, webGame->content.assets());
-  nlohmann::json value = ReadWatch(webGame->runtime, *watch, context);
+  const ContentWriteContext context(*runtime->registry(), *runtime->service<AssetStore>());
+  nlohmann::json value = ReadWatch(*runtime, *watch, context);
   ShortenFloats(value);
   webGame->lastRead = value.dump();
   return webGame->lastRead.c_str();
@@ -116,7 +107,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
 // bottom-left, "color": [r, g, b, a]}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
   using namespace suntan;
-  if (webGame == nullptr || !webGame->driver) return nullptr;
+  if (!RunningGame()) return nullptr;
   nlohmann::json texts = nlohmann::json::array();
   for (const UiDraw& draw : webGame->driver->drawList().ui) {
     const UiText* text = std::get_if<UiText>(&draw);
@@ -132,7 +123,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
 int main(int argc, char** argv) {
   suntan::SendLogToConsole();
   const int status = suntan::Start({argv + 1, argv + argc});
-  if (status == suntan::kExitUsage || status == suntan::kExitContent) {
+  if (status == suntan::kExitUsage || status == suntan::kExitContent ||
+      status == suntan::kExitTraceNotWritten) {
     suntan::ShowFailureOnPage("The game could not start; the browser's console says why.");
   }
   return status;

@@ -356,5 +356,37 @@ TEST_F(ProgramTest, ValidateCatchesAStaleStencilCountAndTheBakeMendsIt) {
   EXPECT_EQ(RunProgram(SUNTAN_BINARY, validate, scratch.base()).status, 0);
 }
 
+// The reference pictures come from the content: a lost one is drawn again,
+// the same as the shipped one, and a level whose pictures do not match its
+// correct stencils stops the bake.
+TEST_F(ProgramTest, TheReferenceBakeDrawsEveryLevelsPicturesFromTheContent) {
+  TempContent copy;
+  fs::remove_all(copy.folder());
+  fs::copy(std::string(SUNTAN_SOURCE_DIR) + "/content", copy.folder(), fs::copy_options::recursive);
+  const fs::path heart = copy.folder() / "textures/refs/heart_female.png";
+  const std::string shipped = ReadFile(heart);
+  ASSERT_FALSE(shipped.empty());
+  fs::remove(heart);
+  const std::vector<std::string> bake = {"--bake-references", "--content", copy.folder().string()};
+  const ProgramRun run = RunProgram(SUNTAN_BINARY, bake, scratch.base());
+  if (run.status == 1) GTEST_SKIP() << "no display for a hidden window";
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("suntan: textures/refs/heart_female.png: "
+                                 "templates/stencils/heart.json on character type 0"));
+  EXPECT_EQ(ReadFile(heart), shipped) << "the shipped pictures are the bake's";
+
+  const fs::path scene = copy.folder() / "scenes/game.json";
+  std::string text = ReadFile(scene);
+  const std::string first = "\"refImages\": [\"textures/refs/heart_female.png\"]";
+  const size_t at = text.find(first);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, first.size(), "\"refImages\": []");
+  std::ofstream(scene, std::ios::binary | std::ios::trunc) << text;
+  const ProgramRun broken = RunProgram(SUNTAN_BINARY, bake, scratch.base());
+  EXPECT_EQ(broken.status, 3);
+  EXPECT_THAT(broken.err, HasSubstr("LevelCreater.levels[0].refImages: holds 0 pictures for 1 "
+                                    "correct stencils"));
+}
+
 }  // namespace
 }  // namespace suntan::testing

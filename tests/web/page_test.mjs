@@ -20,6 +20,7 @@ if (!pageDir) {
 const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
 const stepTimeout = 30_000;
+const autoplayTimeout = 240_000;
 
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -62,28 +63,60 @@ function watchConsole(page) {
   return seen;
 }
 
-const readField = (page, field) => page.evaluate((f) => window.suntan.read(f), field);
+// Runs `expression` in the page and gives its value. Unlike page.evaluate,
+// which acts as a user gesture, this leaves the page as if nobody had touched
+// it, so the sound's wait for the first touch is what a player meets.
+async function look(page, expression) {
+  page.lookSession ??= await page.createCDPSession();
+  const { result, exceptionDetails } = await page.lookSession.send("Runtime.evaluate",
+    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+  return result.value;
+}
+
+async function waitFor(page, expression, timeout = stepTimeout) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await look(page, expression).catch(() => false)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const readField = (page, field) => look(page, `window.suntan.read(${JSON.stringify(field)})`);
+const readAudio = (page) => look(page, "window.suntan.audio()");
+
+// On every page: records the calls of navigator.vibrate in window.vibrations.
+// On the first page only: a damaged save, `damaged`, in local storage.
+const damaged = '{"level": {"int": 3}, "currentLev';
+const prepareDocuments = (page) => page.evaluateOnNewDocument((text) => {
+  window.vibrations = [];
+  navigator.vibrate = (pattern) => {
+    window.vibrations.push(pattern);
+    return true;
+  };
+  try {
+    if (location.protocol === "http:" && !sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("suntan.prefs", text);
+    }
+  } catch {}
+}, damaged);
 
 // `wanted`: {equals: value}, {atLeast: number} or {present: true}.
 async function waitForField(page, field, wanted, timeout = stepTimeout) {
-  await page.waitForFunction((f, w) => {
-    try {
-      const value = window.suntan.read(f);
-      if ("equals" in w) return value === w.equals;
-      if ("atLeast" in w) return value >= w.atLeast;
-      return value !== null;
-    } catch {
-      return false;
-    }
-  }, { timeout, polling: 100 }, field, wanted);
+  const value = `window.suntan.read(${JSON.stringify(field)})`;
+  const test = "equals" in wanted ? `${value} === ${JSON.stringify(wanted.equals)}`
+    : "atLeast" in wanted ? `${value} >= ${wanted.atLeast}` : `${value} !== null`;
+  await waitFor(page, test, timeout);
 }
 
 async function waitForGame(page) {
-  await page.waitForFunction(
-    () => document.body.classList.contains("running") || document.body.classList.contains("failed"),
-    { timeout: loadTimeout, polling: 100 });
-  const failed = await page.evaluate(() => document.body.classList.contains("failed"));
-  if (failed) throw new Error(await page.evaluate(() => document.getElementById("message").textContent));
+  await waitFor(page, `document.body.classList.contains("running") ||
+    document.body.classList.contains("failed")`, loadTimeout);
+  if (await look(page, `document.body.classList.contains("failed")`)) {
+    throw new Error(await look(page, `document.getElementById("message").textContent`));
+  }
   await waitForField(page, "LevelController.currentGameState", { present: true }, loadTimeout);
 }
 
@@ -91,7 +124,7 @@ async function waitForGame(page) {
 // animation frame apart, as a player's swipe.
 async function swipe(page, from, to, steps = 12) {
   const session = await page.createCDPSession();
-  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  const frame = () => look(page, "new Promise((r) => requestAnimationFrame(() => r()))");
   const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
   await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
   for (let i = 0; i < 3; ++i) await frame();
@@ -163,6 +196,7 @@ const browser = await puppeteer.launch({
 
 try {
   const page = await browser.newPage();
+  await prepareDocuments(page);
   let seen = watchConsole(page);
 
   // Load: the game runs, the page shows no error.
@@ -173,8 +207,15 @@ try {
     seen.errors.join(" | ") || `state ${state}`);
   check("the game draws with WebGL 2", seen.lines.some((l) => l.startsWith("GL: OpenGL ES 3.0")),
     seen.lines.find((l) => l.startsWith("GL:")) || "no GL line");
+  const aside = await look(page, `localStorage.getItem("suntan.prefs.damaged-1")`);
+  check("a damaged save is kept aside, reported, and the game starts afresh",
+    aside === damaged && state === "TakingOfShirt" &&
+    seen.lines.some((l) => /suntan\.prefs.*cannot be read/.test(l)),
+    `kept aside: ${JSON.stringify(aside)}, state ${state}`);
 
-  // A downward swipe over the character takes the swimsuit off on level 0.
+  // A downward swipe over the character takes the swimsuit off on level 0;
+  // that first touch lets the sound start.
+  const soundBefore = await readAudio(page);
   let swiped = false;
   try {
     await waitForField(page, "LevelController.currentGameState", { equals: "TakingOfShirt" });
@@ -184,6 +225,13 @@ try {
   } catch {}
   check("a touch swipe takes the swimsuit off", swiped,
     `state ${await readField(page, "LevelController.currentGameState")}`);
+  await waitFor(page, `window.suntan.audio()?.state === "running"`, 5000).catch(() => {});
+  const soundAfter = await readAudio(page);
+  check("the sound waits for the first touch, then plays", soundBefore?.state === "suspended" &&
+    soundAfter?.state === "running" && soundAfter.playing > 0,
+    `before ${JSON.stringify(soundBefore)}, after ${JSON.stringify(soundAfter)}`);
+  // Let the stencil stage settle in before the picture.
+  await new Promise((r) => setTimeout(r, 1500));
 
   // The screenshot shows the scene and the HUD's text.
   const png = await page.screenshot({ encoding: "base64" });
@@ -204,9 +252,11 @@ try {
 
   seen = watchConsole(page);
   await page.goto(url + "?autoplay=1&levels=2", { waitUntil: "load" });
-  await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+  const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
   const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
-  if (noAutoplay) {
+  if (!loaded && !noAutoplay) {
+    check("?autoplay=1&levels=2 wins two levels", false, seen.errors.join(" | "));
+  } else if (noAutoplay) {
     console.log("# this build has no --autoplay: its progress is written by the test instead");
     await page.evaluate(() => {
       const prefs = JSON.parse(window.localStorage.getItem("suntan.prefs") || "{}");
@@ -215,13 +265,22 @@ try {
       window.localStorage.setItem("suntan.prefs", JSON.stringify(prefs));
     });
   } else {
+    // A key press (which the game ignores) is the gesture that lets the page
+    // sound and vibrate while the autoplay has the pointer.
+    await page.keyboard.press("KeyX");
+    const started = Date.now();
     let won = false;
     try {
-      await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, 300_000);
+      await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, autoplayTimeout);
       won = true;
     } catch {}
-    check("?autoplay=1&levels=2 wins two levels", won && seen.errors.length === 0,
-      seen.errors.join(" | ") || `currentLevel ${await readField(page, "CanvasController.currentLevel")}`);
+    const events = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`) || "[]");
+    const completed = events.filter((e) => /complete/i.test(JSON.stringify(e))).length;
+    check("?autoplay=1&levels=2 wins two levels", won && completed >= 2 && seen.errors.length === 0,
+      seen.errors.join(" | ") || `currentLevel ${await readField(page, "CanvasController.currentLevel")}, ` +
+      `${completed} Complete events stored, ${((Date.now() - started) / 1000).toFixed(0)} s`);
+    const vibrations = await look(page, "window.vibrations.length");
+    check("laid drops, full sliders and stars vibrate the phone", vibrations >= 6, `${vibrations} vibrations`);
   }
 
   seen = watchConsole(page);

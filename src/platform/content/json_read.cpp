@@ -40,7 +40,8 @@ bool ReadNumbers(const json& list, float* out, size_t& failedAt) {
 
 std::vector<std::string> UnknownKeys(const json& j, std::initializer_list<const char*> known) {
   std::vector<std::string> unknown;
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
       unknown.push_back(key);
   }

@@ -18,9 +18,13 @@
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
-namespace suntan {
+// The registry of component types, records and enumerations: how to create a
+// component, its configured fields (each with its FieldType, so that a copy
+// can follow references and a reader can reach every value) and its callable
+// methods. It knows no file format; platform/content/codec.h reads and writes
+// fields as JSON.
 
-class TypeRegistry;
+namespace suntan {
 
 // One configured field. `owner` is the Component* for a component type and the
 // record itself for a record type.

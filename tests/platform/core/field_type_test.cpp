@@ -49,6 +49,7 @@ class Marker : public Component {
 
 TEST(FieldTypes, EachFieldIsDescribedByKindWithoutAFileFormat) {
   TypeRegistry registry;
+  registry.Enum<Shade>();
   registry.Add<Marker>("Marker");
   const TypeInfo* type = registry.FindType("Marker");
   ASSERT_NE(type, nullptr);
@@ -75,6 +76,7 @@ TEST(FieldTypes, EachFieldIsDescribedByKindWithoutAFileFormat) {
     EXPECT_EQ(field->remap != nullptr, c.remaps) << c.field;
   }
   EXPECT_EQ(type->FindField("shade")->type->type, std::type_index(typeid(Shade)));
+  EXPECT_EQ(registry.FindEnum(typeid(Shade))->name, "Shade") << "the reader finds its names";
   EXPECT_EQ(type->FindField("lotion")->type->type, std::type_index(typeid(Lotion)));
   EXPECT_EQ(type->FindField("blob")->type->type, std::type_index(typeid(Blob)));
   EXPECT_EQ(type->FindField("onCount")->type->invokeKind, ValueKind::Int);

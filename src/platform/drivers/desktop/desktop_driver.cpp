@@ -98,8 +98,16 @@ class DesktopDriver::Impl {
       scripted_.SetScript(options_.script);
       return OpenResult::Opened;
     }
-    runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
-                                 static_cast<float>(window_.framebuffer_height())));
+    if (options_.fixedStepWindow) {
+      script_ = options_.script;
+      std::stable_sort(
+          script_.begin(), script_.end(),
+          [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
+      playSize_ = runtime_.screenSize();
+    } else {
+      runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
+                                   static_cast<float>(window_.framebuffer_height())));
+    }
     window_.AttachRenderer(&renderer_);
     const int rate = runtime_.time().targetFrameRate();
     window_.SetTargetFrameRate(rate > 0 ? rate : 60);
@@ -123,6 +131,7 @@ class DesktopDriver::Impl {
     }
     ++framesRun_;
     window_.PollEvents();
+    if (options_.fixedStepWindow) return RunFixedStepFrame();
     background_.Follow(window_.in_foreground());
     runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
                                  static_cast<float>(window_.framebuffer_height())));
@@ -132,6 +141,31 @@ class DesktopDriver::Impl {
     const double step = std::clamp(now - last_, 0.0, 0.1);
     last_ = now;
     runtime_.Step(step);
+    window_.SwapBuffers();
+    return true;
+  }
+
+  // The window's frame as a headless one: see DesktopRunOptions::fixedStepWindow.
+  bool RunFixedStepFrame() {
+    const int64_t frame = runtime_.frame() + 1;
+    PointerState mouse = window_.pointer();
+    const float width = static_cast<float>(window_.framebuffer_width());
+    const float height = static_cast<float>(window_.framebuffer_height());
+    if (width > 0 && height > 0) mouse.position *= playSize_ / Vec2(width, height);
+    PointerSample sample = SamplePointer(mouse);
+    if (!script_.empty()) {
+      sample = scriptedSample_;
+      while (nextEvent_ < script_.size() && script_[nextEvent_].frame <= frame) {
+        const PointerEvent& e = script_[nextEvent_++];
+        sample.position = e.position;
+        if (e.action == PointerAction::Down) sample.down = true;
+        if (e.action == PointerAction::Up) sample.down = false;
+      }
+      scriptedSample_ = sample;
+    }
+    if (options_.pointerHook) options_.pointerHook(frame, sample);
+    runtime_.SetPointer(sample);
+    runtime_.Step(options_.fixedStep);
     window_.SwapBuffers();
     return true;
   }
@@ -191,6 +225,10 @@ class DesktopDriver::Impl {
   bool releaseNext_ = false;
   bool written_ = false;
   PointerSample sample_;
+  std::vector<PointerEvent> script_;
+  size_t nextEvent_ = 0;
+  PointerSample scriptedSample_;
+  Vec2 playSize_{0};
 };
 
 DesktopDriver::DesktopDriver(Runtime& runtime, DesktopRunOptions options)

@@ -24,6 +24,14 @@ struct DesktopRunOptions {
   std::optional<std::string> screenshot;
   std::vector<PointerEvent> script;
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
+  // A visible window that plays as the headless driver does, so that its
+  // run can be replayed: the fixed step every frame, the runtime's screen
+  // size kept (the mouse scaled into it), no pause in the background, and
+  // the pointer from `script` when it has events, else the mouse.
+  bool fixedStepWindow = false;
+  // Called before each window frame with the frame's number and its pointer,
+  // which it may change (the autoplay) or write down (a recording).
+  std::function<void(int64_t, PointerSample&)> pointerHook;
 };
 
 // RunDesktop's status when the screenshot file cannot be written.

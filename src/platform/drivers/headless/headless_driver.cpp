@@ -23,6 +23,7 @@ bool HeadlessDriver::RunFrame() {
     if (e.action == PointerAction::Down) sample_.down = true;
     if (e.action == PointerAction::Up) sample_.down = false;
   }
+  if (pointerHook_) pointerHook_(frame, sample_);
   runtime_.SetPointer(sample_);
   runtime_.Step(timeStep_);
   if (afterFrame_) afterFrame_(runtime_.frame());

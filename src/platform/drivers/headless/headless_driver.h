@@ -38,6 +38,13 @@ class HeadlessDriver final : public Driver {
     afterFrame_ = std::move(afterFrame);
   }
 
+  // Called before each frame with the frame's number and the pointer the
+  // script leaves for it, which it may change: a player that decides frame by
+  // frame (the autoplay), a recorder of what the frame is given.
+  void SetPointerHook(std::function<void(int64_t, PointerSample&)> hook) {
+    pointerHook_ = std::move(hook);
+  }
+
   // Stops RunFrame after this many frames in all; none: it never stops.
   void set_frameLimit(std::optional<int64_t> frames) { frameLimit_ = frames; }
 
@@ -53,6 +60,7 @@ class HeadlessDriver final : public Driver {
   size_t nextEvent_ = 0;
   PointerSample sample_;
   std::function<void(int64_t)> afterFrame_;
+  std::function<void(int64_t, PointerSample&)> pointerHook_;
   std::optional<int64_t> frameLimit_;
   int64_t framesRun_ = 0;
 };

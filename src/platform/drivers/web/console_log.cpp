@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <streambuf>
 #include <string>
 
 #include "platform/core/log.h"
@@ -34,7 +35,35 @@ int ConsoleLevel(const LogLevel level) {
   return 0;
 }
 
+// Gathers characters into lines and hands each finished line to the console.
+class ConsoleLineBuffer final : public std::streambuf {
+ public:
+  explicit ConsoleLineBuffer(const int level) : level_(level) {}
+
+ protected:
+  int_type overflow(const int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (traits_type::to_char_type(c) == '\n') {
+      suntan_console(level_, line_.c_str());
+      line_.clear();
+    } else {
+      line_.push_back(traits_type::to_char_type(c));
+    }
+    return c;
+  }
+
+ private:
+  int level_;
+  std::string line_;
+};
+
 }  // namespace
+
+std::ostream& ConsoleErrorStream() {
+  static ConsoleLineBuffer buffer(2);
+  static std::ostream stream(&buffer);
+  return stream;
+}
 
 void SendLogToConsole() {
   Log::SetEchoToStderr(false);

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <ostream>
+
 namespace suntan {
 
 // Sends the runtime's log to the browser's console from now on: lines to
 // console.log, warnings to console.warn and errors to console.error.
 void SendLogToConsole();
+
+// A stream whose every line goes to console.error: for what the game prints
+// as errors (a content error, a trace that cannot be written).
+std::ostream& ConsoleErrorStream();
 
 }  // namespace suntan

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/audio/mixer.h"
+#include "platform/audio/web_audio_device.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/render/scene_draw.h"
+#include "platform/services/haptics.h"
 
 namespace suntan {
 namespace {
@@ -71,8 +74,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* dr
   return EM_FALSE;
 }
 
-void Frame(void* driver) {
-  static_cast<WebDriver*>(driver)->RunFrame();
+void AnimationFrame(void* frame) {
+  if (!(*static_cast<std::function<bool()>*>(frame))()) emscripten_cancel_main_loop();
 }
 
 // clang-format off
@@ -83,7 +86,34 @@ EM_JS(void, suntan_page_started, (), {
 EM_JS(void, suntan_page_failed, (const char* text), {
   if (Module.onGameFailed) Module.onGameFailed(UTF8ToString(text));
 });
+
+// Browsers refuse to vibrate before the player's first gesture on the page,
+// with a warning in the console each time; the autoplay never makes one.
+EM_JS(void, suntan_vibrate, (int milliseconds), {
+  if (!navigator.vibrate) return;
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  navigator.vibrate(milliseconds);
+});
 // clang-format on
+
+class WebHaptics final : public Haptics {
+ public:
+  void Vibrate(const int milliseconds) override {
+    if (milliseconds > 0) suntan_vibrate(milliseconds);
+  }
+};
+
+// The page's sound when the browser has Web Audio; the session's silent
+// device otherwise.
+void OpenSound(Runtime& runtime) {
+  Mixer* const mixer = runtime.service<Mixer>();
+  if (!mixer) return;
+  if (auto device = OpenWebAudioDevice()) {
+    mixer->UseDevice(std::move(device));
+  } else {
+    Log::Info("Sound is off: this browser has no Web Audio");
+  }
+}
 
 }  // namespace
 
@@ -91,8 +121,14 @@ void ShowFailureOnPage(const std::string& text) {
   suntan_page_failed(text.c_str());
 }
 
-WebDriver::WebDriver(Runtime& runtime, std::function<bool()> afterFrame, std::string canvas)
-    : runtime_(runtime), afterFrame_(std::move(afterFrame)), canvas_(std::move(canvas)) {}
+void RunOnAnimationFrames(std::function<bool()> frame) {
+  // Lives as long as the page: the browser may call it after main() returned.
+  auto* const kept = new std::function<bool()>(std::move(frame));
+  emscripten_set_main_loop_arg(AnimationFrame, kept, 0, /*simulate_infinite_loop=*/EM_FALSE);
+}
+
+WebDriver::WebDriver(Runtime& runtime, std::string canvas)
+    : runtime_(runtime), canvas_(std::move(canvas)) {}
 
 WebDriver::~WebDriver() {
   Stop();
@@ -123,6 +159,9 @@ bool WebDriver::Start() {
     return false;
   }
   ListenToThePage();
+  OpenSound(runtime_);
+  runtime_.SetService<Haptics>(std::make_shared<WebHaptics>());
+  running_ = true;
   runtime_.SetDrawHook([this] {
     BuildDrawList(runtime_, pixelSize_, drawList_);
     renderer_.Render(drawList_, static_cast<int>(pixelSize_.x), static_cast<int>(pixelSize_.y));
@@ -158,15 +197,12 @@ void WebDriver::FitCanvas() {
   runtime_.set_screenSize(pixelSize_);
 }
 
-void WebDriver::Run() {
-  running_ = true;
-  emscripten_set_main_loop_arg(Frame, this, 0, /*simulate_infinite_loop=*/EM_FALSE);
-}
-
 bool WebDriver::RunFrame() {
   if (!running_ || hidden_) return running_;
   FitCanvas();
-  runtime_.SetPointer(pointer_.Sample(cssSize_, pixelSize_));
+  PointerSample sample = pointer_.Sample(cssSize_, pixelSize_);
+  if (pointerHook_) pointerHook_(runtime_.frame() + 1, sample);
+  runtime_.SetPointer(sample);
   const double now = emscripten_get_now() / 1000;
   const int frameRate = runtime_.time().targetFrameRate();
   const double step = lastTime_ < 0 ? 1.0 / (frameRate > 0 ? frameRate : 60)
@@ -177,16 +213,17 @@ bool WebDriver::RunFrame() {
     started_ = true;
     suntan_page_started();
   }
-  if (!afterFrame_()) {
-    Stop();
-    suntan_page_failed("The game stopped on an error; the console says which.");
-  }
-  return running_;
+  return true;
 }
 
 void WebDriver::SetPageHidden(const bool hidden) {
   if (hidden == hidden_ || !running_) return;
   hidden_ = hidden;
+  Mixer* const mixer = runtime_.service<Mixer>();
+  if (mixer) {
+    mixer->SetPaused(hidden);
+    mixer->SetMuted(hidden);
+  }
   if (hidden) {
     timeScaleWhileShown_ = runtime_.time().timeScale();
     runtime_.time().set_timeScale(0);
@@ -202,7 +239,6 @@ void WebDriver::Stop() {
   if (!running_) return;
   running_ = false;
   runtime_.SetDrawHook(nullptr);
-  emscripten_cancel_main_loop();
 }
 
 }  // namespace suntan

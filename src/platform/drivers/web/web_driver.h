@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/drivers/driver.h"
 #include "platform/drivers/web/web_pointer.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/render/draw_list.h"
@@ -16,46 +18,61 @@ class Runtime;
 // Replaces the page's loading bar with `text`, for a game that cannot go on.
 void ShowFailureOnPage(const std::string& text);
 
-// Plays a runtime in the page: a WebGL 2 context on the canvas, one runtime
-// frame per animation frame, touch and mouse as the pointer, the canvas's
-// drawing buffer kept at its size on the page times the device pixel ratio.
-// While the page is hidden no frame runs and the time scale is 0; both come
+// Calls `frame` once per animation frame of the page until it answers false,
+// and returns at once: the browser runs the frames after main() has returned,
+// so whatever `frame` uses must live on the heap for as long as the page.
+// Frames stop while the page is hidden (see WebDriver::SetPageHidden).
+void RunOnAnimationFrames(std::function<bool()> frame);
+
+// Plays a runtime in the page: a WebGL 2 context on the canvas, touch and
+// mouse as the pointer, the canvas's drawing buffer kept at its size on the
+// page times the device pixel ratio, sound through Web Audio and haptics
+// through the browser's vibration, where it has them. While the page is
+// hidden no frame runs, the time scale is 0 and the sound is paused; all come
 // back when it is shown again.
-class WebDriver {
+class WebDriver final : public Driver {
  public:
-  // `afterFrame` runs after every frame; answering false stops the game.
-  WebDriver(Runtime& runtime, std::function<bool()> afterFrame, std::string canvas = "#canvas");
-  ~WebDriver();
+  explicit WebDriver(Runtime& runtime, std::string canvas = "#canvas");
+  ~WebDriver() override;
   WebDriver(const WebDriver&) = delete;
   WebDriver& operator=(const WebDriver&) = delete;
 
-  // Creates the context and the renderer and listens to the page; false,
-  // with the reason in the log, when the browser has no WebGL 2.
+  // Creates the context and the renderer, listens to the page and opens the
+  // sound; false, with the reason in the log and on the page, when the
+  // browser has no WebGL 2.
   bool Start();
-  // Hands the frames to the browser's animation frames and returns at once.
-  // The driver must stay alive while the page plays.
-  void Run();
-  // One animation frame; false once the game has stopped.
-  bool RunFrame();
+  // One runtime frame with the time since the last one (at most 0.1 s);
+  // false once stopped.
+  bool RunFrame() override;
+  // Runs no more frames: the page's frames stop and the runtime draws nothing.
+  void Stop();
 
   void SetPageHidden(bool hidden);
+
+  // Called before each frame with the frame's number and the page's pointer,
+  // which it may replace: a player that is not the person at the page (the
+  // autoplay) or a recorder of what the person did.
+  void SetPointerHook(std::function<void(int64_t, PointerSample&)> hook) {
+    pointerHook_ = std::move(hook);
+  }
 
   WebPointer& pointer() { return pointer_; }
   // What the last frame drew.
   const DrawList& drawList() const { return drawList_; }
+  // The drawing buffer's size in pixels.
+  Vec2 pixelSize() const { return pixelSize_; }
 
  private:
   void ListenToThePage();
   void FitCanvas();
-  void Stop();
 
   Runtime& runtime_;
-  std::function<bool()> afterFrame_;
   std::string canvas_;
   int context_ = 0;
   GlRenderer renderer_;
   DrawList drawList_;
   WebPointer pointer_;
+  std::function<void(int64_t, PointerSample&)> pointerHook_;
   Vec2 cssSize_{0};
   Vec2 pixelSize_{0};
   double lastTime_ = -1;

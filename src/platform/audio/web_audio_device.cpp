@@ -1,0 +1,143 @@
+#include "platform/audio/web_audio_device.h"
+
+#include <emscripten.h>
+
+#include <map>
+
+namespace suntan {
+namespace {
+
+// The JavaScript half keeps the context, the decoded buffers and the playing
+// voices in Module.suntanAudio; C++ refers to buffers and voices by number.
+// clang-format off
+EM_JS(int, suntan_audio_open, (), {
+  const AudioContext = window.AudioContext || window.webkitAudioContext;
+  if (!AudioContext) return 0;
+  let context;
+  try {
+    context = new AudioContext();
+  } catch (e) {
+    return 0;
+  }
+  const master = context.createGain();
+  master.connect(context.destination);
+  const audio = {context, master, buffers: [], voices: new Map(), nextVoice: 1, paused: false};
+  Module.suntanAudio = audio;
+  // Browsers let a context run only after an input that counts as the
+  // player's gesture; a touch counts when the finger lifts.
+  const resume = () => {
+    if (audio.paused || context.state === "running") return;
+    // Asking without a gesture only earns a warning in the console.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    context.resume().catch(() => {});
+  };
+  for (const type of ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"]) {
+    document.addEventListener(type, resume, {capture: true, passive: true});
+  }
+  return 1;
+});
+
+EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channels, int rate), {
+  const audio = Module.suntanAudio;
+  const buffer = audio.context.createBuffer(channels, frames, rate);
+  for (let c = 0; c < channels; ++c) {
+    const out = buffer.getChannelData(c);
+    for (let i = 0, at = (samples >> 1) + c; i < frames; ++i, at += channels) {
+      out[i] = HEAP16[at] / 32768;
+    }
+  }
+  audio.buffers.push(buffer);
+  return audio.buffers.length;
+});
+
+EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
+  const audio = Module.suntanAudio;
+  if (!loop && audio.context.state !== "running") return 0;
+  const source = audio.context.createBufferSource();
+  source.buffer = audio.buffers[buffer - 1];
+  source.playbackRate.value = pitch;
+  source.loop = !!loop;
+  const volume = audio.context.createGain();
+  volume.gain.value = gain;
+  source.connect(volume);
+  volume.connect(audio.master);
+  const id = audio.nextVoice++;
+  audio.voices.set(id, {source, volume});
+  source.onended = () => {
+    volume.disconnect();
+    audio.voices.delete(id);
+  };
+  source.start();
+  return id;
+});
+
+EM_JS(void, suntan_audio_stop, (int voice), {
+  const playing = Module.suntanAudio.voices.get(voice);
+  if (!playing) return;
+  Module.suntanAudio.voices.delete(voice);
+  playing.source.onended = null;
+  playing.source.stop();
+  playing.volume.disconnect();
+});
+
+EM_JS(void, suntan_audio_gain, (int voice, float gain), {
+  const playing = Module.suntanAudio.voices.get(voice);
+  if (playing) playing.volume.gain.value = gain;
+});
+
+EM_JS(int, suntan_audio_playing, (int voice), {
+  return Module.suntanAudio.voices.has(voice) ? 1 : 0;
+});
+
+EM_JS(void, suntan_audio_pause, (int paused), {
+  const audio = Module.suntanAudio;
+  audio.paused = !!paused;
+  if (paused) {
+    audio.context.suspend().catch(() => {});
+  } else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) {
+    audio.context.resume().catch(() => {});
+  }
+});
+// clang-format on
+
+class WebAudioDevice final : public AudioDevice {
+ public:
+  bool audible() const override { return true; }
+
+  int Play(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch,
+           bool loop) override {
+    if (!clip || clip->samples.empty() || clip->channels <= 0 || pitch <= 0.0f) return 0;
+    return suntan_audio_play(BufferFor(clip), gain, pitch, loop ? 1 : 0);
+  }
+  void Stop(int voice) override { suntan_audio_stop(voice); }
+  void SetGain(int voice, float gain) override { suntan_audio_gain(voice, gain); }
+  bool IsPlaying(int voice) const override { return voice > 0 && suntan_audio_playing(voice); }
+  void SetPaused(bool paused) override { suntan_audio_pause(paused ? 1 : 0); }
+  void Update(double) override {}
+
+ private:
+  struct Buffer {
+    std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused
+    int id = 0;
+  };
+
+  int BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+    const auto it = buffers_.find(clip.get());
+    if (it != buffers_.end()) return it->second.id;
+    const int id = suntan_audio_buffer(clip->samples.data(), static_cast<int>(clip->frameCount()),
+                                       clip->channels, clip->sampleRate);
+    buffers_.emplace(clip.get(), Buffer{clip, id});
+    return id;
+  }
+
+  std::map<const AudioClip*, Buffer> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> OpenWebAudioDevice() {
+  if (!suntan_audio_open()) return nullptr;
+  return std::make_unique<WebAudioDevice>();
+}
+
+}  // namespace suntan

@@ -1,0 +1,197 @@
+// The autoplay, run through the program as a player would run it: whole
+// levels won from a fresh save, a fail and its restart, a recorded run
+// replayed to the same trace, and a short chaos run.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kProgram = SUNTAN_BINARY;
+const std::string kContent = std::string(SUNTAN_SOURCE_DIR) + "/content";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<json> ReadLines(const fs::path& file) {
+  std::vector<json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(json::parse(line));
+  return lines;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(prefix)) found.push_back(line);
+  return found;
+}
+
+class Autoplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("suntan-autoplay-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+
+  // The program headless on the real content with a save folder of its own.
+  Outcome Suntan(const std::string& save, const std::string& arguments) {
+    const fs::path out = folder_ / "out.txt";
+    const fs::path err = folder_ / "err.txt";
+    const std::string command = "'" + kProgram + "' --headless --content '" + kContent +
+                                "' --save-dir '" + (folder_ / save).string() + "' " + arguments +
+                                " > '" + out.string() + "' 2> '" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
+  const Outcome run = Suntan("save", "--autoplay --levels 5");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(levels.size(), 5u) << run.out;
+  for (int i = 0; i < 5; ++i) {
+    const std::string begins =
+        "level " + std::to_string(i + 1) + " (content " + std::to_string(i) + "): won, accuracy ";
+    EXPECT_TRUE(levels[i].starts_with(begins)) << levels[i];
+    EXPECT_EQ(levels[i].find("accuracy 0.0 %"), std::string::npos) << levels[i];
+  }
+
+  // Analytics: a Start and a Complete for each level, in order, then the
+  // Start of the level the last next press opened.
+  std::vector<std::string> events;
+  for (const json& e : ReadLines(folder_ / "save" / "analytics.jsonl"))
+    events.push_back(e["status"].get<std::string>() + " " + e["text"].get<std::string>());
+  EXPECT_EQ(events, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2", "Complete 2",
+                                              "Start 3", "Complete 3", "Start 4", "Complete 4",
+                                              "Start 5", "Complete 5", "Start 6"}));
+
+  // The saved progress: both counters advanced five times; the female
+  // material set moved on at the set-up of content index 2 and of index 5,
+  // which the last next press opened, the male one (content 4) did not; the first level's tutorials
+  // were shown once, the stencil swipe tutorial never; nothing in this game pays out currency.
+  const json prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
+  EXPECT_EQ(prefs["level"]["int"], 5);
+  EXPECT_EQ(prefs["currentLevel"]["int"], 5);
+  EXPECT_EQ(prefs["MaterialIndex"]["int"], 2);
+  EXPECT_EQ(prefs["MaterialIndexMale"]["int"], 0);
+  EXPECT_EQ(prefs["SwipeSwimSuit"]["int"], 1);
+  EXPECT_EQ(prefs["DragStencil"]["int"], 1);
+  EXPECT_EQ(prefs["DragSunCream"]["int"], 1);
+  EXPECT_EQ(prefs["SwipeStencil"]["int"], 0);
+  EXPECT_FALSE(prefs.contains("Currency"));
+}
+
+TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
+  const Outcome run = Suntan("save", "--autoplay --levels 3 --fail-every 2");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(levels.size(), 3u) << run.out;
+  EXPECT_TRUE(levels[0].starts_with("level 1 (content 0): won")) << levels[0];
+  // The wrong stencil scores nothing: the fail page, then restart plays the
+  // same level again, under the same number.
+  EXPECT_TRUE(levels[1].starts_with("level 2 (content 1): failed, accuracy 0.0 %, 0 stars"))
+      << levels[1];
+  EXPECT_TRUE(levels[2].starts_with("level 2 (content 1): won")) << levels[2];
+  EXPECT_NE((run.out + run.err).find("ClickRestartButton"), std::string::npos);
+
+  std::vector<std::string> events;
+  for (const json& e : ReadLines(folder_ / "save" / "analytics.jsonl"))
+    events.push_back(e["status"].get<std::string>() + " " + e["text"].get<std::string>());
+  EXPECT_EQ(events, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2", "Fail 2",
+                                              "Start 2", "Complete 2", "Start 3"}));
+}
+
+// The bug-report path: a run's pointer written as an input script plays the
+// same game again, frame for frame, with a fresh save of its own.
+TEST_F(Autoplay, ARecordedLevelReplaysToTheSameTrace) {
+  const std::string watches =
+      " --watch LevelController.currentGameState --watch LevelCreater.usedStencilCount"
+      " --watch CanvasController.accuracyRate --watch LevelCreater.levels.length"
+      " --watch 'Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]'"
+      " --watch-object Props/SunCreamSpace/SunCream --watch-object TargetStencilPoint";
+  const fs::path record = folder_ / "record.json";
+  const fs::path first = folder_ / "first.jsonl";
+  const Outcome played = Suntan("a", "--autoplay --levels 1 --record '" + record.string() +
+                                         "' --trace '" + first.string() + "'" + watches);
+  ASSERT_EQ(played.status, 0) << played.out << played.err;
+  const std::vector<json> frames = ReadLines(first);
+  ASSERT_GT(frames.size(), 100u);
+
+  const fs::path second = folder_ / "second.jsonl";
+  const Outcome replayed =
+      Suntan("b", "--input '" + record.string() + "' --frames " + std::to_string(frames.size()) +
+                      " --trace '" + second.string() + "'" + watches);
+  ASSERT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+  EXPECT_TRUE(ReadFile(first) == ReadFile(second)) << "the replay's trace differs";
+
+  // The probes carry what a script needs to aim with.
+  bool squeezed = false;
+  bool won = false;
+  for (const json& frame : frames) {
+    const json& watch = frame["watch"];
+    EXPECT_EQ(watch["LevelCreater.levels.length"].is_number() ||
+                  watch["LevelCreater.levels.length"].is_null(),
+              true);
+    squeezed |=
+        watch["Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]"] == 100;
+    won |= watch["CanvasController.accuracyRate"].is_number() &&
+           watch["CanvasController.accuracyRate"].get<double>() > 0;
+    const json& bottle = frame["objects"]["Props/SunCreamSpace/SunCream"];
+    ASSERT_TRUE(bottle.is_object());
+    EXPECT_EQ(bottle["position"].size(), 3u);
+    EXPECT_EQ(bottle["screen"].size(), 2u);
+  }
+  EXPECT_GT(frames[10]["watch"]["LevelCreater.levels.length"].get<int>(), 4);
+  EXPECT_TRUE(squeezed) << "the bottle's squeeze shape reached 100 while creaming";
+  EXPECT_TRUE(won);
+}
+
+// Random pointer bursts over every stage, the invariants checked each frame.
+TEST_F(Autoplay, ChaosBreaksNoInvariant) {
+  const Outcome run = Suntan("save", "--autoplay --levels 50 --chaos 11 --frames 4000");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("chaos: 4000 frames"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 0 broken invariants"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("autoplay:"), std::string::npos) << run.err;
+}
+
+}  // namespace

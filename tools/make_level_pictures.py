@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Makes the README pictures of a female and a male level with
+`suntan --screenshot`, at the phone's 540 x 960:
+
+docs/level-start.png         the first level at load, the swimsuit on
+docs/swimsuit-coming-off.png the swimsuit coming off after the swipe (frame 42)
+docs/stencil-stage.png       its stencil stage with the strip
+                             (tests/data/stencils/level0_input.json, frame 200)
+docs/male-level-start.png    level 4, a male one, as it loads
+docs/male-level.png          its stencil stage with the strip
+docs/male-win-page.png       its win page (the win control of make_hud_pictures.py)
+
+The female win page is tools/make_hud_pictures.py's docs/win-page.png.
+Run from anywhere; needs a display (tools/with-display.sh gives one):
+    tools/with-display.sh tools/make_level_pictures.py [path/to/suntan]
+"""
+
+import json
+import pathlib
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import make_hud_pictures as hud  # noqa: E402
+
+ROOT = hud.ROOT
+DOCS = hud.DOCS
+MALE_LEVEL = 4
+
+
+def saved_level(work, level):
+    """A save that resumes at content index `level`, past the tutorials."""
+    save = work / "save"
+    shutil.rmtree(save, ignore_errors=True)
+    save.mkdir()
+    (save / "prefs.json").write_text(json.dumps(
+        {"level": {"int": level}, "currentLevel": {"int": level}}))
+
+
+def screenshot_at(out, frames, content, work, level, script=None):
+    args = [str(hud.SUNTAN), "--screenshot", str(out), "--frames", str(frames),
+            "--content", str(content), "--save-dir", str(work / "save")]
+    if script is not None:
+        path = work / "input.json"
+        path.write_text(json.dumps(script))
+        args += ["--input", str(path)]
+    saved_level(work, level)
+    hud.subprocess.run(args, check=True, stdout=hud.subprocess.DEVNULL)
+
+
+def main():
+    DOCS.mkdir(exist_ok=True)
+    content = ROOT / "content"
+    level0 = json.loads((ROOT / "tests/data/stencils/level0_input.json").read_text())
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        hud.screenshot(DOCS / "level-start.png", 30, content, work)
+        hud.screenshot(DOCS / "swimsuit-coming-off.png", 42, content, work, level0)
+        hud.screenshot(DOCS / "stencil-stage.png", 200, content, work, level0)
+        screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
+        screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
+        screenshot_at(DOCS / "male-win-page.png", 200, hud.win_content(work), work, MALE_LEVEL,
+                      [{"frame": 10, "pointer": "down", "x": 270, "y": 480},
+                       {"frame": 11, "pointer": "up"}])
+
+
+if __name__ == "__main__":
+    main()
