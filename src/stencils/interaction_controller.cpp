@@ -135,6 +135,7 @@ void InteractionController::Press() {
   if (!camera) return;
   const Ray ray = camera->ScreenPointToRay(position);
   startPoint = CameraRelative(*camera, position, 0);
+  slideAnchored_ = false;
   moveStartPoint = startPoint;
   if (const LevelCreater* creater = LevelCreater::instance.get();
       creater && creater->stencilContainer)
@@ -205,7 +206,14 @@ void InteractionController::SlideStencil() {
 
   endPoint = camera->ScreenToWorldPoint(Vec3(pointer, distanceCamToChar));
   endPoint.x -= cameraX;
-  if (startPoint.x == 0) startPoint.x = endPoint.x;
+  // The first slide frame after a press (or after the limit cleared the
+  // reference) anchors it on the finger. A flag, not a reference of exactly
+  // 0, says so: a finger at the camera's own x gives 0 too, and taking that
+  // for "not anchored" would swallow the next frame's movement.
+  if (!slideAnchored_) {
+    if (startPoint.x == 0) startPoint.x = endPoint.x;
+    slideAnchored_ = true;
+  }
   const float delta = endPoint.x - startPoint.x;
   if (delta > kSlideJumpLimit && timer > kSlideJumpAfter) return;
 
@@ -219,6 +227,7 @@ void InteractionController::SlideStencil() {
   } else {
     startPoint = camera->ScreenToWorldPoint(Vec3(pointer.x, distanceCamToChar, 0));
     startPoint.x -= cameraX;
+    slideAnchored_ = false;
   }
   charStartPos = container->localPosition();
 

@@ -86,7 +86,8 @@ class InteractionController : public Component {
   static void Bind(TypeBuilder<InteractionController>& b);
 
  private:
-  int tickedStencil_ = -1;  // the active strip stencil the last slide tick was for
+  int tickedStencil_ = -1;      // the active strip stencil the last slide tick was for
+  bool slideAnchored_ = false;  // the slide reference has been set on the finger since the press
   void Press();
   bool Hold();  // false: nothing more this frame
   void Release();

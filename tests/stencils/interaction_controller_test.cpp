@@ -250,10 +250,20 @@ TEST(StencilInput, InFinishThePointerChangesNothing) {
   EXPECT_EQ(world.Input().firstPressPosForSwipe, lastPress);
 }
 
+TEST(StencilStrip, APressOnTheCamerasOwnXAnchorsOnceAndTheNextMoveSlides) {
+  StencilPuzzle world;
+  // The camera looks down the middle of the screen: a finger there is at a
+  // camera-relative x of exactly 0, the reference's value before anchoring.
+  const Vec2 centre(270, world.ScreenOf(world.Strip(0).position()).y);
+  world.Press(centre);
+  world.Hold(centre + Vec2(40, 0));
+  world.Hold(centre + Vec2(40, 0), 10);
+  EXPECT_GT(world.Input().stencilContainer->localPosition().x, 0.02f)
+      << "the finger's first move is not taken for the anchoring";
+}
+
 TEST(StencilStrip, TheStripFollowsTheFingerAndStopsShortOfItsLimit) {
   StencilPuzzle world;
-  // Off the screen's centre: a finger on the camera's own x would anchor the
-  // reference on exactly 0 again, and the slide starts from the next frame.
   const Vec2 at = world.ScreenOf(world.Strip(0).position());
   world.Press(at);
   EXPECT_EQ(world.Input().stencilContainer->localPosition().x, 0) << "anchoring frame";

@@ -31,10 +31,18 @@ const char* kStageText = "CanvasController.stageText";
 const char* kAccuracy = "CanvasController.accuracyRate";
 const char* kSlider = "CanvasController.sliderValue";
 
+// The kind of level a script was written for: its sex, its strip (which
+// stencils are correct, in strip order) and how many it needs.
+struct LevelShape {
+  bool isMale;
+  std::vector<bool> correct;
+  int correctStencilCount;
+};
+
 struct LevelPlay {
   const char* name;
   const char* script;
-  const char* prefs;  // the save folder's prefs.json before the run; none for a fresh save
+  std::optional<LevelShape> shape;  // none: the first level on a fresh save
   int frames;
   std::vector<std::string> stageTexts;  // each text as it first shows, in order
   std::vector<std::string> sounds;      // every sound started, in order
@@ -44,9 +52,36 @@ void PrintTo(const LevelPlay& play, std::ostream* out) {
   *out << play.name;
 }
 
-std::vector<json> Play(const LevelPlay& play, const fs::path& folder) {
+// The index of the first level of the game scene's list past the first with
+// this shape, so that the script plays whatever level the list puts there.
+std::optional<int> FindLevel(const LevelShape& shape) {
+  std::ifstream in(kContent + "/scenes/game.json");
+  const json scene = json::parse(in);
+  for (const json& object : scene["objects"])
+    for (const json& component : object.value("components", json::array())) {
+      if (component["type"] != "LevelCreater") continue;
+      const json& levels = component["fields"]["levels"];
+      for (size_t i = 1; i < levels.size(); ++i) {
+        const json& level = levels[i];
+        std::vector<bool> correct;
+        for (const json& stencil : level["stencils"])
+          correct.push_back(stencil.value("isCorrectStencil", false));
+        if (level.value("isMale", false) == shape.isMale && correct == shape.correct &&
+            level["correctStencilCount"] == shape.correctStencilCount)
+          return static_cast<int>(i);
+      }
+    }
+  return std::nullopt;
+}
+
+std::vector<json> Play(const LevelPlay& play, const std::optional<int> level,
+                       const fs::path& folder) {
   fs::create_directories(folder / "save");
-  if (play.prefs) std::ofstream(folder / "save" / "prefs.json") << play.prefs;
+  if (level) {
+    const std::string index = std::to_string(*level);
+    std::ofstream(folder / "save" / "prefs.json")
+        << R"({"level": {"int": )" << index << R"(}, "currentLevel": {"int": )" << index << "}}";
+  }
   std::string command = "'" + kProgram + "' --headless --frames " + std::to_string(play.frames) +
                         " --content '" + kContent + "' --input '" + kScripts + play.script +
                         "' --save-dir '" + (folder / "save").string() + "' --trace '" +
@@ -73,7 +108,7 @@ std::optional<int> FirstFrameWithSound(const std::vector<json>& frames, const st
 const std::vector<LevelPlay> kPlays = {
     {"FirstLevelOnAFreshSave",
      "female_level0.json",
-     nullptr,
+     std::nullopt,
      2250,
      {"1/1"},
      {"beach_music", "swimsuit_swipe", "lift", "drop_rejected", "slide_tick", "slide_tick", "lift",
@@ -81,11 +116,19 @@ const std::vector<LevelPlay> kPlays = {
       "star_pop", "star_pop", "star_pop", "button_tap"}},
     {"AMaleLevel",
      "male_level.json",
-     R"({"level": {"int": 4}, "currentLevel": {"int": 4}})",
+     LevelShape{true, {true, false}, 1},
      1900,
      {"1/1"},
      {"beach_music", "lift", "drop_laid", "cream_loop", "slider_full", "stencil_swipe",
       "reveal_shimmer", "win", "star_pop", "star_pop", "star_pop", "button_tap"}},
+    {"ALevelOfTwoStencils",
+     "two_stencil_level.json",
+     LevelShape{false, {true, true, false}, 2},
+     3100,
+     {"1/2", "2/2"},
+     {"beach_music", "swimsuit_swipe", "lift", "drop_laid", "cream_loop", "slider_full",
+      "stencil_swipe", "slide_tick", "lift", "drop_laid", "cream_loop", "slider_full",
+      "stencil_swipe", "reveal_shimmer", "win", "star_pop", "star_pop", "star_pop", "button_tap"}},
 };
 
 class WholeLevel : public testing::TestWithParam<LevelPlay> {};
@@ -95,7 +138,13 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
   const fs::path folder = fs::temp_directory_path() / ("suntan-level-" + std::string(play.name) +
                                                        "-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  const std::vector<json> frames = Play(play, folder);
+  std::optional<int> level;
+  if (play.shape) {
+    level = FindLevel(*play.shape);
+    ASSERT_TRUE(level) << "the level list has no level of the shape " << play.script
+                       << " was written for";
+  }
+  const std::vector<json> frames = Play(play, level, folder);
   ASSERT_EQ(frames.size(), static_cast<size_t>(play.frames));
 
   // The level as it played, up to the next control's reload.

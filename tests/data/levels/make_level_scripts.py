@@ -7,7 +7,9 @@
                       stencil and back, the laying, the cream, and the win
                       page's next control;
   male_level.json     a male level (the save folder's prefs.json names it):
-                      a slide, the laying, the cream, the next control.
+                      a slide, the laying, the cream, the next control;
+  two_stencil_level.json  a female level of two stencils past the tutorials
+                      (prefs.json names it): two layings, two creams.
 
 The screen points are those of the shipped scene at 540 x 960 (origin at the
 bottom left); change the numbers below when the scene's layout moves, run
@@ -25,6 +27,13 @@ STRIP_SECOND_X = 302  # the second stencil of the strip
 BOTTLE = (370, 395)  # the sun-cream bottle at rest
 CARRY_ONTO_TARGET = (353, 800)  # a finger point that steers a copy onto the target
 CARRY_TOO_FAR = (540, 500)
+# A strip of three: its y, the space between stencils, and the finger point
+# that lays a copy of the middle one.
+STRIP3_Y = 50
+STRIP3_SPACING = 64
+CARRY_FROM_MIDDLE = (240, 800)
+STRIP3_FIRST_SLID = (249, STRIP3_Y)  # the first stencil once slid to its limit
+CARRY_FROM_FIRST_SLID = (290, 800)
 # The finger's sweep while painting, rows across the torso: the bottle's
 # stream lands a little left of the bottle.
 PAINT_X = (282, 356)
@@ -105,6 +114,26 @@ def male_level():
     return events
 
 
+def two_stencil_level():
+    """A female level past the tutorials whose strip holds three stencils,
+    the middle one active at the start: the first two are to be laid."""
+    y = STRIP3_Y
+    events = [down(10, (270, 700)), move(12, (280, 400)), up(14)]  # the swimsuit swipe
+    # The middle stencil: a short slide, the lift, the laying and the cream.
+    events += [down(100, (270, y)), move(110, (272, y)), up(125)]
+    events += [down(135, (272, y)), move(150, CARRY_FROM_MIDDLE), up(200)]
+    events += paint(260, 1150)
+    # The strip is back: slide the first stencil to the middle, lift it, lay
+    # it and cream it.
+    # The strip stops short of its limit, with the first stencil a little
+    # left of the middle.
+    events += [down(1300, (270, y)), move(1310, (270 + STRIP3_SPACING + 6, y)), up(1330)]
+    events += [down(1340, STRIP3_FIRST_SLID), move(1355, CARRY_FROM_FIRST_SLID), up(1400)]
+    events += paint(1460, 2400)
+    events += tap(3050, NEXT_BUTTON)
+    return events
+
+
 def write(name, events):
     lines = ",\n".join("  " + json.dumps(event) for event in events)
     (HERE / name).write_text("[\n" + lines + "\n]\n")
@@ -112,3 +141,4 @@ def write(name, events):
 
 write("female_level0.json", female_level0())
 write("male_level.json", male_level())
+write("two_stencil_level.json", two_stencil_level())
