@@ -60,6 +60,10 @@ def edited(mesh, edit):
     return glb.pack(document, blob)
 
 
+def without_extras(document):
+    del document["meshes"][0]["extras"]
+
+
 def without_position(document):
     del document["meshes"][0]["primitives"][0]["attributes"]["POSITION"]
 
@@ -87,6 +91,7 @@ FILES = {
     "quad_quantized.glb": lambda: glb.encode(morphing_quad(), quantize=True),
     "quad_moved.glb": lambda: edited(quad(), lambda d: d["nodes"][0].update(translation=[1, 2, 0])),
     "quad_no_normals.glb": lambda: glb.encode(quad(with_normals=False)),
+    "quad_morph_unnamed.glb": lambda: edited(morphing_quad(), without_extras),
     "broken_no_position.glb": lambda: edited(quad(), without_position),
     "broken_index.glb": lambda: glb.encode(index_out_of_range(quad())),
     "broken_morph_length.glb": lambda: edited(morphing_quad(), short_morph_target),

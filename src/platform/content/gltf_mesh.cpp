@@ -286,7 +286,12 @@ Mat4 MeshPlacement(const tinygltf::Model& model, int meshIndex) {
 
 std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh, size_t count) {
   std::vector<std::string> names;
-  const tinygltf::Value& listed = mesh.extras.Get("targetNames");
+  // A mesh without extras (or with extras that are not an object) names no
+  // shape; tinygltf may only be asked for a key of an object.
+  static const tinygltf::Value kNone;
+  const tinygltf::Value& listed = mesh.extras.IsObject() && mesh.extras.Has("targetNames")
+                                      ? mesh.extras.Get("targetNames")
+                                      : kNone;
   for (size_t i = 0; i < count; ++i) {
     const bool named =
         listed.IsArray() && i < listed.ArrayLen() && listed.Get(static_cast<int>(i)).IsString();

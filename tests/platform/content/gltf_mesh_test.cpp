@@ -91,6 +91,15 @@ TEST_F(GltfMeshTest, MorphTargetsBecomeNamedBlendShapesWeighted0To100) {
   }
 }
 
+TEST_F(GltfMeshTest, MorphTargetsWithoutNamesAreNamedByTheirPlace) {
+  std::string error;
+  const auto mesh = Load("quad_morph_unnamed.glb", error);
+  ASSERT_NE(mesh, nullptr) << error;
+  ASSERT_EQ(mesh->blendShapes.size(), 2u);
+  EXPECT_EQ(mesh->BlendShapeIndex("Shape 0"), 0);
+  EXPECT_EQ(mesh->BlendShapeIndex("Shape 1"), 1);
+}
+
 TEST_F(GltfMeshTest, NodePlacementAndMissingNormalsAreFilledIn) {
   std::string error;
   const auto moved = Load("quad_moved.glb", error);
