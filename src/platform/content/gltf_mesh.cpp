@@ -286,7 +286,9 @@ Mat4 MeshPlacement(const tinygltf::Model& model, int meshIndex) {
 
 std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh, size_t count) {
   std::vector<std::string> names;
-  const tinygltf::Value& listed = mesh.extras.Get("targetNames");
+  // A mesh without extras has a null value there, which tinygltf may not be asked by key.
+  static const tinygltf::Value nothing;
+  const tinygltf::Value& listed = mesh.extras.IsObject() ? mesh.extras.Get("targetNames") : nothing;
   for (size_t i = 0; i < count; ++i) {
     const bool named =
         listed.IsArray() && i < listed.ArrayLen() && listed.Get(static_cast<int>(i)).IsString();
