@@ -19,6 +19,7 @@
 #include "platform/core/transform.h"
 #include "platform/paint/brush.h"
 #include "platform/paint/paintable_texture.h"
+#include "platform/paint/texel_scan.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -89,14 +90,6 @@ void BM_Memcpy1024(benchmark::State& state) {
   }
 }
 
-// Red, green and blue each at least 0.9 (230 of 255) marks a creamed texel.
-void RecordWhite(const uint8_t* texels, const int count, int32_t* cells) {
-  for (int x = 0; x < count; ++x) {
-    const uint8_t* t = texels + static_cast<size_t>(x) * 4;
-    cells[x] |= (t[0] >= 230) & (t[1] >= 230) & (t[2] >= 230);
-  }
-}
-
 // The record of creamed skin: every texel of 0..1024 on both axes, red,
 // green and blue each at least 0.9 (230 of 255), read from a readable copy;
 // beyond the last column and row the texture's edge repeats.
@@ -105,14 +98,14 @@ void BM_WhiteScan1025(benchmark::State& state) {
   const std::unique_ptr<Texture> copy = body.paintable->ReadableCopy();
   for (int y = 300; y < 700; ++y)  // a creamed band
     std::memset(copy->mutable_row(y) + 300 * 4, 255, 400 * 4);
-  std::vector<int32_t> seen(static_cast<size_t>(kScanSide) * kScanSide, 0);
+  std::vector<uint8_t> seen(static_cast<size_t>(kScanSide) * kScanSide, 0);
   for (auto _ : state) {
     for (int y = 0; y < kScanSide; ++y) {
       const uint8_t* row =
           copy->data() + static_cast<size_t>(std::min(y, copy->height() - 1)) * copy->width() * 4;
-      int32_t* cells = seen.data() + static_cast<size_t>(y) * kScanSide;
+      uint8_t* cells = seen.data() + static_cast<size_t>(y) * kScanSide;
       const int inside = std::min(kScanSide, copy->width());
-      RecordWhite(row, inside, cells);
+      MarkTexelsAtLeast(row, inside, 230, cells);
       for (int x = inside; x < kScanSide; ++x) cells[x] |= cells[inside - 1];
     }
     benchmark::DoNotOptimize(seen.data());

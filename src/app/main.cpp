@@ -1,5 +1,9 @@
 #include "app/app.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef SUNTAN_WITH_DESKTOP
 #include "platform/drivers/desktop/desktop_driver.h"
 #include "platform/drivers/desktop/desktop_window.h"
@@ -40,6 +44,13 @@ struct PictureWindow {
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Textures and meshes of a few megabytes come and go with every level. By
+  // default glibc raises its mmap threshold past the largest block freed, so
+  // later big blocks come from the heap and their pages stay resident after
+  // they are freed; a fixed threshold hands them back to the system on free.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   suntan::AppHooks hooks;
 #ifdef SUNTAN_WITH_DESKTOP
   hooks.desktop = [](suntan::Session& session) -> std::unique_ptr<suntan::Driver> {

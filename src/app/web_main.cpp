@@ -73,6 +73,8 @@ int Start(const std::vector<std::string>& args) {
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
   webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
+  // The autoplay and the recorder see each frame's pointer, as on every driver.
+  webGame->driver->SetPointerHook(webGame->session->PointerHook());
   if (!webGame->driver->Start()) return kExitNoWindow;
   RunOnAnimationFrames(Frame);
   return kExitOk;

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/paint/paintable_texture.h"
+#include "platform/paint/texel_scan.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "stencils/stencil_controller.h"
@@ -57,8 +58,7 @@ bool StageCompleted() {
 }
 
 bool IsWhite(const uint8_t* texel, const uint8_t white) {
-  // Bitwise, not short-circuit: the row loop then runs without branches.
-  return (texel[0] >= white) & (texel[1] >= white) & (texel[2] >= white);
+  return texel[0] >= white && texel[1] >= white && texel[2] >= white;
 }
 
 // Reads clamp to the edge, as the texture's own reads do: on a texture
@@ -68,7 +68,7 @@ void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
   const int sourceY = std::min(y, texture.height() - 1);
   const uint8_t* texels = texture.data() + static_cast<size_t>(sourceY) * texture.width() * 4;
   const int inside = std::min(WhiteGrid::kSide, texture.width());
-  for (int x = 0; x < inside; ++x) cells[x] |= IsWhite(texels + static_cast<size_t>(x) * 4, white);
+  MarkTexelsAtLeast(texels, inside, white, cells);
   if (inside < WhiteGrid::kSide && IsWhite(texels + static_cast<size_t>(inside - 1) * 4, white))
     std::fill(cells + inside, cells + WhiteGrid::kSide, uint8_t{1});
 }

@@ -20,7 +20,7 @@ if (!pageDir) {
 const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
 const stepTimeout = 30_000;
-const autoplayTimeout = 240_000;
+const autoplayTimeout = 900_000;  // two whole levels
 
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -250,6 +250,10 @@ try {
   check("the game saves its preferences in local storage", prefs !== null && "SwipeSwimSuit" in prefs,
     stored === null ? "nothing stored" : Object.keys(prefs || {}).join(", "));
 
+  // The autoplay plays two whole levels; at one device pixel per CSS pixel
+  // SwiftShader draws a quarter of the pixels, and the run checks the game,
+  // not the sharpness, which the checks above have seen.
+  await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   seen = watchConsole(page);
   await page.goto(url + "?autoplay=1&levels=2", { waitUntil: "load" });
   const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
