@@ -46,6 +46,21 @@ namespace {
     for (PointerSample sub_sample; sub_plan.Next(sub_sample);) co_yield sub_sample; \
   } while (false)
 
+// The same in the drive's loop, where a plan that had nothing to do (its
+// target off the screen, say) still ends the frame with the pointer up:
+// otherwise the loop would look at the same scene again and again within
+// one frame and never let the game run.
+#define SUNTAN_RUN_PLAN_OR_WAIT(plan_expression, at)             \
+  do {                                                           \
+    PointerPlan sub_plan = (plan_expression);                    \
+    bool sub_played = false;                                     \
+    for (PointerSample sub_sample; sub_plan.Next(sub_sample);) { \
+      sub_played = true;                                         \
+      co_yield sub_sample;                                       \
+    }                                                            \
+    if (!sub_played) co_yield Up(at);                            \
+  } while (false)
+
 constexpr int kGameScene = 1;
 constexpr float kMaxPointerStep = 30;  // pixels a frame, as a quick finger moves
 
@@ -298,7 +313,7 @@ PointerPlan Autoplayer::Drive() {
       continue;
     }
     if (Shown(canvas->winPanel) || Shown(canvas->failPanel)) {
-      SUNTAN_RUN_PLAN(AnswerFinishPanel());
+      SUNTAN_RUN_PLAN_OR_WAIT(AnswerFinishPanel(), at);
       continue;
     }
     const g::GameStates state = level->currentGameState;
@@ -310,20 +325,20 @@ PointerPlan Autoplayer::Drive() {
     const bool steady = Steady();
     if (state == g::GameStates::TakingOfShirt && content && !content->isMale) {
       if (steady) {
-        SUNTAN_RUN_PLAN(SwipeSwimsuit());
+        SUNTAN_RUN_PLAN_OR_WAIT(SwipeSwimsuit(), at);
         continue;
       }
     } else if ((state == g::GameStates::StencilPuzzle || state == g::GameStates::SunCreamPaint) &&
                stagesLeft) {
       if (BottleInPlay()) {
         if (Slider() < 1 && steady) {
-          SUNTAN_RUN_PLAN(Cream());
+          SUNTAN_RUN_PLAN_OR_WAIT(Cream(), at);
           continue;
         }
       } else if (state == g::GameStates::StencilPuzzle && steady) {
         const int index = ChooseStencil();
         if (index >= 0) {
-          SUNTAN_RUN_PLAN(LayStencil(index));
+          SUNTAN_RUN_PLAN_OR_WAIT(LayStencil(index), at);
           continue;
         }
       }

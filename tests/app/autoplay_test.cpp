@@ -66,10 +66,13 @@ class Autoplay : public ::testing::Test {
   }
 
   // The program headless on the real content with a save folder of its own.
-  Outcome Suntan(const std::string& save, const std::string& arguments) {
+  // With a time limit, a run still going after that many seconds is stopped
+  // and reported with the status 124.
+  Outcome Suntan(const std::string& save, const std::string& arguments, int timeLimit = 0) {
     const fs::path out = folder_ / "out.txt";
     const fs::path err = folder_ / "err.txt";
-    const std::string command = "'" + kProgram + "' --headless --content '" + kContent +
+    const std::string limit = timeLimit > 0 ? "timeout " + std::to_string(timeLimit) + " " : "";
+    const std::string command = limit + "'" + kProgram + "' --headless --content '" + kContent +
                                 "' --save-dir '" + (folder_ / save).string() + "' " + arguments +
                                 " > '" + out.string() + "' 2> '" + err.string() + "'";
     const int raw = std::system(command.c_str());
@@ -186,12 +189,22 @@ TEST_F(Autoplay, ARecordedLevelReplaysToTheSameTrace) {
 }
 
 // Random pointer bursts over every stage, the invariants checked each frame.
+// Seed 15 once left the bottle where no press could reach it, and the
+// autoplay then looked for it again and again within one frame, forever.
 TEST_F(Autoplay, ChaosBreaksNoInvariant) {
-  const Outcome run = Suntan("save", "--autoplay --levels 50 --chaos 11 --frames 4000");
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("chaos: 4000 frames"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(", 0 broken invariants"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err.find("autoplay:"), std::string::npos) << run.err;
+  for (const auto& [seed, frames] : {std::pair{11, 4000}, std::pair{15, 6000}}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string save = "save-" + std::to_string(seed);
+    const Outcome run = Suntan(save,
+                               "--autoplay --levels 50 --chaos " + std::to_string(seed) +
+                                   " --frames " + std::to_string(frames),
+                               600);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("chaos: " + std::to_string(frames) + " frames"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(", 0 broken invariants"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("autoplay:"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/drivers/desktop/desktop_window.h"
 
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +60,30 @@ void FitToScreen(int& width, int& height) {
   height = std::max(1, static_cast<int>(height * fit));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SUNTAN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUNTAN_LEAK_CHECKED 1
+#endif
+#endif
+
+// Under the leak checker: the GL driver's libraries, which GLFW loads and
+// unloads again when it is torn down, stay loaded to the end, so that what
+// they leak is reported under their names (and matched by the suppressions
+// for the driver's own leaks) rather than as frames of an unknown module.
+void KeepLoadedLibraries() {
+#ifdef SUNTAN_LEAK_CHECKED
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
 // GLFW is set up once for all windows and torn down with the last one.
 int openWindows = 0;
 
@@ -109,6 +135,7 @@ bool DesktopWindow::Open(int width, int height, const std::string& title,
   glfwSetMouseButtonCallback(window_, &DesktopWindow::OnMouseButton);
   glfwSetKeyCallback(window_, &DesktopWindow::OnKey);
   glfwMakeContextCurrent(window_);
+  KeepLoadedLibraries();
   glfwSwapInterval(options.vsync && options.visible ? 1 : 0);
   refreshRate_ = RefreshRate();
   UpdateSizes();
