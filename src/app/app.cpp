@@ -126,9 +126,15 @@ int BakeReferencePictures(Content& content, TypeRegistry& registry, const Pictur
 #endif
 
 double ThreadCpuSeconds() {
+#ifdef __EMSCRIPTEN__
+  // The browser has no per-thread CPU clock (it reads 0); the page runs on
+  // one thread, so the monotonic clock across the frame's work is the same.
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#else
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
 }
 
 std::string Milliseconds(double seconds) {
