@@ -9,6 +9,10 @@ docs/stencil-stage.png       its stencil stage with the strip
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
 docs/male-win-page.png       its win page (the win control of make_hud_pictures.py)
+docs/male-carrying.png       level 4 played by tests/data/levels/male_level.json:
+docs/male-painting.png       the moon carried (frame 140), creamed (frame 800),
+docs/male-reveal-half.png    the reveal half done (frame 1362) and the revealed
+docs/male-revealed-tan.png   tan with the win's confetti (frame 1540)
 
 The female win page is tools/make_hud_pictures.py's docs/win-page.png.
 Run from anywhere; needs a display (tools/with-display.sh gives one):
@@ -53,6 +57,7 @@ def main():
     DOCS.mkdir(exist_ok=True)
     content = ROOT / "content"
     level0 = json.loads((ROOT / "tests/data/stencils/level0_input.json").read_text())
+    male_play = json.loads((ROOT / "tests/data/levels/male_level.json").read_text())
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
         hud.screenshot(DOCS / "level-start.png", 30, content, work)
@@ -63,6 +68,9 @@ def main():
         screenshot_at(DOCS / "male-win-page.png", 200, hud.win_content(work), work, MALE_LEVEL,
                       [{"frame": 10, "pointer": "down", "x": 270, "y": 480},
                        {"frame": 11, "pointer": "up"}])
+        for name, frames in (("male-carrying", 140), ("male-painting", 800),
+                             ("male-reveal-half", 1362), ("male-revealed-tan", 1540)):
+            screenshot_at(DOCS / f"{name}.png", frames, content, work, MALE_LEVEL, male_play)
 
 
 if __name__ == "__main__":
