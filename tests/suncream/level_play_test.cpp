@@ -30,6 +30,7 @@ const char* kState = "LevelController.currentGameState";
 const char* kStageText = "CanvasController.stageText";
 const char* kAccuracy = "CanvasController.accuracyRate";
 const char* kSlider = "CanvasController.sliderValue";
+const char* const kTimerText = "Canvas/GamePanel/Timer:TextLabel.text";
 
 // The kind of level a script was written for: its sex, its strip (which
 // stencils are correct, in strip order) and how many it needs.
@@ -86,7 +87,7 @@ std::vector<json> Play(const LevelPlay& play, const std::optional<int> level,
                         " --content '" + kContent + "' --input '" + kScripts + play.script +
                         "' --save-dir '" + (folder / "save").string() + "' --trace '" +
                         (folder / "trace.jsonl").string() + "'";
-  for (const char* watch : {kState, kStageText, kAccuracy, kSlider})
+  for (const char* watch : {kState, kStageText, kAccuracy, kSlider, kTimerText})
     command += std::string(" --watch ") + watch;
   command += " > '" + (folder / "out.txt").string() + "' 2>&1";
   const int raw = std::system(command.c_str());
@@ -150,6 +151,7 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
   // The level as it played, up to the next control's reload.
   std::vector<std::string> stageTexts;
   std::vector<std::string> sounds;
+  std::vector<std::string> timerTexts;  // from the frame the reveal begins
   std::optional<int> finish;
   std::optional<int> full;
   std::optional<int> reload;
@@ -168,6 +170,12 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
     if (!text.empty() && (stageTexts.empty() || stageTexts.back() != text))
       stageTexts.push_back(text);
     if (!full && watch[kSlider] == 1) full = n;
+    const std::string timer =
+        watch[kTimerText].is_string() ? watch[kTimerText].get<std::string>() : std::string();
+    if (!finish && !sounds.empty() && sounds.back() == "reveal_shimmer" && timerTexts.empty())
+      timerTexts.push_back(timer);
+    else if (!finish && !timerTexts.empty() && timerTexts.back() != timer)
+      timerTexts.push_back(timer);
     if (!finish && watch[kState] == "Finish") {
       finish = n;
       EXPECT_GT(watch[kAccuracy].get<float>(), 0) << "the accuracy is stored as the level ends";
@@ -187,6 +195,8 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
   const std::optional<int> reveal = FirstFrameWithSound(frames, "reveal_shimmer");
   ASSERT_TRUE(reveal);
   EXPECT_EQ(*finish - *reveal, 257);
+  // The HUD's timer counts the reveal down and reads 00:00 as it ends.
+  EXPECT_EQ(timerTexts, (std::vector<std::string>{"00:04", "00:03", "00:02", "00:01", "00:00"}));
 
   EXPECT_TRUE(reload) << "the next control loads the next level";
   fs::remove_all(folder);
