@@ -5,7 +5,9 @@
 #
 #   tools/soak.sh            the build/ tree
 #   tools/soak.sh --asan     the build-asan/ tree: the same soak under the address
-#                            sanitizer, whose leak check runs at exit
+#                            sanitizer, whose leak check runs at exit; its resident
+#                            memory is printed but not judged, as the sanitizer
+#                            keeps freed blocks in its quarantine
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -46,7 +48,7 @@ at200=$(resident 200)
 if [ -n "$at100" ] && [ -n "$at200" ]; then
   growth=$((at200 - at100))
   echo "soak: resident memory from level 100 to 200: $growth bytes"
-  if [ "$growth" -ge 1000000 ]; then
+  if [ "$tree" = build ] && [ "$growth" -ge 1000000 ]; then
     echo "soak: resident memory grew by 1 MB or more" >&2
     status=1
   fi
