@@ -8,12 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "median_reporter.h"
 #include "platform/core/log.h"
 #include "platform/drivers/desktop/desktop_window.h"
 #include "platform/gl/gl_renderer.h"
@@ -110,22 +108,6 @@ BENCHMARK(BM_FrameAfterFourChangedRows)
     ->Repetitions(5);
 BENCHMARK(BM_FrameWithWholeTexture)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Keeps each benchmark's median time per iteration for the summary.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 }  // namespace suntan
 
@@ -136,9 +118,9 @@ int main(int argc, char** argv) {
   Bench state;
   if (!state.Open()) return 0;  // no display: nothing to measure
   bench = &state;
-  RecordingReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&](const char* name) { return reporter.microseconds[name]; };
+  const auto time = [&](const char* name) { return reporter.median(name); };
   const double none = time("BM_FrameWithoutUpload");
   const double rows = time("BM_FrameAfterFourChangedRows");
   const double whole = time("BM_FrameWithWholeTexture");

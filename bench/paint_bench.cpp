@@ -7,13 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "median_reporter.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
@@ -117,19 +115,6 @@ BENCHMARK(BM_ReadableCopy1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Memcpy1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_WhiteScan1025)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 }  // namespace suntan
 
@@ -137,13 +122,9 @@ int main(int argc, char** argv) {
   using namespace suntan;
   benchmark::Initialize(&argc, argv);
   Log::SetEchoToStderr(false);
-  RecordingReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& t = reporter.microseconds;
-  const auto get = [&](const char* name) {
-    const auto it = t.find(name);
-    return it == t.end() ? 0.0 : it->second;
-  };
+  const auto get = [&](const char* name) { return reporter.median(name); };
   const double memcpy = get("BM_Memcpy1024");
   if (memcpy > 0) {
     std::printf(

@@ -164,6 +164,28 @@ std::vector<double> AuthoredCounts(const json& stencilTemplate) {
   return counts;
 }
 
+// The three objects of the game scene a bake stands on, placed in `runtime`
+// along their paths; none when one of them is missing.
+struct BakePoints {
+  GameObject* parent;     // the character's parent
+  GameObject* target;     // the drop target
+  GameObject* container;  // the laid stencils' container
+};
+
+std::optional<BakePoints> PlaceBakePoints(Runtime& runtime, const Placements& placements,
+                                          const std::string& sceneName,
+                                          std::vector<LoadError>& errors) {
+  const BakePoints points{PlaceAlong(runtime, placements.scene, placements.characterParent),
+                          PlaceAlong(runtime, placements.scene, placements.targetPoint),
+                          PlaceAlong(runtime, placements.scene, placements.targetContainer)};
+  if (points.parent && points.target && points.container) return points;
+  errors.push_back({sceneName, 0, 0, "", "", "",
+                    "the bake cannot find the character's parent '" + placements.characterParent +
+                        "', the drop target '" + placements.targetPoint + "' or its container '" +
+                        placements.targetContainer + "' among the scene's plain objects"});
+  return std::nullopt;
+}
+
 // The bodies of every character type copied under the character's parent,
 // ready for painting; empty (with the reason in `errors`) when one has none.
 std::vector<PaintableTexture*> CopyBodies(Content& content, Runtime& runtime,
@@ -210,17 +232,11 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
   Runtime runtime;
   runtime.set_registry(&registry);
 
-  GameObject* parent = PlaceAlong(runtime, placements->scene, placements->characterParent);
-  GameObject* target = PlaceAlong(runtime, placements->scene, placements->targetPoint);
-  GameObject* container = PlaceAlong(runtime, placements->scene, placements->targetContainer);
-  if (!parent || !target || !container) {
-    errors.push_back({sceneName, 0, 0, "", "", "",
-                      "the bake cannot find the character's parent '" +
-                          placements->characterParent + "', the drop target '" +
-                          placements->targetPoint + "' or its container '" +
-                          placements->targetContainer + "' among the scene's plain objects"});
-    return {};
-  }
+  const std::optional<BakePoints> points = PlaceBakePoints(runtime, *placements, sceneName, errors);
+  if (!points) return {};
+  GameObject* const parent = points->parent;
+  GameObject* const target = points->target;
+  GameObject* const container = points->container;
 
   const std::vector<PaintableTexture*> bodies =
       CopyBodies(content, runtime, *placements, *parent, errors);
@@ -376,15 +392,11 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
   const std::string sceneName = content.DisplayName(placements->sceneFile);
   Runtime runtime;
   runtime.set_registry(&registry);
-  GameObject* parent = PlaceAlong(runtime, placements->scene, placements->characterParent);
-  GameObject* target = PlaceAlong(runtime, placements->scene, placements->targetPoint);
-  GameObject* container = PlaceAlong(runtime, placements->scene, placements->targetContainer);
-  if (!parent || !target || !container) {
-    errors.push_back({sceneName, 0, 0, "", "", "",
-                      "the bake cannot find the character's parent, the drop target or its "
-                      "container among the scene's plain objects"});
-    return {};
-  }
+  const std::optional<BakePoints> points = PlaceBakePoints(runtime, *placements, sceneName, errors);
+  if (!points) return {};
+  GameObject* const parent = points->parent;
+  GameObject* const target = points->target;
+  GameObject* const container = points->container;
   const std::vector<PaintableTexture*> bodies =
       CopyBodies(content, runtime, *placements, *parent, errors);
   if (bodies.empty()) return {};

@@ -1,16 +1,11 @@
 // A scene file, built detached (nothing of the game runs) against every type
 // of the game and the shipped templates and assets.
-#include "app/type_registration.h"
 #include "fuzz_support.h"
 #include "platform/content/content.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suntan::fuzz::QuietLog();
-  static suntan::TypeRegistry registry = [] {
-    suntan::TypeRegistry made;
-    suntan::RegisterAllTypes(made);
-    return made;
-  }();
+  suntan::TypeRegistry& registry = suntan::fuzz::GameRegistry();
   static const std::filesystem::path folder = [] {
     const auto& content = suntan::fuzz::ScratchContent();
     suntan::fuzz::WriteFile(content / "game.json", R"({"scenes": ["scenes/fuzz.json"]})");

@@ -4,11 +4,22 @@
 
 #include <fstream>
 
+#include "app/type_registration.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 
 namespace suntan::fuzz {
 
 namespace fs = std::filesystem;
+
+TypeRegistry& GameRegistry() {
+  static TypeRegistry registry = [] {
+    TypeRegistry made;
+    RegisterAllTypes(made);
+    return made;
+  }();
+  return registry;
+}
 
 const fs::path& ScratchContent() {
   static const fs::path folder = [] {

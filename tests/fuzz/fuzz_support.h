@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace suntan {
+class TypeRegistry;
+}
+
 namespace suntan::fuzz {
 
 inline std::string_view Text(const uint8_t* data, const size_t size) {
@@ -18,6 +22,9 @@ inline std::string_view Text(const uint8_t* data, const size_t size) {
 const std::filesystem::path& ScratchContent();
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Every type of the game, registered once for the process.
+TypeRegistry& GameRegistry();
 
 // The log stays quiet: load errors are expected, and printing them is slow.
 void QuietLog();

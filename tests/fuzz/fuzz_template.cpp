@@ -1,15 +1,10 @@
 // A template file, placed by a scene and built detached.
-#include "app/type_registration.h"
 #include "fuzz_support.h"
 #include "platform/content/content.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suntan::fuzz::QuietLog();
-  static suntan::TypeRegistry registry = [] {
-    suntan::TypeRegistry made;
-    suntan::RegisterAllTypes(made);
-    return made;
-  }();
+  suntan::TypeRegistry& registry = suntan::fuzz::GameRegistry();
   static const std::filesystem::path folder = [] {
     const auto& content = suntan::fuzz::ScratchContent();
     suntan::fuzz::WriteFile(content / "game.json", R"({"scenes": ["scenes/fuzz.json"]})");
