@@ -207,6 +207,30 @@ std::vector<PaintableTexture*> CopyBodies(Content& content, Runtime& runtime,
   return bodies;
 }
 
+// What both bakes stand on: the game scene's placements, a runtime holding
+// the three scene points, and a copy of every character type's body there.
+struct BakeStage {
+  Placements placements;
+  Runtime runtime;
+  BakePoints points{};
+  std::vector<PaintableTexture*> bodies;
+};
+
+// False, with what is wrong in `errors`, when the stage cannot be set up.
+bool SetUpBakeStage(BakeStage& stage, Content& content, TypeRegistry& registry,
+                    std::vector<LoadError>& errors) {
+  std::optional<Placements> placements = ReadPlacements(content, errors);
+  if (!placements) return false;
+  stage.placements = std::move(*placements);
+  stage.runtime.set_registry(&registry);
+  const std::optional<BakePoints> points = PlaceBakePoints(
+      stage.runtime, stage.placements, content.DisplayName(stage.placements.sceneFile), errors);
+  if (!points) return false;
+  stage.points = *points;
+  stage.bodies = CopyBodies(content, stage.runtime, stage.placements, *points->parent, errors);
+  return !stage.bodies.empty();
+}
+
 // A copy of the stencil template laid at the drop target as the game lays it;
 // nullptr when the template cannot be copied (the loader reports why).
 GameObject* LayStencil(Content& content, Runtime& runtime, const std::string& path,
@@ -226,21 +250,12 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
                                        std::vector<LoadError>& errors) {
   const std::vector<std::string> stencils = StencilTemplates(content);
   if (stencils.empty()) return {};
-  std::optional<Placements> placements = ReadPlacements(content, errors);
-  if (!placements) return {};
-  const std::string sceneName = content.DisplayName(placements->sceneFile);
-  Runtime runtime;
-  runtime.set_registry(&registry);
-
-  const std::optional<BakePoints> points = PlaceBakePoints(runtime, *placements, sceneName, errors);
-  if (!points) return {};
-  GameObject* const parent = points->parent;
-  GameObject* const target = points->target;
-  GameObject* const container = points->container;
-
-  const std::vector<PaintableTexture*> bodies =
-      CopyBodies(content, runtime, *placements, *parent, errors);
-  if (bodies.empty()) return {};
+  BakeStage stage;
+  if (!SetUpBakeStage(stage, content, registry, errors)) return {};
+  Runtime& runtime = stage.runtime;
+  GameObject* const target = stage.points.target;
+  GameObject* const container = stage.points.container;
+  const std::vector<PaintableTexture*>& bodies = stage.bodies;
 
   std::vector<BakedStencil> baked;
   for (const std::string& path : stencils) {
@@ -387,24 +402,18 @@ DrawList ReferenceView(const PaintableTexture& body, std::shared_ptr<Texture> sk
 std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
                                            const PictureRenderer& render,
                                            std::vector<LoadError>& errors) {
-  std::optional<Placements> placements = ReadPlacements(content, errors);
-  if (!placements) return {};
-  const std::string sceneName = content.DisplayName(placements->sceneFile);
-  Runtime runtime;
-  runtime.set_registry(&registry);
-  const std::optional<BakePoints> points = PlaceBakePoints(runtime, *placements, sceneName, errors);
-  if (!points) return {};
-  GameObject* const parent = points->parent;
-  GameObject* const target = points->target;
-  GameObject* const container = points->container;
-  const std::vector<PaintableTexture*> bodies =
-      CopyBodies(content, runtime, *placements, *parent, errors);
-  if (bodies.empty()) return {};
+  BakeStage stage;
+  if (!SetUpBakeStage(stage, content, registry, errors)) return {};
+  Runtime& runtime = stage.runtime;
+  GameObject* const target = stage.points.target;
+  GameObject* const container = stage.points.container;
+  const std::vector<PaintableTexture*>& bodies = stage.bodies;
+  const std::string sceneName = content.DisplayName(stage.placements.sceneFile);
 
   // What each picture shows, from the levels that name it.
   std::vector<BakedReference> wanted;
   std::map<std::string, size_t> byPath;
-  const json* creater = FindComponentInScene(placements->scene, "LevelCreater");
+  const json* creater = FindComponentInScene(stage.placements.scene, "LevelCreater");
   const json levels = creater->value("fields", json::object()).value("levels", json::array());
   for (size_t l = 0; l < levels.size(); ++l) {
     const json& level = levels[l];
