@@ -27,6 +27,7 @@
 #include "platform/ui/ui_types.h"
 #include "stencils/stencil_controller.h"
 #include "suncream/uv_handler.h"
+#include "support/game_runtime.h"
 
 namespace suntan::game::testing {
 
@@ -60,13 +61,7 @@ inline Level MakeLevel(const LevelShape& shape, const Ref<GameObject>& stencilTe
 // log that notes its lines. Scene 1 is the game scene; LoadGame() builds it.
 struct GameWorld {
   GameWorld() : driver(runtime) {
-    Log::SetEchoToStderr(false);
-    RegisterRenderTypes(registry);
-    RegisterUiTypes(registry);
-    RegisterGameTypes(registry);
-    runtime.set_registry(&registry);
-    runtime.SetService(
-        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    suntan::testing::SetUpGameRuntime(runtime, registry);
     auto analytics = std::make_shared<Analytics>();
     analytics->Initialize();
     analytics->AddEventObserver([this](const AnalyticsEvent& e) {

@@ -22,6 +22,7 @@
 #include "platform/ui/ui_types.h"
 #include "stencils/stencil_controller.h"
 #include "suncream/uv_handler.h"
+#include "support/game_runtime.h"
 
 namespace suntan::game::testing {
 
@@ -72,13 +73,7 @@ struct CreamShape {
 
 struct CreamWorld {
   explicit CreamWorld(const CreamShape& shape = CreamShape()) : driver(runtime), shape_(shape) {
-    Log::SetEchoToStderr(false);
-    RegisterRenderTypes(registry);
-    RegisterUiTypes(registry);
-    RegisterGameTypes(registry);
-    runtime.set_registry(&registry);
-    runtime.SetService(
-        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    suntan::testing::SetUpGameRuntime(runtime, registry);
     runtime.BuildScene([this] { Build(); });
     driver.RunFrame();  // first-frame steps: the UVHandler's set-up
   }

@@ -19,6 +19,7 @@
 #include "stencils/interaction_controller.h"
 #include "stencils/target_stencil_container_controller.h"
 #include "suncream/drag_handler.h"
+#include "support/game_runtime.h"
 
 namespace suntan::game::testing {
 namespace {
@@ -30,13 +31,7 @@ constexpr double kFrame = 1.0 / 60.0;
 // talks to. The pointer is driven by hand, frame by frame.
 struct BottleWorld {
   BottleWorld() {
-    Log::SetEchoToStderr(false);
-    RegisterRenderTypes(registry);
-    RegisterUiTypes(registry);
-    RegisterGameTypes(registry);
-    runtime.set_registry(&registry);
-    runtime.SetService(
-        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
+    suntan::testing::SetUpGameRuntime(runtime, registry);
     InstallPointerHitTest(runtime);
     runtime.BuildScene([this] { Build(); });
     canvas->currentLevel = 1;
