@@ -6,6 +6,10 @@ docs/level-start.png         the first level at load, the swimsuit on
 docs/swimsuit-coming-off.png the swimsuit coming off after the swipe (frame 42)
 docs/stencil-stage.png       its stencil stage with the strip
                              (tests/data/stencils/level0_input.json, frame 200)
+docs/play-carrying.png       the first level played by tests/data/levels/female_level0.json
+docs/play-painting.png       on a fresh save: the heart carried (frame 375), creamed
+docs/play-reveal-half.png    (frame 930), the reveal half done (frame 1663) and the
+docs/play-revealed-tan.png   revealed tan with the win's confetti (frame 1792)
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
 docs/male-win-page.png       its win page (the win control of make_hud_pictures.py)
@@ -57,12 +61,16 @@ def main():
     DOCS.mkdir(exist_ok=True)
     content = ROOT / "content"
     level0 = json.loads((ROOT / "tests/data/stencils/level0_input.json").read_text())
+    female_play = json.loads((ROOT / "tests/data/levels/female_level0.json").read_text())
     male_play = json.loads((ROOT / "tests/data/levels/male_level.json").read_text())
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
         hud.screenshot(DOCS / "level-start.png", 30, content, work)
         hud.screenshot(DOCS / "swimsuit-coming-off.png", 42, content, work, level0)
         hud.screenshot(DOCS / "stencil-stage.png", 200, content, work, level0)
+        for name, frames in (("play-carrying", 375), ("play-painting", 930),
+                             ("play-reveal-half", 1663), ("play-revealed-tan", 1792)):
+            hud.screenshot(DOCS / f"{name}.png", frames, content, work, female_play)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-win-page.png", 200, hud.win_content(work), work, MALE_LEVEL,
