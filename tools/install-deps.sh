@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libstb-dev libglm-dev libtinygltf-dev
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libgles-dev
-  libopenal-dev
+  libopenal-dev libvorbis-dev
   xvfb xauth clang-format
   clang libclang-rt-14-dev
 )

@@ -3,29 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#define STB_VORBIS_NO_PUSHDATA_API
-#define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_MAX_CHANNELS 2
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-value"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmisleading-indentation"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wshadow"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#endif
-#include <stb/stb_vorbis.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-// stb_vorbis leaves these short macro names defined.
-#undef L
-#undef C
-#undef R
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
 
 namespace suntan {
 namespace {
@@ -40,7 +20,7 @@ uint16_t ReadLe16(const char* p) {
   return uint16_t(b[0] | b[1] << 8);
 }
 
-bool WithinLimits(int channels, int sampleRate, size_t frames, std::string& error) {
+bool FormatWithinLimits(int channels, int sampleRate, std::string& error) {
   if (channels < 1 || channels > kMaxClipChannels) {
     error = "a clip must be mono or stereo, not " + std::to_string(channels) + " channels";
     return false;
@@ -49,18 +29,25 @@ bool WithinLimits(int channels, int sampleRate, size_t frames, std::string& erro
     error = "unsupported sample rate " + std::to_string(sampleRate);
     return false;
   }
-  if (double(frames) / sampleRate > kMaxClipSeconds) {
-    error = "a clip may last at most ten minutes";
+  return true;
+}
+
+// Checked before the samples are allocated, on what the file declares.
+bool LengthWithinLimits(int channels, uint64_t frames, size_t maxBytes, std::string& error) {
+  if (frames > kMaxClipFrames) {
+    error = "the clip declares " + std::to_string(frames) +
+            " samples a channel, more than ten minutes at 48 kHz";
     return false;
   }
-  if (frames == 0) {
-    error = "the clip holds no samples";
+  if (frames * uint64_t(channels) * sizeof(int16_t) > maxBytes) {
+    error = "the decoded clip would take more than the " + std::to_string(maxBytes >> 20) +
+            " MB of memory left to content";
     return false;
   }
   return true;
 }
 
-std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string& error) {
+std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string& error, size_t maxBytes) {
   if (bytes.size() < 12 || bytes.substr(8, 4) != "WAVE") {
     error = "not a WAVE file";
     return nullptr;
@@ -107,7 +94,13 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string& error)
     return nullptr;
   }
   const size_t frames = data.size() / (bytesPerSample * size_t(channels));
-  if (!WithinLimits(channels, sampleRate, frames, error)) return nullptr;
+  if (!FormatWithinLimits(channels, sampleRate, error) ||
+      !LengthWithinLimits(channels, frames, maxBytes, error))
+    return nullptr;
+  if (frames == 0) {
+    error = "the data chunk holds no samples";
+    return nullptr;
+  }
 
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = sampleRate;
@@ -121,43 +114,136 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string& error)
   return clip;
 }
 
-std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& error) {
-  if (bytes.size() > size_t(INT_MAX)) {
-    error = "the file is too large";
+// vorbisfile reads the clip through these, from memory.
+struct MemoryReader {
+  std::string_view bytes;
+  size_t at = 0;
+
+  static size_t Read(void* to, size_t size, size_t count, void* self) {
+    auto& reader = *static_cast<MemoryReader*>(self);
+    if (size == 0) return 0;
+    const size_t items = std::min(count, (reader.bytes.size() - reader.at) / size);
+    std::memcpy(to, reader.bytes.data() + reader.at, items * size);
+    reader.at += items * size;
+    return items;
+  }
+  static int Seek(void* self, ogg_int64_t offset, int whence) {
+    auto& reader = *static_cast<MemoryReader*>(self);
+    const auto size = static_cast<ogg_int64_t>(reader.bytes.size());
+    const ogg_int64_t from = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(reader.at)
+                                                  : size;
+    if (offset < -from || offset > size - from) return -1;
+    reader.at = static_cast<size_t>(from + offset);
+    return 0;
+  }
+  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryReader*>(self)->at); }
+};
+
+class VorbisFile {
+ public:
+  explicit VorbisFile(std::string_view bytes) : reader_{bytes} {}
+  ~VorbisFile() {
+    if (open_) ov_clear(&file_);
+  }
+  VorbisFile(const VorbisFile&) = delete;
+  VorbisFile& operator=(const VorbisFile&) = delete;
+
+  int Open() {
+    const ov_callbacks callbacks{MemoryReader::Read, MemoryReader::Seek, nullptr,
+                                 MemoryReader::Tell};
+    const int status = ov_open_callbacks(&reader_, &file_, nullptr, 0, callbacks);
+    open_ = status == 0;
+    return status;
+  }
+  OggVorbis_File* get() { return &file_; }
+
+ private:
+  MemoryReader reader_;
+  OggVorbis_File file_{};
+  bool open_ = false;
+};
+
+std::string VorbisProblem(int status) {
+  switch (status) {
+    case OV_ENOTVORBIS:
+      return "the Ogg stream holds no Vorbis sound";
+    case OV_EVERSION:
+      return "a Vorbis version this game does not read";
+    case OV_EBADHEADER:
+      return "its Vorbis headers are damaged";
+    case OV_EREAD:
+    case OV_EFAULT:
+      return "the file ends inside its headers";
+    default:
+      return "the stream is damaged (vorbisfile error " + std::to_string(status) + ")";
+  }
+}
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& error,
+                                        size_t maxBytes) {
+  VorbisFile vorbis(bytes);
+  if (const int status = vorbis.Open(); status != 0) {
+    error = "not a readable Ogg Vorbis stream: " + VorbisProblem(status);
     return nullptr;
   }
-  int vorbisError = 0;
-  stb_vorbis* vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              int(bytes.size()), &vorbisError, nullptr);
-  if (!vorbis) {
-    error = "not a readable Ogg Vorbis stream (error " + std::to_string(vorbisError) + ")";
+  const vorbis_info* info = ov_info(vorbis.get(), -1);
+  if (!info) {
+    error = "not a readable Ogg Vorbis stream: it has no stream information";
     return nullptr;
   }
-  const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-  const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis);
-  std::shared_ptr<AudioClip> clip;
-  if (WithinLimits(info.channels, int(info.sample_rate), frames, error)) {
-    clip = std::make_shared<AudioClip>();
-    clip->sampleRate = int(info.sample_rate);
-    clip->channels = info.channels;
-    clip->samples.resize(size_t(frames) * size_t(info.channels));
-    const int got = stb_vorbis_get_samples_short_interleaved(
-        vorbis, info.channels, clip->samples.data(), int(clip->samples.size()));
-    clip->samples.resize(size_t(got) * size_t(info.channels));
-    if (got <= 0) {
-      error = "the Ogg Vorbis stream holds no samples";
-      clip.reset();
+  const int channels = info->channels;
+  const long rate = info->rate;
+  if (!FormatWithinLimits(channels, rate > INT_MAX ? INT_MAX : int(rate), error)) return nullptr;
+  // The length is what the last page says; a stream that says more than it
+  // holds is cut where its sound ends, one that says less where it said.
+  const ogg_int64_t declared = ov_pcm_total(vorbis.get(), -1);
+  if (declared <= 0) {
+    error = "the Ogg Vorbis stream is cut short: no whole page of sound follows its headers";
+    return nullptr;
+  }
+  if (!LengthWithinLimits(channels, uint64_t(declared), maxBytes, error)) return nullptr;
+
+  auto clip = std::make_shared<AudioClip>();
+  clip->sampleRate = int(rate);
+  clip->channels = channels;
+  clip->samples.resize(size_t(declared) * size_t(channels));
+  const size_t wanted = clip->samples.size() * sizeof(int16_t);
+  auto* to = reinterpret_cast<char*>(clip->samples.data());
+  size_t got = 0;
+  int holes = 0;
+  while (got < wanted) {
+    int section = 0;
+    const long read = ov_read(vorbis.get(), to + got, int(std::min<size_t>(wanted - got, 1 << 16)),
+                              0, 2, 1, &section);
+    if (read == 0) break;
+    if (read == OV_HOLE && ++holes < 64) continue;
+    if (read < 0) {
+      error = "the Ogg Vorbis stream is damaged " +
+              std::string(read == OV_HOLE ? "in too many places" : "past its headers");
+      return nullptr;
     }
+    const vorbis_info* now = ov_info(vorbis.get(), section);
+    if (!now || now->channels != channels) {
+      error = "the Ogg Vorbis stream changes its number of channels";
+      return nullptr;
+    }
+    got += size_t(read);
   }
-  stb_vorbis_close(vorbis);
+  clip->samples.resize(got / (sizeof(int16_t) * size_t(channels)) * size_t(channels));
+  if (clip->samples.empty()) {
+    error = "the Ogg Vorbis stream is cut short before its first sound";
+    return nullptr;
+  }
   return clip;
 }
 
 }  // namespace
 
-std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error) {
-  if (bytes.substr(0, 4) == "RIFF") return DecodeWav(bytes, error);
-  if (bytes.substr(0, 4) == "OggS") return DecodeVorbis(bytes, error);
+std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error,
+                                           size_t maxBytes) {
+  if (bytes.substr(0, 4) == "RIFF") return DecodeWav(bytes, error, maxBytes);
+  if (bytes.substr(0, 4) == "OggS") return DecodeVorbis(bytes, error, maxBytes);
   error = "not a WAVE or Ogg Vorbis file";
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,16 @@ struct AudioClip {
   double length() const { return sampleRate > 0 ? double(frameCount()) / sampleRate : 0.0; }
 };
 
-// Limits a clip file may not pass: ten minutes, and no more channels than stereo.
+// Limits a clip file may not pass: ten minutes at 48 kHz, and no more
+// channels than stereo.
 inline constexpr int kMaxClipChannels = 2;
-inline constexpr double kMaxClipSeconds = 600.0;
+inline constexpr uint64_t kMaxClipFrames = uint64_t{600} * 48000;
 
 // RIFF/WAVE (PCM, 8 or 16 bits, mono or stereo) or Ogg Vorbis, told apart by
 // their first bytes. nullptr with the reason in `error` when the bytes are not
-// a clip we can play.
-std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error);
+// a clip we can play, or when its samples would take more than `maxBytes`;
+// the length a file declares is checked before anything is allocated for it.
+std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error,
+                                           size_t maxBytes = std::numeric_limits<size_t>::max());
 
 }  // namespace suntan

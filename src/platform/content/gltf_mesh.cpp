@@ -1,15 +1,16 @@
 #include "platform/content/gltf_mesh.h"
 
+#include <cmath>
 #include <cstring>
-#include <fstream>
+#include <fstream>  // tinygltf uses it without including it
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 
-#include "platform/content/stb_image_decode.h"
-
-// The project compiles stb_image once, in stb_image_decode.cpp; tinygltf gets
-// our decoder instead of its own copy, and no file system: a .glb carries all
-// it needs.
+// tinygltf gets no image decoder and no file system: the game reads only the
+// geometry of a .glb, and the images, materials and the like are taken out of
+// the file before tinygltf sees it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -25,23 +26,19 @@ namespace suntan {
 
 namespace {
 
-bool DecodeEmbeddedImage(tinygltf::Image* image, const int index, std::string* err, std::string*,
-                         int, int, const unsigned char* bytes, int size, void*) {
-  DecodedImage decoded;
-  std::string problem;
-  if (!DecodeImageRgba(
-          std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)),
-          decoded, problem)) {
-    if (err) *err += "image " + std::to_string(index) + ": " + problem + "\n";
-    return false;
-  }
-  image->width = decoded.width;
-  image->height = decoded.height;
-  image->component = 4;
-  image->bits = 8;
-  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image->image = std::move(decoded.rgba);
-  return true;
+// Never called (the images are gone before tinygltf reads the file), but
+// tinygltf wants a loader, and one that reads nothing is the safe one.
+bool RefuseImage(tinygltf::Image*, const int, std::string* err, std::string*, int, int,
+                 const unsigned char*, int, void*) {
+  if (err) *err += "a mesh file's images are not read\n";
+  return false;
+}
+
+bool AddSize(size_t a, size_t b, size_t& sum) {
+  return !__builtin_add_overflow(a, b, &sum);
+}
+bool MulSize(size_t a, size_t b, size_t& product) {
+  return !__builtin_mul_overflow(a, b, &product);
 }
 
 std::string Trimmed(std::string text) {
@@ -49,11 +46,29 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-// Reads one accessor as floats, `width` of them an element, with the bounds of
-// its view and buffer checked (tinygltf leaves that to us).
+// Where an accessor's elements lie: a view, an offset into it, how many.
+struct ElementRange {
+  int view = -1;
+  size_t offset = 0;
+  size_t count = 0;
+};
+
+// Reads one accessor as floats, `width` of them an element. tinygltf leaves
+// every range to us: each is checked against its view and buffer, in
+// arithmetic that cannot wrap, before anything is allocated for it.
 class AccessorReader {
  public:
-  explicit AccessorReader(const tinygltf::Model& model) : model_(model) {}
+  size_t Count(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < model_.accessors.size()
+               ? model_.accessors[static_cast<size_t>(index)].count
+               : 0;
+  }
+
+  explicit AccessorReader(const tinygltf::Model& model) : model_(model) {
+    for (const tinygltf::Buffer& buffer : model.buffers)
+      if (!AddSize(dataBytes_, buffer.data.size(), dataBytes_))
+        dataBytes_ = std::numeric_limits<size_t>::max();
+  }
 
   // Floats, or the integer forms that mesh quantization allows (normalised or
   // not), turned into floats as glTF says.
@@ -67,17 +82,25 @@ class AccessorReader {
       return false;
     }
     const size_t n = static_cast<size_t>(width);
-    out.assign(accessor->count * n, 0.0f);
+    const size_t elementSize = componentSize * n;
+    const unsigned char* data = nullptr;
+    size_t stride = 0;
+    if (accessor->bufferView >= 0) {
+      data = Span({accessor->bufferView, accessor->byteOffset, accessor->count}, elementSize,
+                  stride, what, error);
+      if (!data) return false;
+    } else if (!CountFits(accessor->count, elementSize, what, error)) {
+      return false;
+    }
     const auto decode = [&](const unsigned char* at, float* to) {
       for (size_t k = 0; k < n; ++k)
         to[k] = Component(at + k * componentSize, accessor->componentType, accessor->normalized);
     };
-    if (accessor->bufferView >= 0 &&
-        !Copy(*accessor, componentSize * n, what, error,
-              [&](size_t i, const unsigned char* at) { decode(at, &out[i * n]); }))
-      return false;
+    out.assign(accessor->count * n, 0.0f);
+    if (data)
+      for (size_t i = 0; i < accessor->count; ++i) decode(data + i * stride, &out[i * n]);
     if (accessor->sparse.isSparse)
-      return Sparse(*accessor, n, componentSize, decode, what, out, error);
+      return Sparse(*accessor, elementSize, decode, n, what, out, error);
     return true;
   }
 
@@ -90,8 +113,9 @@ class AccessorReader {
       error = what + ": expected a plain list of vertex indices";
       return false;
     }
-    out.resize(accessor->count);
-    if (!IndexList(*accessor, what, out, error)) return false;
+    if (!IndexList({accessor->bufferView, accessor->byteOffset, accessor->count},
+                   accessor->componentType, what, out, error))
+      return false;
     for (size_t i = 0; i < out.size(); ++i) {
       if (out[i] >= vertexCount) {
         error = what + "[" + std::to_string(i) + "]: vertex " + std::to_string(out[i]) +
@@ -100,12 +124,6 @@ class AccessorReader {
       }
     }
     return true;
-  }
-
-  size_t Count(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < model_.accessors.size()
-               ? model_.accessors[static_cast<size_t>(index)].count
-               : 0;
   }
 
  private:
@@ -117,78 +135,112 @@ class AccessorReader {
     return &model_.accessors[static_cast<size_t>(index)];
   }
 
-  // The bytes of `count` elements of `elementSize` in view `viewIndex` from
-  // `offset`, or null when they do not fit.
-  const unsigned char* Span(int viewIndex, size_t offset, size_t count, size_t elementSize,
-                            size_t& stride, const std::string& what, std::string& error) const {
-    if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= model_.bufferViews.size()) {
-      error = what + ": buffer view " + std::to_string(viewIndex) + " does not exist";
+  // No accessor may describe more than the file's data holds: one without a
+  // view (zeros, perhaps with sparse changes) stands beside views of the same
+  // size, so a small file cannot ask for a large mesh.
+  bool CountFits(size_t count, size_t elementSize, const std::string& what,
+                 std::string& error) const {
+    size_t bytes = 0;
+    if (MulSize(count, elementSize, bytes) && bytes <= dataBytes_) return true;
+    error = what + ": " + std::to_string(count) + " elements are more than the file's " +
+            std::to_string(dataBytes_) + " bytes of data hold";
+    return false;
+  }
+
+  // The bytes of `range`, elements of `elementSize`, or null when they do not
+  // fit in their view or the view in its buffer.
+  const unsigned char* Span(const ElementRange& range, size_t elementSize, size_t& stride,
+                            const std::string& what, std::string& error) const {
+    if (range.view < 0 || static_cast<size_t>(range.view) >= model_.bufferViews.size()) {
+      error = what + ": buffer view " + std::to_string(range.view) + " does not exist";
       return nullptr;
     }
-    const tinygltf::BufferView& view = model_.bufferViews[static_cast<size_t>(viewIndex)];
+    const tinygltf::BufferView& view = model_.bufferViews[static_cast<size_t>(range.view)];
     if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model_.buffers.size()) {
       error = what + ": buffer " + std::to_string(view.buffer) + " does not exist";
       return nullptr;
     }
     const std::vector<unsigned char>& data = model_.buffers[static_cast<size_t>(view.buffer)].data;
+    if (view.byteLength > data.size() || view.byteOffset > data.size() - view.byteLength) {
+      error =
+          what + ": buffer view " + std::to_string(range.view) + " runs past the end of its buffer";
+      return nullptr;
+    }
     stride = view.byteStride ? view.byteStride : elementSize;
-    const size_t needed = count == 0 ? 0 : offset + stride * (count - 1) + elementSize;
-    if (view.byteOffset + view.byteLength > data.size() || needed > view.byteLength) {
+    if (stride < elementSize) {
+      error = what + ": a stride of " + std::to_string(stride) + " bytes is less than the " +
+              std::to_string(elementSize) + " of an element";
+      return nullptr;
+    }
+    size_t needed = 0;
+    const bool fits =
+        range.count == 0 ||
+        (MulSize(stride, range.count - 1, needed) && AddSize(needed, elementSize, needed) &&
+         AddSize(needed, range.offset, needed) && needed <= view.byteLength);
+    if (!fits) {
       error = what + ": the data runs past the end of its buffer";
       return nullptr;
     }
-    return data.data() + view.byteOffset + offset;
+    return data.data() + view.byteOffset + range.offset;
   }
 
-  template <class Each>
-  bool Copy(const tinygltf::Accessor& accessor, size_t elementSize, const std::string& what,
-            std::string& error, Each each) const {
-    size_t stride = 0;
-    const unsigned char* at = Span(accessor.bufferView, accessor.byteOffset, accessor.count,
-                                   elementSize, stride, what, error);
-    if (!at) return false;
-    for (size_t i = 0; i < accessor.count; ++i) each(i, at + i * stride);
-    return true;
-  }
-
-  bool IndexList(const tinygltf::Accessor& accessor, const std::string& what,
+  bool IndexList(const ElementRange& range, int componentType, const std::string& what,
                  std::vector<uint32_t>& out, std::string& error) const {
-    switch (accessor.componentType) {
+    size_t size = 0;
+    switch (componentType) {
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        return Copy(accessor, 1, what, error,
-                    [&](size_t i, const unsigned char* at) { out[i] = *at; });
+        size = 1;
+        break;
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-        return Copy(accessor, 2, what, error, [&](size_t i, const unsigned char* at) {
-          uint16_t v;
-          std::memcpy(&v, at, 2);
-          out[i] = v;
-        });
+        size = 2;
+        break;
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        return Copy(accessor, 4, what, error,
-                    [&](size_t i, const unsigned char* at) { std::memcpy(&out[i], at, 4); });
+        size = 4;
+        break;
       default:
         error = what + ": vertex indices must be unsigned 8, 16 or 32 bit integers";
         return false;
     }
+    size_t stride = 0;
+    const unsigned char* at = Span(range, size, stride, what, error);
+    if (!at) return false;
+    out.resize(range.count);
+    for (size_t i = 0; i < range.count; ++i, at += stride) {
+      if (size == 1) {
+        out[i] = *at;
+      } else if (size == 2) {
+        uint16_t v;
+        std::memcpy(&v, at, 2);
+        out[i] = v;
+      } else {
+        std::memcpy(&out[i], at, 4);
+      }
+    }
+    return true;
   }
 
   template <class Decode>
-  bool Sparse(const tinygltf::Accessor& accessor, size_t width, size_t componentSize, Decode decode,
+  bool Sparse(const tinygltf::Accessor& accessor, size_t elementSize, Decode decode, size_t width,
               const std::string& what, std::vector<float>& out, std::string& error) const {
     const auto& sparse = accessor.sparse;
-    tinygltf::Accessor indices;
-    indices.bufferView = sparse.indices.bufferView;
-    indices.byteOffset = sparse.indices.byteOffset;
-    indices.componentType = sparse.indices.componentType;
-    indices.count = static_cast<size_t>(sparse.count);
-    std::vector<uint32_t> targets(indices.count);
-    if (!IndexList(indices, what + " (sparse indices)", targets, error)) return false;
-    const size_t elementSize = componentSize * width;
+    if (sparse.count < 1 || static_cast<size_t>(sparse.count) > accessor.count ||
+        sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) {
+      error = what + ": a sparse list of " + std::to_string(sparse.count) +
+              " changes does not fit an accessor of " + std::to_string(accessor.count);
+      return false;
+    }
+    const size_t count = static_cast<size_t>(sparse.count);
     size_t stride = 0;
-    const unsigned char* values = Span(sparse.values.bufferView, sparse.values.byteOffset,
-                                       targets.size(), elementSize, stride, what, error);
+    const unsigned char* values =
+        Span({sparse.values.bufferView, static_cast<size_t>(sparse.values.byteOffset), count},
+             elementSize, stride, what + " (sparse values)", error);
     if (!values) return false;
-    for (size_t i = 0; i < targets.size(); ++i) {
+    std::vector<uint32_t> targets;
+    if (!IndexList(
+            {sparse.indices.bufferView, static_cast<size_t>(sparse.indices.byteOffset), count},
+            sparse.indices.componentType, what + " (sparse indices)", targets, error))
+      return false;
+    for (size_t i = 0; i < count; ++i) {
       if (targets[i] >= accessor.count) {
         error = what + ": sparse element " + std::to_string(targets[i]) + " is outside its " +
                 std::to_string(accessor.count);
@@ -241,6 +293,7 @@ class AccessorReader {
   }
 
   const tinygltf::Model& model_;
+  size_t dataBytes_ = 0;
 };
 
 Mat4 NodeMatrix(const tinygltf::Node& node) {
@@ -318,8 +371,8 @@ std::vector<uint32_t> TriangleList(const std::vector<uint32_t>& in, int mode) {
 
 class MeshBuilder {
  public:
-  MeshBuilder(const tinygltf::Model& model, const tinygltf::Mesh& source)
-      : reader_(model), source_(source) {}
+  MeshBuilder(const tinygltf::Model& model, const tinygltf::Mesh& source, size_t maxBytes)
+      : reader_(model), source_(source), maxBytes_(maxBytes) {}
 
   std::shared_ptr<Mesh> Build(const Mat4& placement, std::string& error) {
     mesh_ = std::make_shared<Mesh>();
@@ -335,6 +388,7 @@ class MeshBuilder {
       return nullptr;
     }
     Place(placement);
+    if (!AllFinite(error)) return nullptr;
     if (!hasNormals_) mesh_->RecalculateNormals();
     if (!hasUvs_) mesh_->uvs.clear();
     for (BlendShape& shape : mesh_->blendShapes)
@@ -361,6 +415,8 @@ class MeshBuilder {
       error = at + ": missing the POSITION attribute";
       return false;
     }
+    if (!Afford(reader_.Count(attribute("POSITION")), reader_.Count(primitive.indices), at, error))
+      return false;
     std::vector<float> positions, normals, uvs;
     if (!reader_.Floats(attribute("POSITION"), TINYGLTF_TYPE_VEC3, 3, at + " POSITION", positions,
                         error))
@@ -402,6 +458,44 @@ class MeshBuilder {
       mesh_->indices.push_back(static_cast<uint32_t>(base + index));
     for (size_t t = 0; t < targetCount_; ++t)
       if (!AddTarget(primitive.targets[t], t, count, at, error)) return false;
+    return true;
+  }
+
+  // What the finished mesh will hold for this primitive, added up before any
+  // of it is read: the same small accessor may stand behind many primitives
+  // and morph targets.
+  bool Afford(size_t vertices, size_t indices, const std::string& at, std::string& error) {
+    const size_t perVertex = sizeof(Vec3) * 2 + sizeof(Vec2) + targetCount_ * sizeof(Vec3) * 2;
+    size_t bytes = 0, indexBytes = 0;
+    const bool fits = MulSize(vertices, perVertex, bytes) &&
+                      MulSize(std::max(indices, vertices), sizeof(uint32_t), indexBytes) &&
+                      AddSize(bytes, indexBytes, bytes) && AddSize(bytes, bytes_, bytes_) &&
+                      bytes_ <= maxBytes_ &&
+                      mesh_->positions.size() + vertices <= std::numeric_limits<uint32_t>::max();
+    if (fits) return true;
+    error = at + ": the mesh would take more than the " + std::to_string(maxBytes_ >> 20) +
+            " MB of memory left to content";
+    return false;
+  }
+
+  bool AllFinite(std::string& error) const {
+    const auto finite = [](const Vec3& v) {
+      return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    for (size_t i = 0; i < mesh_->positions.size(); ++i) {
+      if (finite(mesh_->positions[i])) continue;
+      error = "mesh '" + source_.name + "': vertex " + std::to_string(i) +
+              " is not a finite point once its node places it";
+      return false;
+    }
+    for (const BlendShape& shape : mesh_->blendShapes) {
+      for (const Vec3& d : shape.deltaPositions) {
+        if (finite(d)) continue;
+        error = "mesh '" + source_.name + "': blend shape '" + shape.name +
+                "' moves a vertex by a number that is not finite";
+        return false;
+      }
+    }
     return true;
   }
 
@@ -461,22 +555,157 @@ class MeshBuilder {
   AccessorReader reader_;
   const tinygltf::Mesh& source_;
   std::shared_ptr<Mesh> mesh_;
+  size_t maxBytes_ = 0;
+  size_t bytes_ = 0;
   size_t targetCount_ = 0;
   bool hasNormals_ = true;
   bool hasUvs_ = false;
   bool hasTargetNormals_ = false;
 };
 
-}  // namespace
+// JSON nested deeper than this is refused before any parser walks it: the
+// converters below recurse once a level.
+constexpr int kMaxJsonDepth = 64;
 
-std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error) {
-  tinygltf::TinyGLTF gltf;
-  gltf.SetImageLoader(DecodeEmbeddedImage, nullptr);
+uint32_t ReadLe32(const char* at) {
+  const auto* b = reinterpret_cast<const unsigned char*>(at);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void AppendLe32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The deepest nesting of lists and objects in JSON text, strings skipped.
+int JsonDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+struct GlbChunks {
+  std::string_view json;
+  std::string_view bin;
+  bool hasBin = false;
+};
+
+bool SplitGlb(std::string_view bytes, GlbChunks& chunks, std::string& error) {
+  if (bytes.size() < 20 || bytes.substr(0, 4) != "glTF") {
+    error = "not a readable glTF binary: no 'glTF' header";
+    return false;
+  }
+  if (ReadLe32(bytes.data() + 4) != 2) {
+    error = "not a readable glTF binary: only glTF 2.0 is read";
+    return false;
+  }
+  const size_t length = std::min<size_t>(ReadLe32(bytes.data() + 8), bytes.size());
+  size_t at = 12;
+  for (int chunk = 0; chunk < 2 && length - at >= 8; ++chunk) {
+    const size_t size = ReadLe32(bytes.data() + at);
+    const uint32_t type = ReadLe32(bytes.data() + at + 4);
+    at += 8;
+    if (size > length - at) {
+      error = "not a readable glTF binary: a chunk runs past the end of the file";
+      return false;
+    }
+    const std::string_view body = bytes.substr(at, size);
+    at += size;
+    if (chunk == 0 && type != 0x4E4F534Au) break;
+    if (chunk == 0) chunks.json = body;
+    if (chunk == 1 && type == 0x004E4942u) {
+      chunks.bin = body;
+      chunks.hasBin = true;
+    }
+  }
+  if (chunks.json.empty()) {
+    error = "not a readable glTF binary: no JSON chunk";
+    return false;
+  }
+  return true;
+}
+
+// Only the geometry stays: what tinygltf would otherwise decode or follow
+// (images, materials, animations and the rest) goes, and of a mesh's extras
+// only the names of its morph targets.
+void KeepGeometry(nlohmann::json& gltf) {
+  for (const char* key :
+       {"images", "textures", "samplers", "materials", "animations", "skins", "cameras"})
+    gltf.erase(key);
+  if (!gltf.contains("meshes") || !gltf["meshes"].is_array()) return;
+  for (nlohmann::json& mesh : gltf["meshes"]) {
+    if (!mesh.is_object()) continue;
+    if (mesh.contains("primitives") && mesh["primitives"].is_array())
+      for (nlohmann::json& primitive : mesh["primitives"])
+        if (primitive.is_object()) primitive.erase("material");
+    if (!mesh.contains("extras")) continue;
+    nlohmann::json names = nlohmann::json::array();
+    const nlohmann::json& extras = mesh["extras"];
+    if (extras.is_object() && extras.contains("targetNames") && extras["targetNames"].is_array())
+      for (const nlohmann::json& name : extras["targetNames"])
+        names.push_back(name.is_string() ? name : nlohmann::json());
+    mesh["extras"] = nlohmann::json{{"targetNames", names}};
+  }
+}
+
+std::string JoinGlb(const std::string& json, const GlbChunks& chunks) {
+  std::string padded = json;
+  while (padded.size() % 4) padded.push_back(' ');
+  const size_t binSize = (chunks.bin.size() + 3) / 4 * 4;
+  std::string out;
+  out.reserve(28 + padded.size() + binSize);
+  out += "glTF";
+  AppendLe32(out, 2);
+  AppendLe32(out,
+             static_cast<uint32_t>(12 + 8 + padded.size() + (chunks.hasBin ? 8 + binSize : 0)));
+  AppendLe32(out, static_cast<uint32_t>(padded.size()));
+  AppendLe32(out, 0x4E4F534Au);
+  out += padded;
+  if (chunks.hasBin) {
+    AppendLe32(out, static_cast<uint32_t>(binSize));
+    AppendLe32(out, 0x004E4942u);
+    out += chunks.bin;
+    out.resize(out.size() + (binSize - chunks.bin.size()), '\0');
+  }
+  return out;
+}
+
+std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error, size_t maxBytes) {
+  GlbChunks chunks;
+  if (!SplitGlb(bytes, chunks, error)) return nullptr;
+  if (JsonDepth(chunks.json) > kMaxJsonDepth) {
+    error = "the file's JSON is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return nullptr;
+  }
+  nlohmann::json gltf = nlohmann::json::parse(chunks.json, nullptr, false);
+  if (gltf.is_discarded() || !gltf.is_object()) {
+    error = "not a readable glTF binary: its JSON chunk is not a JSON object";
+    return nullptr;
+  }
+  KeepGeometry(gltf);
+  const std::string geometry = JoinGlb(gltf.dump(), chunks);
+
+  tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(RefuseImage, nullptr);
   tinygltf::Model model;
   std::string err, warn;
-  const bool loaded = gltf.LoadBinaryFromMemory(
-      &model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
-      static_cast<unsigned int>(bytes.size()));
+  const bool loaded = loader.LoadBinaryFromMemory(
+      &model, &err, &warn, reinterpret_cast<const unsigned char*>(geometry.data()),
+      static_cast<unsigned int>(geometry.size()));
   if (!loaded) {
     error = "not a readable glTF binary: " + Trimmed(err.empty() ? "no reason given" : err);
     return nullptr;
@@ -485,7 +714,18 @@ std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error) 
     error = "the file holds no mesh";
     return nullptr;
   }
-  return MeshBuilder(model, model.meshes[0]).Build(MeshPlacement(model, 0), error);
+  return MeshBuilder(model, model.meshes[0], maxBytes).Build(MeshPlacement(model, 0), error);
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error, size_t maxBytes) {
+  try {
+    return DecodeGeometry(bytes, error, maxBytes);
+  } catch (const std::exception& e) {
+    error = std::string("the mesh decoder gave up: ") + e.what();
+    return nullptr;
+  }
 }
 
 }  // namespace suntan

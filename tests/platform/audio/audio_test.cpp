@@ -11,6 +11,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/content/asset_store.h"
 #include "platform/core/runtime.h"
+#include "support/ogg_fixture.h"
 
 namespace suntan::testing {
 namespace {
@@ -92,6 +93,69 @@ TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     std::string error;
     EXPECT_EQ(DecodeAudioClip(c.bytes, error), nullptr) << c.reason;
     EXPECT_THAT(error, HasSubstr(c.reason));
+  }
+}
+
+TEST(AudioClipTest, AnOggVorbisClipIsAsLongAsItsSoundAndNoLongerThanItDeclares) {
+  using testing_support::EncodeOgg;
+  using testing_support::WithLastGranule;
+  const std::string ogg = EncodeOgg(2, 48000, 4800);
+  std::string error;
+  const auto whole = DecodeAudioClip(ogg, error);
+  ASSERT_NE(whole, nullptr) << error;
+  EXPECT_EQ(whole->channels, 2);
+  EXPECT_EQ(whole->sampleRate, 48000);
+  EXPECT_EQ(whole->frameCount(), 4800u);
+
+  const auto short_ = DecodeAudioClip(WithLastGranule(ogg, 1000), error);
+  ASSERT_NE(short_, nullptr) << error;
+  EXPECT_EQ(short_->frameCount(), 1000u);
+
+  // Declaring a minute does not make a tenth of a second a minute long.
+  const auto claimed = DecodeAudioClip(WithLastGranule(ogg, 60 * 48000), error);
+  ASSERT_NE(claimed, nullptr) << error;
+  EXPECT_LE(claimed->frameCount(), 8192u);
+}
+
+TEST(AudioClipTest, AnOggVorbisClipThatDeclaresTooMuchIsRefusedBeforeItsSamplesAreMade) {
+  using namespace testing_support;
+  const std::string ogg = EncodeOgg(1, 48000, 48000);
+  const size_t headers = ogg.find("OggS", ogg.find("OggS", 4) + 4);
+  const struct {
+    std::string bytes;
+    size_t maxBytes;
+    const char* reason;
+  } cases[] = {
+      {WithLastGranule(WithRate(ogg, 192000), 599ull * 192000), SIZE_MAX,
+       "more than ten minutes at 48 kHz"},
+      {WithLastGranule(ogg, 600ull * 48000 + 1), SIZE_MAX, "more than ten minutes at 48 kHz"},
+      {WithLastGranule(ogg, ~0ull >> 1), SIZE_MAX, "more than ten minutes"},
+      {WithLastGranule(ogg, 100000), 100000, "memory left to content"},
+      {WithRate(ogg, 1000), SIZE_MAX, "sample rate"},
+      {ogg.substr(0, headers), SIZE_MAX, "cut short"},
+      {ogg.substr(0, 40), SIZE_MAX, "not a readable Ogg Vorbis stream"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(DecodeAudioClip(c.bytes, error, c.maxBytes), nullptr) << c.reason;
+    EXPECT_THAT(error, HasSubstr(c.reason));
+  }
+}
+
+TEST(AudioClipTest, DamagedOggVorbisIsPlayedOrRefusedNeverACrash) {
+  // Each byte of a real stream in turn, turned over: the sanitizer build
+  // holds the decoder to it.
+  const std::string ogg = testing_support::EncodeOgg(2, 22050, 3000);
+  for (size_t at = 0; at < ogg.size(); at += 7) {
+    std::string damaged = ogg;
+    damaged[at] = char(~damaged[at]);
+    std::string error;
+    const auto clip = DecodeAudioClip(damaged, error);
+    if (!clip) {
+      EXPECT_FALSE(error.empty()) << at;
+    } else {
+      EXPECT_LE(clip->frameCount(), 8192u) << at;
+    }
   }
 }
 
