@@ -306,9 +306,10 @@ std::optional<json> ReadAssetJson(const ContentFile& file, std::string& error) {
 
 }  // namespace
 
-std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, std::string& error) {
+std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, std::string& error,
+                                       size_t maxBytes) {
   DecodedImage image;
-  if (!DecodeImageRgba(bytes, image, error)) return nullptr;
+  if (!DecodeImageRgba(bytes, image, error, maxBytes)) return nullptr;
   const size_t rowBytes = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> rows(image.rgba.size());
   for (int y = 0; y < image.height; ++y) {
@@ -464,31 +465,62 @@ std::shared_ptr<Font> ParseFont(const json& j, AssetStore& store, std::string& e
   return font;
 }
 
+// What a decoded asset holds in memory, charged to the store's budget.
+size_t MemoryOf(const AudioClip& clip) {
+  return clip.samples.size() * sizeof(int16_t);
+}
+size_t MemoryOf(const Texture& texture) {
+  return size_t(texture.width()) * size_t(texture.height()) * 4;
+}
+size_t MemoryOf(const Mesh& mesh) {
+  size_t bytes = mesh.positions.size() * sizeof(Vec3) + mesh.normals.size() * sizeof(Vec3) +
+                 mesh.uvs.size() * sizeof(Vec2) + mesh.indices.size() * sizeof(uint32_t);
+  for (const BlendShape& shape : mesh.blendShapes)
+    bytes += (shape.deltaPositions.size() + shape.deltaNormals.size()) * sizeof(Vec3);
+  return bytes;
+}
+
+// Reads the file, decodes it within what is left of the budget, and charges
+// what the asset took.
+template <class T, class Decode>
+std::shared_ptr<T> LoadWithin(AssetStore& store, const ContentFile& file, std::string& error,
+                              Decode decode) {
+  std::string bytes;
+  if (!ReadFileBytes(file.path, bytes, error)) return nullptr;
+  std::shared_ptr<T> asset = decode(bytes, store.budget_left());
+  if (asset && !store.Charge(MemoryOf(*asset), error)) return nullptr;
+  return asset;
+}
+
 void InstallStandardLoaders(AssetStore& store) {
-  store.SetLoader<AudioClip>("clip", [](AssetStore&, const ContentFile& file, std::string& error) {
-    std::string bytes;
-    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<AudioClip>();
-    auto clip = DecodeAudioClip(bytes, error);
+  store.SetLoader<AudioClip>("clip", [](AssetStore& self, const ContentFile& file,
+                                        std::string& error) {
+    auto clip = LoadWithin<AudioClip>(self, file, error, [&](std::string_view bytes, size_t left) {
+      return DecodeAudioClip(bytes, error, left);
+    });
     if (clip) clip->name = file.relative;
     return clip;
   });
-  store.SetLoader<Texture>("texture", [](AssetStore&, const ContentFile& file, std::string& error) {
-    std::string bytes;
-    if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Texture>();
-    auto texture = DecodeTexture(bytes, error);
+  store.SetLoader<Texture>("texture", [](AssetStore& self, const ContentFile& file,
+                                         std::string& error) {
+    auto texture = LoadWithin<Texture>(self, file, error, [&](std::string_view bytes, size_t left) {
+      return DecodeTexture(bytes, error, left);
+    });
     if (texture) texture->set_name(file.relative);
     return texture;
   });
-  store.SetLoader<Mesh>("mesh", [](AssetStore&, const ContentFile& file, std::string& error) {
+  store.SetLoader<Mesh>("mesh", [](AssetStore& self, const ContentFile& file, std::string& error) {
+    std::shared_ptr<Mesh> mesh;
     if (HasExtension(file.path, ".glb")) {
-      std::string bytes;
-      if (!ReadFileBytes(file.path, bytes, error)) return std::shared_ptr<Mesh>();
-      auto mesh = DecodeGlbMesh(bytes, error);
+      mesh = LoadWithin<Mesh>(self, file, error, [&](std::string_view bytes, size_t left) {
+        return DecodeGlbMesh(bytes, error, left);
+      });
       if (mesh) mesh->name = file.relative;
-      return mesh;
+    } else {
+      const std::optional<json> j = ReadAssetJson(file, error);
+      mesh = j ? ParseMesh(*j, error) : nullptr;
+      if (mesh && !self.Charge(MemoryOf(*mesh), error)) mesh.reset();
     }
-    const std::optional<json> j = ReadAssetJson(file, error);
-    auto mesh = j ? ParseMesh(*j, error) : nullptr;
     if (mesh && mesh->name.empty()) mesh->name = file.relative;
     return mesh;
   });

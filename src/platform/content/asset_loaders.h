@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,8 +19,10 @@ namespace suntan {
 // nullptr with the reason in `error` when the data is not what it should be.
 
 // PNG (or another format stb_image reads) into RGBA, turned over so that the
-// texture's row 0 is the picture's bottom row.
-std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, std::string& error);
+// texture's row 0 is the picture's bottom row; refused before it is decoded
+// when its pixels would take more than `maxBytes`.
+std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, std::string& error,
+                                       size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // {"positions": [x, y, z, ...], "normals": [...], "uvs": [u, v, ...],
 //  "triangles": [a, b, c, ...], "blendShapes": [{"name": ..., "deltaPositions": [...],

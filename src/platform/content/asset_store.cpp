@@ -47,15 +47,31 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
   std::string problem;
   // Copied: a nested load may add loaders and move the table.
   const LoadFn load = loader->second.load;
+  charges_.push_back(0);
   std::shared_ptr<void> asset = load(*this, *file, problem);
+  const size_t charged = charges_.back();
+  charges_.pop_back();
   loading_.erase(key);
   if (!asset) {
+    used_ -= charged;
     error = "cannot load " + typeName + " '" + file->relative + "': " + problem;
     return nullptr;
   }
-  assets_.emplace(key, Entry{asset, file->relative});
+  assets_.emplace(key, Entry{asset, file->relative, charged});
   paths_.emplace(asset.get(), file->relative);
   return asset;
+}
+
+bool AssetStore::Charge(size_t bytes, std::string& error) {
+  if (bytes > budget_left()) {
+    error = "decoded it would take " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+            " MB, more than the " + std::to_string(budget_left() >> 20) + " MB left of the " +
+            std::to_string(budget_ >> 20) + " MB that content may take";
+    return false;
+  }
+  used_ += bytes;
+  if (!charges_.empty()) charges_.back() += bytes;
+  return true;
 }
 
 std::string AssetStore::PathOf(const void* asset) const {
@@ -70,6 +86,7 @@ size_t AssetStore::ReleaseUnused() {
     for (auto it = assets_.begin(); it != assets_.end();) {
       if (it->second.asset.use_count() == 1) {
         paths_.erase(it->second.asset.get());
+        used_ -= it->second.charged;
         it = assets_.erase(it);  // may let go of assets it held
         ++released;
         again = true;

@@ -10,10 +10,15 @@
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/content/content_path.h"
 
 namespace suntan {
+
+// What decoded pictures, meshes and clips may take in memory in all, unless
+// the game says otherwise.
+inline constexpr size_t kDefaultContentBudget = size_t{256} << 20;
 
 // Assets by their path in the content folder: each is loaded on the first
 // request and shared after that (keyed by its canonical path, so two spellings
@@ -55,6 +60,18 @@ class AssetStore {
     return Load<T>(path, error);
   }
 
+  // The memory decoded assets may take in all. A loader asks for what an
+  // asset will take before it makes it (`budget_left()` is what it may
+  // ask for) and charges it once made; the charge goes back when the asset
+  // is released.
+  void set_budget(size_t bytes) { budget_ = bytes; }
+  size_t budget() const { return budget_; }
+  size_t budget_used() const { return used_; }
+  size_t budget_left() const { return budget_ > used_ ? budget_ - used_ : 0; }
+  // Charges `bytes` to the asset being loaded; false, with the reason, when
+  // they are more than is left.
+  bool Charge(size_t bytes, std::string& error);
+
   // The content path an asset of this store was loaded from; empty otherwise.
   std::string PathOf(const void* asset) const;
   // "texture", "mesh", ...: how messages name an asset type.
@@ -70,6 +87,7 @@ class AssetStore {
   struct Entry {
     std::shared_ptr<void> asset;
     std::string relative;
+    size_t charged = 0;
   };
   struct Loader {
     std::string typeName;
@@ -81,6 +99,9 @@ class AssetStore {
   std::unordered_map<const void*, std::string> paths_;
   std::unordered_map<std::type_index, Loader> loaders_;
   std::set<Key> loading_;
+  std::vector<size_t> charges_;  // of each load under way, the innermost last
+  size_t budget_ = kDefaultContentBudget;
+  size_t used_ = 0;
 };
 
 // The loaders AssetStore starts with (see asset_loaders.cpp).

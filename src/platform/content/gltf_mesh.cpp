@@ -58,12 +58,6 @@ struct ElementRange {
 // arithmetic that cannot wrap, before anything is allocated for it.
 class AccessorReader {
  public:
-  size_t Count(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < model_.accessors.size()
-               ? model_.accessors[static_cast<size_t>(index)].count
-               : 0;
-  }
-
   explicit AccessorReader(const tinygltf::Model& model) : model_(model) {
     for (const tinygltf::Buffer& buffer : model.buffers)
       if (!AddSize(dataBytes_, buffer.data.size(), dataBytes_))
@@ -415,13 +409,12 @@ class MeshBuilder {
       error = at + ": missing the POSITION attribute";
       return false;
     }
-    if (!Afford(reader_.Count(attribute("POSITION")), reader_.Count(primitive.indices), at, error))
-      return false;
     std::vector<float> positions, normals, uvs;
     if (!reader_.Floats(attribute("POSITION"), TINYGLTF_TYPE_VEC3, 3, at + " POSITION", positions,
                         error))
       return false;
     const size_t count = positions.size() / 3;
+    if (!Afford(count, 0, at, error)) return false;
     if (!Optional(attribute("NORMAL"), TINYGLTF_TYPE_VEC3, 3, count, at + " NORMAL", normals,
                   error) ||
         !Optional(attribute("TEXCOORD_0"), TINYGLTF_TYPE_VEC2, 2, count, at + " TEXCOORD_0", uvs,
@@ -436,6 +429,7 @@ class MeshBuilder {
     } else {
       for (uint32_t i = 0; i < count; ++i) indices.push_back(i);
     }
+    if (!Afford(0, indices.size(), at, error)) return false;
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES) indices = TriangleList(indices, primitive.mode);
     if (indices.size() % 3 != 0) {
       error = at + ": " + std::to_string(indices.size()) + " indices is not whole triangles";
@@ -468,7 +462,7 @@ class MeshBuilder {
     const size_t perVertex = sizeof(Vec3) * 2 + sizeof(Vec2) + targetCount_ * sizeof(Vec3) * 2;
     size_t bytes = 0, indexBytes = 0;
     const bool fits = MulSize(vertices, perVertex, bytes) &&
-                      MulSize(std::max(indices, vertices), sizeof(uint32_t), indexBytes) &&
+                      MulSize(indices, sizeof(uint32_t), indexBytes) &&
                       AddSize(bytes, indexBytes, bytes) && AddSize(bytes, bytes_, bytes_) &&
                       bytes_ <= maxBytes_ &&
                       mesh_->positions.size() + vertices <= std::numeric_limits<uint32_t>::max();

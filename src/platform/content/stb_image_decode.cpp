@@ -115,13 +115,21 @@ bool CheckPngLayout(std::string_view bytes, int& width, int& height, std::string
 
 }  // namespace
 
-bool DecodeImageRgba(std::string_view bytes, DecodedImage& image, std::string& error) {
+bool DecodeImageRgba(std::string_view bytes, DecodedImage& image, std::string& error,
+                     size_t maxBytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
     error = "the image file is too large";
     return false;
   }
   int headerWidth = 0, headerHeight = 0;
   if (!CheckPngLayout(bytes, headerWidth, headerHeight, error)) return false;
+  // The picture is held twice for a moment (decoded, then as the texture).
+  if (size_t(headerWidth) * size_t(headerHeight) * 4 > maxBytes) {
+    error = "the " + std::to_string(headerWidth) + " x " + std::to_string(headerHeight) +
+            " picture would take more than the " + std::to_string(maxBytes >> 20) +
+            " MB of memory left to content";
+    return false;
+  }
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels =
       stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,9 @@ inline constexpr int kMaxImageSide = 4096;
 inline constexpr int64_t kMaxImagePixels = int64_t{4096} * 2048;
 
 // Decodes a PNG. The file's header and chunk list are checked before any
-// pixel is decoded, so a small file that claims a huge picture costs nothing.
-bool DecodeImageRgba(std::string_view bytes, DecodedImage& image, std::string& error);
+// pixel is decoded, so a small file that claims a huge picture costs nothing;
+// nor is one decoded whose pixels would take more than `maxBytes`.
+bool DecodeImageRgba(std::string_view bytes, DecodedImage& image, std::string& error,
+                     size_t maxBytes = std::numeric_limits<size_t>::max());
 
 }  // namespace suntan

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/content/asset_loaders.h"
 #include "platform/content/asset_store.h"
+#include "support/glb_fixture.h"
 #include "temp_content.h"
 
 namespace suntan::testing {
@@ -163,6 +165,115 @@ TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
   std::string error;
   EXPECT_EQ(store.Load<Mesh>("meshes/text.glb", error), nullptr);
   EXPECT_THAT(error, AllOf(HasSubstr("meshes/text.glb"), HasSubstr("not a readable glTF binary")));
+}
+
+// Files a hostile hand could make, each refused (or read, where the fault is
+// in a part the game never reads) without writing or reading past a buffer
+// and before allocating what it claims: the sanitizer build holds them to it.
+TEST(GltfMeshHostileTest, RangesThatWrapOrRunPastTheirBufferAreRefused) {
+  using testing_support::QuadGlb;
+  const uint64_t wraps = (~uint64_t{0}) / 3 + 1;  // times 3 wraps to a small number
+  const struct {
+    const char* name;
+    std::function<void(QuadGlb&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"a count whose size wraps", [&](QuadGlb& q) { q.gltf["accessors"][0]["count"] = wraps; },
+       "runs past the end"},
+      {"an offset just short of wrapping",
+       [](QuadGlb& q) { q.gltf["accessors"][0]["byteOffset"] = ~uint64_t{0} - 7; },
+       "runs past the end"},
+      {"a view past its buffer",
+       [](QuadGlb& q) { q.gltf["bufferViews"][0]["byteOffset"] = uint64_t{1} << 40; },
+       "runs past the end of its buffer"},
+      {"2^40 zeros with no view",
+       [](QuadGlb& q) {
+         q.gltf["accessors"][0].erase("bufferView");
+         q.gltf["accessors"][0]["count"] = uint64_t{1} << 40;
+       },
+       "more than the file's"},
+      {"a 32-bit index count that wraps",
+       [](QuadGlb& q) { q.gltf["accessors"][1]["count"] = (uint64_t{1} << 32) + 3; },
+       "runs past the end"},
+      {"a stride shorter than an element",
+       [](QuadGlb& q) { q.gltf["bufferViews"][0]["byteStride"] = 4; }, "less than the 12"},
+      {"a sparse count of -1",
+       [](QuadGlb& q) {
+         q.gltf["accessors"][0]["sparse"] = {
+             {"count", -1},
+             {"indices", {{"bufferView", 1}, {"componentType", 5123}}},
+             {"values", {{"bufferView", 0}}}};
+       },
+       "sparse"},
+      {"10^9 sparse changes from 1 KB",
+       [](QuadGlb& q) {
+         q.gltf["accessors"][0].erase("bufferView");
+         q.gltf["accessors"][0]["count"] = 1000000000;
+         q.gltf["accessors"][0]["sparse"] = {
+             {"count", 1000000000},
+             {"indices", {{"bufferView", 1}, {"componentType", 5123}}},
+             {"values", {{"bufferView", 0}}}};
+       },
+       "more than the file's"},
+      {"a translation of 1e39",
+       [](QuadGlb& q) {
+         q.gltf["nodes"][0]["translation"] = {1e39, 0, 0};
+       },
+       "not a finite point once its node places it"},
+      {"extras 100,000 deep",
+       [](QuadGlb& q) {
+         std::string deep(100000, '[');
+         deep += std::string(100000, ']');
+         q.gltf["meshes"][0]["extras"] = "@";
+         const std::string text = q.gltf.dump();
+         q.gltf = nlohmann::json::object();
+         q.bin += std::string();  // the JSON below is spliced in by hand
+         q.gltf["spliced"] =
+             text.substr(0, text.find("\"@\"")) + deep + text.substr(text.find("\"@\"") + 3);
+       },
+       "nested deeper than 64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadGlb quad;
+    c.damage(quad);
+    const std::string bytes = quad.gltf.contains("spliced")
+                                  ? testing_support::Glb(quad.gltf["spliced"], quad.bin)
+                                  : quad.bytes();
+    std::string error;
+    EXPECT_EQ(DecodeGlbMesh(bytes, error), nullptr);
+    EXPECT_THAT(error, HasSubstr(c.reason));
+  }
+}
+
+TEST(GltfMeshHostileTest, ImagesAndMaterialsAreNeverDecoded) {
+  // A hundred pictures that claim to be huge and a view far past the end:
+  // the geometry is all the game reads, so the mesh loads as if they were
+  // not there.
+  testing_support::QuadGlb quad;
+  quad.gltf["bufferViews"].push_back(
+      {{"buffer", 0}, {"byteOffset", uint64_t{1} << 40}, {"byteLength", 4096}});
+  for (int i = 0; i < 100; ++i)
+    quad.gltf["images"].push_back({{"bufferView", 2}, {"mimeType", "image/png"}});
+  quad.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+  quad.gltf["textures"] = {{{"source", 0}}};
+  quad.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+  std::string error;
+  const auto mesh = DecodeGlbMesh(quad.bytes(), error);
+  ASSERT_NE(mesh, nullptr) << error;
+  EXPECT_EQ(mesh->vertex_count(), 4u);
+}
+
+TEST(GltfMeshHostileTest, AMeshLargerThanTheMemoryLeftIsRefusedBeforeItIsBuilt) {
+  // One small accessor behind many primitives: each is cheap in the file,
+  // not in memory.
+  testing_support::QuadGlb quad;
+  for (int i = 0; i < 40; ++i)
+    quad.gltf["meshes"][0]["primitives"].push_back(quad.gltf["meshes"][0]["primitives"][0]);
+  std::string error;
+  ASSERT_NE(DecodeGlbMesh(quad.bytes(), error), nullptr) << error;
+  EXPECT_EQ(DecodeGlbMesh(quad.bytes(), error, 2000), nullptr);
+  EXPECT_THAT(error, HasSubstr("memory left to content"));
 }
 
 }  // namespace
