@@ -163,7 +163,10 @@ int RunHeadless(Session& session, std::ostream& out) {
 }  // namespace
 
 Session::Session(const AppOptions& options, const fs::path& folder, std::ostream& err)
-    : options_(options), err_(err), content_(std::make_unique<Content>(folder)) {}
+    : options_(options), err_(err), content_(std::make_unique<Content>(folder)) {
+  if (options.contentBudgetMb)
+    content_->assets().set_budget(static_cast<size_t>(*options.contentBudgetMb) << 20);
+}
 
 Session::~Session() = default;
 
@@ -223,7 +226,14 @@ int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) 
     autoplay.chaosSeed = options_.chaosSeed;
     autoplayer_ = std::make_unique<Autoplayer>(runtime_, autoplay);
   }
-  if (options_.recordFile) recorder_ = std::make_unique<PointerRecorder>();
+  if (options_.recordFile) {
+    if (const std::string error = recording_.Open(*options_.recordFile); !error.empty()) {
+      err_ << "suntan: --record " << options_.recordFile->string() << ": cannot write the file ("
+           << error << ")\n";
+      return kExitRecordNotWritten;
+    }
+    recorder_ = std::make_unique<PointerRecorder>();
+  }
   out_ = &out;
   if (options_.traceFile) {
     trace_ = std::make_unique<TraceRecorder>(traceFile_, runtime_, registry_, content.assets(),
@@ -271,7 +281,10 @@ std::function<void(int64_t, PointerSample&)> Session::PointerHook() {
   return [this](const int64_t frame, PointerSample& sample) {
     frameStartCpu_ = ThreadCpuSeconds();
     if (autoplayer_) autoplayer_->Act(frame, sample);
-    if (recorder_) recorder_->Record(frame, sample);
+    if (recorder_) {
+      recorder_->Record(frame, sample);
+      RecordEvents();
+    }
   };
 }
 
@@ -283,7 +296,7 @@ bool Session::AfterFrame() {
     autoplayer_->AfterFrame(frameSeconds);
     ReportAutoplay();
   }
-  return CheckContent() && CheckTrace() && !(autoplayer_ && autoplayer_->done());
+  return CheckContent() && CheckTrace() && !recordBroken_ && !(autoplayer_ && autoplayer_->done());
 }
 
 // One line a level on stdout; broken invariants and stuck levels on stderr.
@@ -317,19 +330,21 @@ void Session::ReportAutoplay() {
   if (broken > 0) autoplayFailed_ = true;
 }
 
-bool Session::WriteRecord() {
-  std::ofstream file(*options_.recordFile, std::ios::trunc);
-  file << recorder_->ToJson();
-  file.close();
-  if (file.fail()) {
-    err_ << "suntan: --record " << options_.recordFile->string() << ": cannot write the file\n";
-    return false;
+// Each event goes to the file in the frame it happens; the first write that
+// fails stops the run at the end of that frame.
+void Session::RecordEvents() {
+  const std::vector<PointerEvent>& events = recorder_->events();
+  for (; !recordBroken_ && recorded_ < events.size(); ++recorded_) {
+    const std::string error = recording_.Append(events[recorded_]);
+    if (error.empty()) continue;
+    err_ << "suntan: --record " << options_.recordFile->string() << ": cannot write the file ("
+         << error << ")\n";
+    recordBroken_ = true;
   }
-  return true;
 }
 
 int Session::Finish(int status) {
-  if (recorder_ && !WriteRecord() && status == kExitOk) status = kExitTraceNotWritten;
+  if (recordBroken_ && status == kExitOk) status = kExitRecordNotWritten;
   if (autoplayer_) {
     std::ostream& out = out_ ? *out_ : std::cout;
     const size_t played = autoplayer_->reports().size();

@@ -12,6 +12,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/input_script.h"
 #include "app/stencil_bake.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
@@ -30,7 +31,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitContent = 3;
 inline constexpr int kExitTraceNotWritten = 4;       // --trace cannot be created or written
 inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be written
-inline constexpr int kExitAutoplayFailed = 6;  // a broken invariant, a stuck or unexpected level
+inline constexpr int kExitAutoplayFailed = 6;    // a broken invariant, a stuck or unexpected level
+inline constexpr int kExitRecordNotWritten = 7;  // --record cannot be created or written
 
 // The window driver for a session (a hidden one with --screenshot), or
 // nullptr when no window can be opened (no display); the game then runs
@@ -90,7 +92,7 @@ class Session {
   bool CheckTrace();
   void ReportTrace();
   void ReportAutoplay();
-  bool WriteRecord();
+  void RecordEvents();
 
   const AppOptions options_;
   std::ostream& err_;
@@ -104,6 +106,9 @@ class Session {
   std::unique_ptr<TraceRecorder> trace_;
   std::unique_ptr<Autoplayer> autoplayer_;
   std::unique_ptr<PointerRecorder> recorder_;
+  RecordingFile recording_;
+  size_t recorded_ = 0;
+  bool recordBroken_ = false;
   double frameStartCpu_ = 0;
   bool autoplayFailed_ = false;
   size_t reported_ = 0;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "app/input_script.h"
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/level_controller.h"
@@ -691,20 +692,10 @@ void PointerRecorder::Record(const int64_t frame, const PointerSample& sample) {
 }
 
 std::string PointerRecorder::ToJson() const {
-  std::ostringstream out;
-  out << "[\n";
-  for (size_t i = 0; i < events_.size(); ++i) {
-    const PointerEvent& e = events_[i];
-    const char* action = e.action == PointerAction::Down ? "down"
-                         : e.action == PointerAction::Up ? "up"
-                                                         : "move";
-    nlohmann::ordered_json line = {{"frame", e.frame}, {"pointer", action}};
-    line["x"] = e.position.x;
-    line["y"] = e.position.y;
-    out << "  " << line.dump() << (i + 1 < events_.size() ? ",\n" : "\n");
-  }
-  out << "]\n";
-  return out.str();
+  std::string out = "[\n";
+  for (size_t i = 0; i < events_.size(); ++i)
+    out += "  " + PointerEventJson(events_[i]) + (i + 1 < events_.size() ? ",\n" : "\n");
+  return out + "]\n";
 }
 
 #undef SUNTAN_RUN_PLAN

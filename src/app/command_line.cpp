@@ -122,6 +122,14 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.recordFile = v;
          return std::string();
        }},
+      {"--content-budget",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t mb = 0;
+         if (!ParseInt(v, mb) || mb < 16 || mb > 65536)
+           return "--content-budget wants megabytes, 16 to 65536";
+         o.contentBudgetMb = mb;
+         return {};
+       }},
       {"--watch-object",
        [](AppOptions& o, const std::string& v) {
          o.watchObjects.push_back(v);
@@ -224,7 +232,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --fail-every K       with --autoplay: lay wrong stencils on every K-th level, then restart it
   --chaos SEED         with --autoplay: mix in bursts of random pointer input and check the
                        game's invariants every frame
-  --record FILE        write the run's pointer as an input script (--input replays it)
+  --record FILE        write the run's pointer as an input script as it goes (--input
+                       replays it)
+  --content-budget MB  what decoded pictures, meshes and clips may take in memory in all
+                       (default 256)
   --watch-object PATH  put the object's active flag, world and screen position in every trace line
   --report-memory      print the resident memory at levels 1, 100 and 200
   --help               show this text

@@ -34,6 +34,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> recordFile;  // the run's pointer as an input script
   std::vector<std::string> watchObjects;            // object paths to probe in the trace
   bool reportMemory = false;
+  std::optional<int64_t> contentBudgetMb;  // what decoded content may take in memory
 };
 
 struct CommandLine {

@@ -1,6 +1,11 @@
 #include "app/input_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/json_file.h"
@@ -80,6 +85,48 @@ std::string ReadInputScript(const std::filesystem::path& file, std::vector<Point
   std::string text, error;
   if (!ReadFileBytes(file, text, error)) return error;
   return ParseInputScript(text, events);
+}
+
+std::string PointerEventJson(const PointerEvent& event) {
+  const char* action = event.action == PointerAction::Down ? "down"
+                       : event.action == PointerAction::Up ? "up"
+                                                           : "move";
+  nlohmann::ordered_json line = {{"frame", event.frame}, {"pointer", action}};
+  line["x"] = event.position.x;
+  line["y"] = event.position.y;
+  return line.dump();
+}
+
+RecordingFile::~RecordingFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string RecordingFile::Open(const std::filesystem::path& path) {
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) return std::strerror(errno);
+  return Write("[\n]\n");
+}
+
+std::string RecordingFile::Append(const PointerEvent& event) {
+  // The new event goes over the closing bracket and brings its own.
+  const std::string text = (empty_ ? "  " : ",\n  ") + PointerEventJson(event) + "\n]\n";
+  if (std::string error = Write(text); !error.empty()) return error;
+  empty_ = false;
+  return {};
+}
+
+std::string RecordingFile::Write(const std::string& text) {
+  if (fd_ < 0) return "the file is not open";
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote =
+        pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(end_) + done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? std::strerror(errno) : "nothing could be written";
+    done += static_cast<size_t>(wrote);
+  }
+  end_ += static_cast<long long>(text.size()) - 2;  // before the "]\n" just written
+  return {};
 }
 
 }  // namespace suntan

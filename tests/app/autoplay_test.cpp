@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,39 @@ TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
     events.push_back(e["status"].get<std::string>() + " " + e["text"].get<std::string>());
   EXPECT_EQ(events, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2", "Fail 2",
                                               "Start 2", "Complete 2", "Start 3"}));
+}
+
+// A recording is written as the run goes: a run killed part way leaves a
+// script of every event up to then, and a file that cannot be written is
+// named with its reason and a status of its own.
+TEST_F(Autoplay, ARecordingSurvivesAKillAndAFailedWriteSaysWhy) {
+  const fs::path record = folder_ / "killed.json";
+  const std::string command = "timeout -s KILL 3 '" + kProgram + "' --headless --content '" +
+                              kContent + "' --save-dir '" + (folder_ / "a").string() +
+                              "' --autoplay --levels 100 --record '" + record.string() +
+                              "' > /dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGKILL) << raw;
+  const json events = json::parse(ReadFile(record));
+  ASSERT_TRUE(events.is_array());
+  ASSERT_GT(events.size(), 2u);
+  EXPECT_EQ(events[0]["pointer"], "down");
+  const Outcome replayed = Suntan("b", "--input '" + record.string() + "' --frames " +
+                                           std::to_string(events.back()["frame"].get<int64_t>()));
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"/dev/full", "No space left on device"}, {"/", "Is a directory"}};
+  for (const auto& c : cases) {
+    const Outcome failed = Suntan("c", std::string("--autoplay --levels 1 --record ") + c.file, 60);
+    EXPECT_EQ(failed.status, 7) << c.file << failed.err;
+    EXPECT_NE(failed.err.find(std::string("--record ") + c.file + ": cannot write the file (" +
+                              c.reason + ")"),
+              std::string::npos)
+        << failed.err;
+  }
 }
 
 // The bug-report path: a run's pointer written as an input script plays the

@@ -81,7 +81,7 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   for (const char* option :
        {"--headless", "--frames", "--dt", "--screen", "--input", "--trace", "--watch", "--save-dir",
         "--content", "--validate", "--autoplay", "--levels", "--fail-every", "--chaos", "--record",
-        "--watch-object", "--report-memory", "--help"})
+        "--watch-object", "--report-memory", "--content-budget", "--help"})
     EXPECT_THAT(out.str(), HasSubstr(option));
 }
 

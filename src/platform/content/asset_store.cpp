@@ -64,9 +64,9 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
 
 bool AssetStore::Charge(size_t bytes, std::string& error) {
   if (bytes > budget_left()) {
-    error = "decoded it would take " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
-            " MB, more than the " + std::to_string(budget_left() >> 20) + " MB left of the " +
-            std::to_string(budget_ >> 20) + " MB that content may take";
+    error = "decoded it takes " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+            " MB, more than the " + std::to_string(budget_left() >> 20) +
+            " MB of memory left to content (of " + std::to_string(budget_ >> 20) + " MB in all)";
     return false;
   }
   used_ += bytes;

@@ -10,6 +10,7 @@
 namespace suntan::testing {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using json = nlohmann::json;
 
@@ -65,6 +66,39 @@ TEST_F(AssetStoreTest, ReleaseUnusedFreesWhatNothingElseHolds) {
   EXPECT_EQ(store.size(), 1u);
   EXPECT_EQ(store.Load<Texture>("textures/sheet.png"), held);
   EXPECT_EQ(store.PathOf(held.get()), "textures/sheet.png");
+}
+
+TEST_F(AssetStoreTest, DecodedContentStaysWithinOneBudgetThatNamesTheFileThatWouldPassIt) {
+  // Each picture is 1 MB decoded; the budget holds one and a half. A
+  // material's picture is charged to the picture, once, however it is named.
+  for (const char* name : {"a", "b", "c"})
+    files.Write(std::string("textures/") + name + ".png", SolidPng(512, 512, 1, 2, 3));
+  files.Write("materials/a.json", R"({"texture": "textures/a.png"})");
+  AssetStore store(files.folder());
+  store.set_budget(size_t{3} << 19);
+  std::string error;
+  auto material = store.Load<Material>("materials/a.json", error);
+  ASSERT_NE(material, nullptr) << error;
+  ASSERT_NE(store.Load<Texture>("textures/a.png", error), nullptr) << error;
+  EXPECT_EQ(store.budget_used(), size_t{1} << 20);
+
+  EXPECT_EQ(store.Load<Texture>("textures/b.png", error), nullptr);
+  EXPECT_THAT(error, HasSubstr("cannot load texture 'textures/b.png'"));
+  EXPECT_THAT(error, HasSubstr("memory left to content"));
+  EXPECT_EQ(store.budget_used(), size_t{1} << 20);
+
+  // What a released asset took is there again for the next.
+  material.reset();
+  store.ReleaseUnused();
+  EXPECT_EQ(store.budget_used(), 0u);
+  EXPECT_NE(store.Load<Texture>("textures/b.png", error), nullptr) << error;
+
+  // A mesh of JSON is counted too, once it is read.
+  files.Write("meshes/tri.json",
+              R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": [0, 1, 2]})");
+  store.set_budget(store.budget_used() + 10);
+  EXPECT_EQ(store.Load<Mesh>("meshes/tri.json", error), nullptr);
+  EXPECT_THAT(error, AllOf(HasSubstr("'meshes/tri.json'"), HasSubstr("memory left to content")));
 }
 
 TEST_F(AssetStoreTest, PathsThatLeaveTheContentFolderOrNameNothingAreRefused) {
