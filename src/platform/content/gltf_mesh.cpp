@@ -607,7 +607,12 @@ bool SplitGlb(std::string_view bytes, GlbChunks& chunks, std::string& error) {
     error = "not a readable glTF binary: only glTF 2.0 is read";
     return false;
   }
-  const size_t length = std::min<size_t>(ReadLe32(bytes.data() + 8), bytes.size());
+  const size_t length = ReadLe32(bytes.data() + 8);
+  if (length < 20 || length > bytes.size()) {
+    error = "not a readable glTF binary: its header gives a length of " + std::to_string(length) +
+            " bytes for a file of " + std::to_string(bytes.size());
+    return false;
+  }
   size_t at = 12;
   for (int chunk = 0; chunk < 2 && length - at >= 8; ++chunk) {
     const size_t size = ReadLe32(bytes.data() + at);
