@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/game_checks.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/stencil_bake.h"
@@ -64,6 +65,8 @@ std::string Seconds(double seconds) {
 #ifndef __EMSCRIPTEN__
 int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
   ValidationReport report = content.Validate(registry);
+  const std::vector<LoadError> flow = CheckGameFlow(content);
+  report.errors.insert(report.errors.end(), flow.begin(), flow.end());
   if (report.errors.empty()) {
     // Counts that art changes have left behind would make a stencil unwinnable.
     const std::vector<BakedStencil> baked = BakeStencils(content, registry, report.errors);

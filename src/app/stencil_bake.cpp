@@ -20,6 +20,34 @@
 #include "suncream/uv_handler.h"
 
 namespace suntan {
+
+using json = nlohmann::json;
+
+namespace {
+
+const json* FindComponent(const json& object, const std::string& type) {
+  if (!object.is_object()) return nullptr;
+  if (const auto components = object.find("components");
+      components != object.end() && components->is_array())
+    for (const json& component : *components)
+      if (component.is_object() && component.value("type", "") == type) return &component;
+  if (const auto children = object.find("children");
+      children != object.end() && children->is_array())
+    for (const json& child : *children)
+      if (const json* found = FindComponent(child, type)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+const json* FindComponentInScene(const json& scene, const std::string& type) {
+  if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
+    return nullptr;
+  for (const json& object : scene["objects"])
+    if (const json* found = FindComponent(object, type)) return found;
+  return nullptr;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,27 +74,6 @@ std::optional<json> ReadJson(const fs::path& file) {
   json document = json::parse(in, nullptr, false);
   if (document.is_discarded()) return std::nullopt;
   return document;
-}
-
-const json* FindComponent(const json& object, const std::string& type) {
-  if (!object.is_object()) return nullptr;
-  if (const auto components = object.find("components");
-      components != object.end() && components->is_array())
-    for (const json& component : *components)
-      if (component.is_object() && component.value("type", "") == type) return &component;
-  if (const auto children = object.find("children");
-      children != object.end() && children->is_array())
-    for (const json& child : *children)
-      if (const json* found = FindComponent(child, type)) return found;
-  return nullptr;
-}
-
-const json* FindComponentInScene(const json& scene, const std::string& type) {
-  if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
-    return nullptr;
-  for (const json& object : scene["objects"])
-    if (const json* found = FindComponent(object, type)) return found;
-  return nullptr;
 }
 
 std::string FieldString(const json* component, const std::string& field, std::string fallback) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace suntan {
 
 class Content;
 class TypeRegistry;
+
+// The first component of `type` in a scene file's objects, depth first.
+const nlohmann::json* FindComponentInScene(const nlohmann::json& scene, const std::string& type);
 
 // What each stencil template exposes of each character: the stencil laid on
 // the character at the game scene's drop target, its whole opening sprayed,

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/game_checks.h"
+#include "platform/content/content.h"
 #include "platform/content/temp_content.h"
 
 namespace suntan::testing {
@@ -319,6 +321,66 @@ TEST_F(ProgramTest, WithoutAWindowThePlainCommandPlaysHeadless) {
   EXPECT_THAT(run.err, HasSubstr("playing headless"));
   EXPECT_THAT(run.out, HasSubstr("ran 3 frames"));
   EXPECT_THAT(run.err, Not(HasSubstr("error")));
+}
+
+// The boot scene starts scene 1; the level after maxLevel is loopStartLevel.
+// Each of these played to an empty scene or one level for ever.
+TEST_F(ProgramTest, ValidateRefusesALevelListTheGameCannotPlayThrough) {
+  const auto gameScene = [](int levels, const std::string& canvasFields) {
+    json list = json::array();
+    for (int i = 0; i < levels; ++i) list.push_back(json::object());
+    return Objects(
+        R"([{"name": "Creater", "components": [{"type": "LevelCreater", "fields": {"levels": )" +
+        list.dump() +
+        R"(}}]}, {"name": "Canvas", "components": [{"type": "CanvasController", "fields": )" +
+        canvasFields + "}]}]");
+  };
+  const struct {
+    const char* name;
+    const char* scenes;
+    std::string game;
+    const char* expected;  // empty: no error
+  } cases[] = {
+      {"the shipped shape", R"(["scenes/boot.json", "scenes/game.json"])",
+       gameScene(24, R"({"maxLevel": 23, "loopStartLevel": 4})"), ""},
+      {"no game scene", R"(["scenes/boot.json"])", "",
+       "content/game.json: scenes: the boot scene's GameStarter loads scene 1, and the list has 1"},
+      {"no levels", R"(["scenes/boot.json", "scenes/game.json"])", gameScene(0, "{}"),
+       "LevelCreater.levels: the game needs at least one level"},
+      {"a loop that starts after its end", R"(["scenes/boot.json", "scenes/game.json"])",
+       gameScene(12, R"({"maxLevel": 5, "loopStartLevel": 10})"),
+       "the loop goes back to level 10, past maxLevel 5, so that level would repeat for ever"},
+      {"maxLevel past the list", R"(["scenes/boot.json", "scenes/game.json"])",
+       gameScene(24, R"({"maxLevel": 24, "loopStartLevel": 4})"),
+       "CanvasController.maxLevel: the last level before the loop is not in the level list"},
+      {"the defaults on a short list", R"(["scenes/boot.json", "scenes/game.json"])",
+       gameScene(3, "{}"), "CanvasController.loopStartLevel: the level the loop goes back to"},
+      {"a game scene without levels", R"(["scenes/boot.json", "scenes/game.json"])", Objects("[]"),
+       "the game scene has no LevelCreater"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempContent content;
+    content.WriteGame(c.scenes);
+    content.Write("scenes/boot.json",
+                  Objects(R"([{"name": "GameStarter", "components": [{"type": "GameStarter"}]}])"));
+    if (!c.game.empty()) content.Write("scenes/game.json", c.game);
+    const std::string errors = ToString(CheckGameFlow(Content(content.folder())));
+    if (*c.expected == '\0') {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_THAT(errors, HasSubstr(c.expected));
+    }
+  }
+  // And --validate says so.
+  TempContent content;
+  content.WriteGame(R"(["scenes/boot.json"])");
+  content.Write("scenes/boot.json",
+                Objects(R"([{"name": "GameStarter", "components": [{"type": "GameStarter"}]}])"));
+  const ProgramRun run = RunProgram(
+      SUNTAN_BINARY, {"--validate", "--content", content.folder().string()}, scratch.base());
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("the game scene is missing"));
 }
 
 TEST_F(ProgramTest, ValidateCatchesAStaleStencilCountAndTheBakeMendsIt) {

@@ -116,7 +116,7 @@ void Content::ReadSettings() {
       settings_.referenceScreen = {*width, *height};
     } else if (key == "frameRate") {
       if (!value.is_number_integer() || value.get<int64_t>() <= 0 || value.get<int64_t>() > 1000) {
-        fail(key, "expected frames per second, a whole number above 0");
+        fail(key, "expected frames per second, a whole number from 1 to 1000");
         continue;
       }
       settings_.frameRate = value.get<int>();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/content/load_error.h"
+
+namespace suntan {
+
+class Content;
+
+// What --validate knows of this game beyond the content's own rules: the
+// game scene is listed, it has levels, and the level after the last one
+// (CanvasController's maxLevel and loopStartLevel) is one of them.
+std::vector<LoadError> CheckGameFlow(const Content& content);
+
+}  // namespace suntan
