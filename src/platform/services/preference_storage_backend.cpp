@@ -29,12 +29,11 @@ bool StoragePreferenceBackend::Save(const std::string& text) {
 }
 
 std::optional<std::string> StoragePreferenceBackend::KeepAside() {
-  const std::optional<std::string> damaged = storage_.Get(key_);
-  if (!damaged) return std::nullopt;
+  if (!storage_.Has(key_)) return std::nullopt;
   for (int n = 1; n < kMostDamagedCopies; ++n) {
     const std::string aside = key_ + ".damaged-" + std::to_string(n);
-    if (storage_.Get(aside)) continue;
-    if (!storage_.Set(aside, *damaged)) {
+    if (storage_.Has(aside)) continue;
+    if (!storage_.Copy(key_, aside)) {
       Log::Warning("preferences: cannot copy " + Location() + " to '" + aside +
                    "': the storage refused the text");
       return std::nullopt;
@@ -42,6 +41,8 @@ std::optional<std::string> StoragePreferenceBackend::KeepAside() {
     storage_.Remove(key_);
     return "'" + aside + "'";
   }
+  Log::Warning("preferences: " + Location() + " has " + std::to_string(kMostDamagedCopies - 1) +
+               " damaged copies kept aside already");
   return std::nullopt;
 }
 

@@ -148,9 +148,16 @@ void PreferenceStore::Restore() {
     }
   }
   const auto keptAs = backend_->KeepAside();
-  Log::Warning("preferences: " + backend_->Location() + " cannot be read (" + reason + "); " +
-               (keptAs ? "kept as " + *keptAs : std::string("could not be kept aside")) +
-               "; starting with empty preferences");
+  if (keptAs) {
+    Log::Warning("preferences: " + backend_->Location() + " cannot be read (" + reason +
+                 "); kept as " + *keptAs + "; starting with empty preferences");
+    return;
+  }
+  // Saving now would destroy the only copy of the player's progress.
+  keepingDamaged_ = true;
+  Log::Error("preferences: " + backend_->Location() + " cannot be read (" + reason +
+             ") and could not be kept aside; it is left as it is, and this run plays from empty "
+             "preferences that are not saved");
 }
 
 bool PreferenceStore::HasKey(const std::string_view key) const {
@@ -213,6 +220,7 @@ void PreferenceStore::Changed(const PreferenceWrite& write) {
 
 bool PreferenceStore::Flush() {
   if (!unsaved_) return true;
+  if (keepingDamaged_) return false;
   if (backend_->Save(SerializePreferences(values_))) unsaved_ = false;
   return !unsaved_;
 }

@@ -135,6 +135,7 @@ class PreferenceStore {
   const PreferenceWriteMode mode_;
   PreferenceMap values_;
   bool unsaved_ = false;
+  bool keepingDamaged_ = false;  // unreadable text that could not be kept aside stays
   ObserverList<const PreferenceWrite&> observers_;
 };
 

@@ -16,6 +16,14 @@ class TextStorage {
   // False when the storage refuses the text (full, or switched off).
   virtual bool Set(std::string_view key, const std::string& text) = 0;
   virtual void Remove(std::string_view key) = 0;
+  // Copies the text under `from` to `to` whole, as it is stored; false when
+  // there is none or the storage refuses the copy.
+  virtual bool Copy(std::string_view from, std::string_view to) {
+    const std::optional<std::string> text = Get(from);
+    return text && Set(to, *text);
+  }
+  // Whether a text is stored under `key`, without reading it.
+  virtual bool Has(std::string_view key) const { return Get(key).has_value(); }
   // Names the storage, for log lines.
   virtual std::string Name() const = 0;
 };

@@ -77,15 +77,17 @@ class LogCapture {
   ~LogCapture() { Log::SetEchoToStderr(true); }
 
   const std::vector<LoggedLine>& Lines() const { return lines_; }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> warnings;
-    for (const auto& line : lines_) {
-      if (line.level == LogLevel::Warning) warnings.push_back(line.text);
-    }
-    return warnings;
-  }
+  std::vector<std::string> Warnings() const { return At(LogLevel::Warning); }
+  std::vector<std::string> Errors() const { return At(LogLevel::Error); }
 
  private:
+  std::vector<std::string> At(LogLevel level) const {
+    std::vector<std::string> found;
+    for (const auto& line : lines_)
+      if (line.level == level) found.push_back(line.text);
+    return found;
+  }
+
   std::vector<LoggedLine> lines_;
   ScopedLogSink sink_;
 };

@@ -57,6 +57,45 @@ TEST(StoragePreferences, DamagedValuesAreKeptAsideEachUnderItsOwnKey) {
   }
 }
 
+TEST(StoragePreferences, ADamagedSaveThatCannotBeKeptAsideStaysAndIsNeverOverwritten) {
+  // A save too large to copy in a full storage, and one whose every spare
+  // name is taken: the game plays on from memory, and the text stays.
+  const std::string damaged = "{\"level\": " + std::string(4 << 20, '9');
+  const struct {
+    const char* name;
+    bool full;
+    int copiesTaken;
+  } cases[] = {{"a full storage", true, 0}, {"every spare name taken", false, 9999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTextStorage storage;
+    storage.Set("suntan.prefs", damaged);
+    for (int n = 1; n <= c.copiesTaken; ++n)
+      storage.Set("suntan.prefs.damaged-" + std::to_string(n), "old");
+    storage.RefuseWrites(c.full);
+    const LogCapture log;
+    auto store = OpenStore(storage);
+    store->SetInt("level", 5);
+    EXPECT_FALSE(store->Flush());
+    storage.RefuseWrites(false);
+    store->SetInt("level", 6);
+    store->Flush();
+    store.reset();
+    EXPECT_EQ(storage.Get("suntan.prefs"), damaged);
+    EXPECT_THAT(log.Errors(),
+                ElementsAre(HasSubstr("could not be kept aside; it is left as it is")));
+  }
+}
+
+TEST(StoragePreferences, TheTextKeptAsideIsTheWholeText) {
+  const std::string damaged("{\"level\": \0 7}", 14);
+  MemoryTextStorage storage;
+  storage.Set("suntan.prefs", damaged);
+  const LogCapture log;
+  OpenStore(storage);
+  EXPECT_EQ(storage.Get("suntan.prefs.damaged-1"), damaged);
+}
+
 TEST(StoragePreferences, ARefusedSaveIsLoggedAndRetriedLater) {
   MemoryTextStorage storage;
   const LogCapture log;
@@ -100,6 +139,21 @@ TEST(StoredAnalytics, ADamagedListIsStartedAfreshAndARefusedWriteIsLogged) {
   stored.Append({2, ProgressionStatus::Start, "2", false});
   EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("does not hold a list of events"),
                                           HasSubstr("cannot write memory 'suntan.analytics'")));
+}
+
+TEST(StoredAnalytics, EntriesThatAreNotEventsAreDroppedHoweverDeepTheyNest) {
+  // Writing a list 10,000 deep back would run out of stack in the browser.
+  MemoryTextStorage storage;
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  storage.Set("suntan.analytics", R"([{"seq": 1, "status": "Start", "text": "1"}, )" + deep +
+                                      R"(, 5, {"seq": {"nested": 1}}])");
+  StoredAnalytics stored(storage);
+  const LogCapture log;
+  stored.Append({2, ProgressionStatus::Complete, "1", false});
+  EXPECT_EQ(nlohmann::json::parse(*storage.Get("suntan.analytics")),
+            nlohmann::json::parse(R"([{"seq": 1, "status": "Start", "text": "1"},
+                                      {"seq": 2, "status": "Complete", "text": "1"}])"));
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("held 3 entries that are not events")));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ class LocalStorage : public TextStorage {
   std::optional<std::string> Get(std::string_view key) const override;
   bool Set(std::string_view key, const std::string& text) override;
   void Remove(std::string_view key) override;
+  bool Copy(std::string_view from, std::string_view to) override;
+  bool Has(std::string_view key) const override;
   std::string Name() const override { return "local storage"; }
 };
 
