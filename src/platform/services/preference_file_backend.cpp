@@ -1,6 +1,7 @@
 #include "platform/services/preference_file_backend.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,22 +68,30 @@ std::filesystem::path FilePreferenceBackend::TemporaryFile() const {
 }
 
 PreferenceLoad FilePreferenceBackend::Load() {
-  FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: opening a pipe for reading would wait for a writer.
+  FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsOpen()) {
     // No file, or no folder where the file would be: nothing was saved yet.
     if (errno == ENOENT || errno == ENOTDIR) return {};
     return {PreferenceLoad::Status::Unreadable, ErrnoText()};
   }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) return {PreferenceLoad::Status::Unreadable, ErrnoText()};
+  if (!S_ISREG(info.st_mode))
+    return {PreferenceLoad::Status::Unreadable, "not a plain file (a pipe, a device or a folder)"};
+  if (info.st_size > kMostBytes)
+    return {PreferenceLoad::Status::Unreadable,
+            std::to_string(info.st_size) + " bytes, more than a save can hold"};
   std::string text;
   char buffer[4096];
-  while (true) {
+  while (text.size() <= static_cast<size_t>(kMostBytes)) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {PreferenceLoad::Status::Unreadable, ErrnoText()};
-    if (n == 0) break;
+    if (n == 0) return {PreferenceLoad::Status::Loaded, std::move(text)};
     text.append(buffer, static_cast<size_t>(n));
   }
-  return {PreferenceLoad::Status::Loaded, std::move(text)};
+  return {PreferenceLoad::Status::Unreadable, "it grew past what a save can hold while read"};
 }
 
 bool FilePreferenceBackend::Save(const std::string& text) {

@@ -16,6 +16,8 @@ namespace suntan {
 class FilePreferenceBackend : public PreferenceBackend {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
+  // A save holds a few numbers; a file far larger is not one.
+  static constexpr long long kMostBytes = 8 << 20;
 
   struct Hooks {
     // Runs after the temporary file is complete, before the rename; returning

@@ -1,9 +1,13 @@
 #include "platform/services/preference_store.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -211,6 +215,42 @@ TEST(PreferenceStore, AFileThatCannotBeOpenedIsKeptAside) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "prefs.json.damaged-1" / "inside"));
   store->SetInt("level", 2);
   EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 2);
+}
+
+TEST(PreferenceStore, APipeADeviceOrAHugeFileIsNotReadAsASave) {
+  // Each once hung the start (a pipe with no writer) or read without end.
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"a pipe", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+       "not a plain file"},
+      {"a link to /dev/zero",
+       [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+       "not a plain file"},
+      {"a file of 9 MB",
+       [](const auto& file) {
+         std::ofstream(file) << "{";
+         std::filesystem::resize_file(file, 9 << 20);
+       },
+       "more than a save can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    c.make(folder / "prefs.json");
+    const LogCapture log;
+    const auto store = StoreIn(folder.Path());
+    EXPECT_TRUE(store->Values().empty());
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_THAT(log.Warnings()[0], HasSubstr(c.reason));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::symlink_status(folder / "prefs.json.damaged-1")));
+    store->SetInt("level", 2);
+    store->Flush();
+    EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 2);
+  }
 }
 
 TEST(PreferenceStore, AnInterruptedWriteLeavesTheOldFileIntact) {
