@@ -15,6 +15,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -29,6 +30,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
+
+#include "font_tables.h"
 
 namespace {
 
@@ -94,8 +97,16 @@ int main(int argc, char** argv) {
   const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
+  if (!in) return Fail("cannot read " + fontFile.string());
+  // A collection's header names the first font's offset at byte 12.
+  const bool collection = ttf.size() >= 4 && std::string(ttf.begin(), ttf.begin() + 4) == "ttcf";
+  if (collection && ttf.size() < 16) return Fail(fontFile.string() + " is cut short");
   const int offset = ttf.size() >= 12 ? stbtt_GetFontOffsetForIndex(ttf.data(), 0) : -1;
-  if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset))
+  if (offset < 0) return Fail(fontFile.string() + " is not a TrueType font");
+  if (const std::string problem = font_tables::Check(ttf, static_cast<uint64_t>(offset));
+      !problem.empty())
+    return Fail(fontFile.string() + " is damaged: " + problem);
+  if (!stbtt_InitFont(&info, ttf.data(), offset))
     return Fail(fontFile.string() + " is not a TrueType font");
   const float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixels));
 
