@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#ifndef __EMSCRIPTEN__
 #include <vorbis/vorbisfile.h>
+#endif
 
 #include <algorithm>
 
@@ -114,6 +116,7 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string& error,
   return clip;
 }
 
+#ifndef __EMSCRIPTEN__
 // vorbisfile reads the clip through these, from memory.
 struct MemoryReader {
   std::string_view bytes;
@@ -238,6 +241,29 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
   return clip;
 }
 
+#else
+// The browser decodes the file itself when the clip first plays; what is
+// checked here is what the file declares.
+std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& error,
+                                        size_t maxBytes) {
+  OggVorbisInfo info;
+  if (!ReadOggVorbisInfo(bytes, info, error)) return nullptr;
+  if (!FormatWithinLimits(info.channels, info.sampleRate, error)) return nullptr;
+  if (info.frames == 0) {
+    error = "the Ogg Vorbis stream is cut short: no whole page of sound follows its headers";
+    return nullptr;
+  }
+  // Decoded, the browser holds 32-bit floats: twice what 16-bit samples take.
+  if (!LengthWithinLimits(info.channels, info.frames, maxBytes / 2, error)) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->sampleRate = info.sampleRate;
+  clip->channels = info.channels;
+  clip->encoded = std::string(bytes);
+  clip->encodedFrames = size_t(info.frames);
+  return clip;
+}
+#endif
+
 }  // namespace
 
 std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& error,
@@ -246,6 +272,51 @@ std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, std::string& 
   if (bytes.substr(0, 4) == "OggS") return DecodeVorbis(bytes, error, maxBytes);
   error = "not a WAVE or Ogg Vorbis file";
   return nullptr;
+}
+
+bool ReadOggVorbisInfo(std::string_view bytes, OggVorbisInfo& info, std::string& error) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  size_t at = 0;
+  bool first = true;
+  uint32_t serial = 0;
+  info = {};
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 27 || bytes.substr(at, 4) != "OggS") {
+      error = "not a readable Ogg Vorbis stream: a page is cut short or damaged";
+      return false;
+    }
+    const size_t segments = byte(at + 26);
+    if (bytes.size() - at - 27 < segments) {
+      error = "not a readable Ogg Vorbis stream: a page is cut short";
+      return false;
+    }
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += byte(at + 27 + i);
+    const size_t start = at + 27 + segments;
+    if (bytes.size() - start < body) break;  // a last page cut short: the pages before count
+    uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | byte(at + 6 + size_t(i));
+    const uint32_t pageSerial = ReadLe32(bytes.data() + at + 14);
+    if (first) {
+      if (body < 30 || bytes.substr(start, 7) != "\x01vorbis") {
+        error = "not a readable Ogg Vorbis stream: the Ogg stream holds no Vorbis sound";
+        return false;
+      }
+      info.channels = byte(start + 11);
+      const uint32_t rate = ReadLe32(bytes.data() + start + 12);
+      info.sampleRate = rate > uint32_t(INT_MAX) ? INT_MAX : int(rate);
+      serial = pageSerial;
+      first = false;
+    } else if (pageSerial == serial && granule != ~uint64_t{0}) {
+      info.frames = granule;
+    }
+    at = start + body;
+  }
+  if (first) {
+    error = "not a readable Ogg Vorbis stream: it holds no page";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace suntan

@@ -46,28 +46,68 @@ EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channel
       out[i] = HEAP16[at] / 32768;
     }
   }
-  audio.buffers.push(buffer);
+  audio.buffers.push({buffer, waiting: []});
+  return audio.buffers.length;
+});
+
+// An Ogg Vorbis file for the browser's own decoder; voices started before
+// it is done wait for it, and a file it cannot read plays nothing.
+EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* name), {
+  const audio = Module.suntanAudio;
+  const entry = {buffer: null, waiting: []};
+  audio.buffers.push(entry);
+  const file = HEAPU8.slice(bytes, bytes + length).buffer;
+  const clip = UTF8ToString(name);
+  const done = (buffer) => {
+    entry.buffer = buffer;
+    const waiting = entry.waiting;
+    entry.waiting = [];
+    for (const start of waiting) start();
+  };
+  const failed = (e) => {
+    console.error("audio: the browser cannot decode '" + clip + "': " + (e && e.message ? e.message : e));
+    entry.waiting = [];
+    entry.failed = true;
+  };
+  try {
+    const decoding = audio.context.decodeAudioData(file, done, failed);
+    if (decoding && decoding.catch) decoding.catch(() => {});
+  } catch (e) {
+    failed(e);
+  }
   return audio.buffers.length;
 });
 
 EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
   const audio = Module.suntanAudio;
   if (!loop && audio.context.state !== "running") return 0;
-  const source = audio.context.createBufferSource();
-  source.buffer = audio.buffers[buffer - 1];
-  source.playbackRate.value = pitch;
-  source.loop = !!loop;
+  const entry = audio.buffers[buffer - 1];
+  if (!entry || entry.failed) return 0;
   const volume = audio.context.createGain();
   volume.gain.value = gain;
-  source.connect(volume);
   volume.connect(audio.master);
   const id = audio.nextVoice++;
-  audio.voices.set(id, {source, volume});
-  source.onended = () => {
-    volume.disconnect();
-    audio.voices.delete(id);
+  const voice = {source: null, volume};
+  audio.voices.set(id, voice);
+  const start = () => {
+    if (audio.voices.get(id) !== voice) return;  // stopped while it waited
+    const source = audio.context.createBufferSource();
+    source.buffer = entry.buffer;
+    source.playbackRate.value = pitch;
+    source.loop = !!loop;
+    source.connect(volume);
+    voice.source = source;
+    source.onended = () => {
+      volume.disconnect();
+      audio.voices.delete(id);
+    };
+    source.start();
   };
-  source.start();
+  if (entry.buffer) {
+    start();
+  } else {
+    entry.waiting.push(start);
+  }
   return id;
 });
 
@@ -75,8 +115,10 @@ EM_JS(void, suntan_audio_stop, (int voice), {
   const playing = Module.suntanAudio.voices.get(voice);
   if (!playing) return;
   Module.suntanAudio.voices.delete(voice);
-  playing.source.onended = null;
-  playing.source.stop();
+  if (playing.source) {
+    playing.source.onended = null;
+    playing.source.stop();
+  }
   playing.volume.disconnect();
 });
 
@@ -106,7 +148,9 @@ class WebAudioDevice final : public AudioDevice {
 
   int Play(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch,
            bool loop) override {
-    if (!clip || clip->samples.empty() || clip->channels <= 0 || pitch <= 0.0f) return 0;
+    if (!clip || (clip->samples.empty() && clip->encoded.empty()) || clip->channels <= 0 ||
+        pitch <= 0.0f)
+      return 0;
     return suntan_audio_play(BufferFor(clip), gain, pitch, loop ? 1 : 0);
   }
   void Stop(int voice) override { suntan_audio_stop(voice); }
@@ -124,8 +168,12 @@ class WebAudioDevice final : public AudioDevice {
   int BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     const auto it = buffers_.find(clip.get());
     if (it != buffers_.end()) return it->second.id;
-    const int id = suntan_audio_buffer(clip->samples.data(), static_cast<int>(clip->frameCount()),
-                                       clip->channels, clip->sampleRate);
+    const int id =
+        clip->encoded.empty()
+            ? suntan_audio_buffer(clip->samples.data(), static_cast<int>(clip->frameCount()),
+                                  clip->channels, clip->sampleRate)
+            : suntan_audio_encoded(reinterpret_cast<const uint8_t*>(clip->encoded.data()),
+                                   static_cast<int>(clip->encoded.size()), clip->name.c_str());
     buffers_.emplace(clip.get(), Buffer{clip, id});
     return id;
   }

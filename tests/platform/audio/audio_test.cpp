@@ -142,6 +142,31 @@ TEST(AudioClipTest, AnOggVorbisClipThatDeclaresTooMuchIsRefusedBeforeItsSamplesA
   }
 }
 
+// The browser build checks a clip by its pages alone before its own decoder
+// sees it: what they say must be what the reference decoder finds.
+TEST(AudioClipTest, TheOggPagesSayWhatTheDecoderFinds) {
+  using namespace testing_support;
+  const std::string ogg = EncodeOgg(2, 44100, 30000);
+  std::string error;
+  const auto clip = DecodeAudioClip(ogg, error);
+  ASSERT_NE(clip, nullptr) << error;
+  OggVorbisInfo info;
+  ASSERT_TRUE(ReadOggVorbisInfo(ogg, info, error)) << error;
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.sampleRate, 44100);
+  EXPECT_EQ(info.frames, clip->frameCount());
+
+  ASSERT_TRUE(
+      ReadOggVorbisInfo(WithLastGranule(WithRate(ogg, 192000), 599ull * 192000), info, error));
+  EXPECT_EQ(info.sampleRate, 192000);
+  EXPECT_EQ(info.frames, 599ull * 192000);
+  for (const std::string& bad :
+       {ogg.substr(0, 20), std::string("OggS") + std::string(40, '\0'), "x" + ogg}) {
+    EXPECT_FALSE(ReadOggVorbisInfo(bad, info, error));
+    EXPECT_THAT(error, HasSubstr("not a readable Ogg Vorbis stream"));
+  }
+}
+
 TEST(AudioClipTest, DamagedOggVorbisIsPlayedOrRefusedNeverACrash) {
   // Each byte of a real stream in turn, turned over: the sanitizer build
   // holds the decoder to it.
