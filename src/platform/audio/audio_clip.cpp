@@ -202,7 +202,10 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
   // holds is cut where its sound ends, one that says less where it said.
   const ogg_int64_t declared = ov_pcm_total(vorbis.get(), -1);
   if (declared <= 0) {
-    error = "the Ogg Vorbis stream is cut short: no whole page of sound follows its headers";
+    error = declared == 0 ? "the Ogg Vorbis stream is cut short: no whole page of sound follows "
+                            "its headers"
+                          : "the Ogg Vorbis stream gives no length it can be played to: it is cut "
+                            "short or its last page is damaged";
     return nullptr;
   }
   if (!LengthWithinLimits(channels, uint64_t(declared), maxBytes, error)) return nullptr;
@@ -210,14 +213,15 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = int(rate);
   clip->channels = channels;
-  clip->samples.resize(size_t(declared) * size_t(channels));
-  const size_t wanted = clip->samples.size() * sizeof(int16_t);
-  auto* to = reinterpret_cast<char*>(clip->samples.data());
-  size_t got = 0;
+  // Grown as the sound is decoded, up to what the file declares: a small
+  // file that declares ten minutes costs what it holds.
+  const size_t wanted = size_t(declared) * size_t(channels) * sizeof(int16_t);
+  std::vector<char> pcm;
+  char chunk[1 << 14];
   int holes = 0;
-  while (got < wanted) {
+  while (pcm.size() < wanted) {
     int section = 0;
-    const long read = ov_read(vorbis.get(), to + got, int(std::min<size_t>(wanted - got, 1 << 16)),
+    const long read = ov_read(vorbis.get(), chunk, int(std::min(wanted - pcm.size(), sizeof chunk)),
                               0, 2, 1, &section);
     if (read == 0) break;
     if (read == OV_HOLE && ++holes < 64) continue;
@@ -231,9 +235,11 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
       error = "the Ogg Vorbis stream changes its number of channels";
       return nullptr;
     }
-    got += size_t(read);
+    pcm.insert(pcm.end(), chunk, chunk + read);
   }
-  clip->samples.resize(got / (sizeof(int16_t) * size_t(channels)) * size_t(channels));
+  const size_t frames = pcm.size() / (sizeof(int16_t) * size_t(channels));
+  clip->samples.resize(frames * size_t(channels));
+  std::memcpy(clip->samples.data(), pcm.data(), clip->samples.size() * sizeof(int16_t));
   if (clip->samples.empty()) {
     error = "the Ogg Vorbis stream is cut short before its first sound";
     return nullptr;
