@@ -167,10 +167,13 @@ class VorbisFile {
   bool open_ = false;
 };
 
-std::string VorbisProblem(int status) {
+std::string VorbisProblem(int status, std::string_view bytes) {
+  // A file cut short inside its headers reads as no Vorbis at all.
+  const bool vorbis = bytes.substr(0, 64).find("\x01vorbis") != std::string_view::npos;
   switch (status) {
     case OV_ENOTVORBIS:
-      return "the Ogg stream holds no Vorbis sound";
+      return vorbis ? "its Vorbis headers are cut short or damaged"
+                    : "the Ogg stream holds no Vorbis sound";
     case OV_EVERSION:
       return "a Vorbis version this game does not read";
     case OV_EBADHEADER:
@@ -187,7 +190,7 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
                                         size_t maxBytes) {
   VorbisFile vorbis(bytes);
   if (const int status = vorbis.Open(); status != 0) {
-    error = "not a readable Ogg Vorbis stream: " + VorbisProblem(status);
+    error = "not a readable Ogg Vorbis stream: " + VorbisProblem(status, bytes);
     return nullptr;
   }
   const vorbis_info* info = ov_info(vorbis.get(), -1);

@@ -133,6 +133,7 @@ TEST(AudioClipTest, AnOggVorbisClipThatDeclaresTooMuchIsRefusedBeforeItsSamplesA
       {WithLastGranule(ogg, 100000), 100000, "memory left to content"},
       {WithRate(ogg, 1000), SIZE_MAX, "sample rate"},
       {ogg.substr(0, headers), SIZE_MAX, "cut short"},
+      {ogg.substr(0, headers - 100), SIZE_MAX, "its Vorbis headers are cut short"},
       {ogg.substr(0, 40), SIZE_MAX, "not a readable Ogg Vorbis stream"},
   };
   for (const auto& c : cases) {
