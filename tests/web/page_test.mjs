@@ -87,8 +87,10 @@ const readField = (page, field) => look(page, `window.suntan.read(${JSON.stringi
 const readAudio = (page) => look(page, "window.suntan.audio()");
 
 // On every page: records the calls of navigator.vibrate in window.vibrations.
-// On the first page only: a damaged save, `damaged`, in local storage.
-const damaged = '{"level": {"int": 3}, "currentLev';
+// On the first page only: a damaged save, `damaged` (a NUL in it, which the
+// copy kept aside must keep), and stored analytics nested 10,000 deep, in
+// local storage.
+const damaged = '{"level": {"int": 3}, "curr\u0000entLev';
 const prepareDocuments = (page) => page.evaluateOnNewDocument((text) => {
   window.vibrations = [];
   navigator.vibrate = (pattern) => {
@@ -99,6 +101,7 @@ const prepareDocuments = (page) => page.evaluateOnNewDocument((text) => {
     if (location.protocol === "http:" && !sessionStorage.getItem("seeded")) {
       sessionStorage.setItem("seeded", "1");
       localStorage.setItem("suntan.prefs", text);
+      localStorage.setItem("suntan.analytics", "[".repeat(10000) + "]".repeat(10000));
     }
   } catch {}
 }, damaged);

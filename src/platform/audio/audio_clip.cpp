@@ -241,12 +241,12 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string& err
     pcm.insert(pcm.end(), chunk, chunk + read);
   }
   const size_t frames = pcm.size() / (sizeof(int16_t) * size_t(channels));
-  clip->samples.resize(frames * size_t(channels));
-  std::memcpy(clip->samples.data(), pcm.data(), clip->samples.size() * sizeof(int16_t));
-  if (clip->samples.empty()) {
+  if (frames == 0) {
     error = "the Ogg Vorbis stream is cut short before its first sound";
     return nullptr;
   }
+  clip->samples.resize(frames * size_t(channels));
+  std::memcpy(clip->samples.data(), pcm.data(), clip->samples.size() * sizeof(int16_t));
   return clip;
 }
 
