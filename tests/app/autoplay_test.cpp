@@ -148,14 +148,27 @@ TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
 // script of every event up to then, and a file that cannot be written is
 // named with its reason and a status of its own.
 TEST_F(Autoplay, ARecordingSurvivesAKillAndAFailedWriteSaysWhy) {
+  // Killed once the file shows a few events, however slow the build is.
   const fs::path record = folder_ / "killed.json";
-  const std::string command = "timeout -s KILL 3 '" + kProgram + "' --headless --content '" +
-                              kContent + "' --save-dir '" + (folder_ / "a").string() +
+  const std::string command = "exec '" + kProgram + "' --headless --content '" + kContent +
+                              "' --save-dir '" + (folder_ / "a").string() +
                               "' --autoplay --levels 100 --record '" + record.string() +
                               "' > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGKILL) << raw;
-  const json events = json::parse(ReadFile(record));
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  json events;
+  for (int tries = 0; tries < 1200 && !(events.is_array() && events.size() > 2); ++tries) {
+    usleep(100000);
+    events = json::parse(ReadFile(record), nullptr, false);
+  }
+  kill(child, SIGKILL);
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  ASSERT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL) << raw;
+  events = json::parse(ReadFile(record));
   ASSERT_TRUE(events.is_array());
   ASSERT_GT(events.size(), 2u);
   EXPECT_EQ(events[0]["pointer"], "down");
