@@ -403,7 +403,7 @@ TEST_F(ContentTest, GameFileMistakesAreLoadErrors) {
   Content content(files.folder());
   EXPECT_THAT(Messages(content.errors()),
               ElementsAre("content/game.json: frameRate: expected frames per second, a whole "
-                          "number above 0",
+                          "number from 1 to 1000",
                           "content/game.json: unknown key 'refScreen' (game.json takes scenes, "
                           "referenceScreen, frameRate)",
                           "content/game.json: scenes[0]: expected a scene path, got an integer"));
