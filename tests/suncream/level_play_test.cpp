@@ -178,7 +178,9 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
       timerTexts.push_back(timer);
     if (!finish && watch[kState] == "Finish") {
       finish = n;
-      EXPECT_GT(watch[kAccuracy].get<float>(), 0) << "the accuracy is stored as the level ends";
+      // Every correct stencil laid and fully creamed: a lost mask or a stray
+      // texel shows here long before it reaches zero.
+      EXPECT_GE(watch[kAccuracy].get<float>(), 99) << "the accuracy is stored as the level ends";
     }
     for (const json& event : frame["analytics"])
       if (event["status"] == "Complete") won = event;
