@@ -362,4 +362,10 @@ void TypeRegistry::Add(std::string name) {
 #define SUNTAN_METHOD(builder, method) \
   (builder).Method(#method, &std::remove_reference_t<decltype(builder)>::Type::method)
 
+// A member's registered name for error texts, checked against the class so
+// that a renamed field cannot leave a stale name in a message:
+//   {SUNTAN_FIELD_OF(Sunbed, tilt), "must be below 45"} as a ContentFinding.
+#define SUNTAN_FIELD_NAME(Type, member) (static_cast<void>(&Type::member), #member)
+#define SUNTAN_FIELD_OF(Type, member) #Type, SUNTAN_FIELD_NAME(Type, member)
+
 }  // namespace suntan
