@@ -78,9 +78,9 @@ std::string FieldString(const json* component, const std::string& field, std::st
 
 // The scene that sets up levels, and where it puts the character and the
 // laid stencils.
-std::optional<Placements> ReadPlacements(const Content& content, std::vector<LoadError>& errors) {
+std::optional<Placements> ReadPlacements(Content& content, std::vector<LoadError>& errors) {
   for (const std::string& sceneFile : content.settings().scenes) {
-    std::optional<json> scene = ReadJson(content.folder() / sceneFile);
+    const json* scene = content.ReadDocument(sceneFile);
     if (!scene) continue;
     const json* creater = FindComponentInScene(*scene, "LevelCreater");
     if (!creater) continue;
@@ -95,7 +95,7 @@ std::optional<Placements> ReadPlacements(const Content& content, std::vector<Loa
     placements.targetPoint = FieldString(interaction, "targetStencilPoint", "TargetStencilPoint");
     placements.targetContainer =
         FieldString(interaction, "targetStencilContainer", "TargetStencilContainer");
-    placements.scene = std::move(*scene);
+    placements.scene = *scene;
     return placements;
   }
   errors.push_back(
