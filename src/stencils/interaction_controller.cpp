@@ -33,7 +33,6 @@ constexpr float kCopyTilt = 73.624f;
 constexpr float kCarryPointerDepth = 1.1f;
 constexpr float kCarryLimitX = 4.0f;
 constexpr float kGlideSpeedFactor = 1.3f;
-constexpr float kLaidScale = 1.5f;
 constexpr float kLaidArrival = 0.001f;
 constexpr float kRejectedScale = 0.7f;
 constexpr float kStripResetDelay = 2.0f;
@@ -401,7 +400,7 @@ Routine InteractionController::MoveStencil(Ref<Transform> stencil,
     if (!stencil || !targetStencilPoint) co_return;
   }
   stencil->SetLocalPosition(endPosition);
-  stencil->SetLocalScale(Vec3(kLaidScale));
+  stencil->SetLocalScale(Vec3(kLaidStencilScale));
 }
 
 Routine InteractionController::MoveStencilStartPoint(Ref<Transform> stencil) {

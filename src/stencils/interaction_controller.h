@@ -13,6 +13,10 @@ namespace suntan::game {
 class CameraController;
 class CharacterController;
 
+// A laid stencil ends its glide onto the drop target at this scale; the
+// stencil bake lays its copies the same way.
+inline constexpr float kLaidStencilScale = 1.5f;
+
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
 // slides the strip, carries a copy of the active stencil to the body, lays or
 // rejects it, and hands a painted stencil over to the next stage.

@@ -367,5 +367,8 @@ void TypeRegistry::Add(std::string name) {
 //   {SUNTAN_FIELD_OF(Sunbed, tilt), "must be below 45"} as a ContentFinding.
 #define SUNTAN_FIELD_NAME(Type, member) (static_cast<void>(&Type::member), #member)
 #define SUNTAN_FIELD_OF(Type, member) #Type, SUNTAN_FIELD_NAME(Type, member)
+// A type's registered name (types register under their C++ names), checked
+// against the type in the same way.
+#define SUNTAN_TYPE_NAME(Type) (static_cast<void>(sizeof(Type)), #Type)
 
 }  // namespace suntan
