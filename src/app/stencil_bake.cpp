@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 using game::InteractionController;
-using game::kLaidStencilScale;
 using game::Level;
 using game::LevelCreater;
 using game::Stencil;
@@ -254,9 +253,7 @@ GameObject* LayStencil(Content& content, Runtime& runtime, const std::string& pa
   GameObject* original = content.LoadTemplate(runtime, path);
   GameObject* copy = original ? runtime.CopyTemplate(*original, &container.transform()) : nullptr;
   if (!copy) return nullptr;
-  copy->transform().SetLocalPosition(target.transform().position());
-  copy->transform().SetRotation(target.transform().rotation());
-  copy->transform().SetLocalScale(Vec3(kLaidStencilScale));
+  InteractionController::RestOnTarget(copy->transform(), target.transform());
   return copy;
 }
 

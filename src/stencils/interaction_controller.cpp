@@ -33,6 +33,7 @@ constexpr float kCopyTilt = 73.624f;
 constexpr float kCarryPointerDepth = 1.1f;
 constexpr float kCarryLimitX = 4.0f;
 constexpr float kGlideSpeedFactor = 1.3f;
+constexpr float kLaidScale = 1.5f;
 constexpr float kLaidArrival = 0.001f;
 constexpr float kRejectedScale = 0.7f;
 constexpr float kStripResetDelay = 2.0f;
@@ -399,8 +400,13 @@ Routine InteractionController::MoveStencil(Ref<Transform> stencil,
     co_await NextFrame{};
     if (!stencil || !targetStencilPoint) co_return;
   }
-  stencil->SetLocalPosition(endPosition);
-  stencil->SetLocalScale(Vec3(kLaidStencilScale));
+  RestOnTarget(*stencil, *targetStencilPoint);
+}
+
+void InteractionController::RestOnTarget(Transform& stencil, const Transform& targetStencilPoint) {
+  stencil.SetRotation(targetStencilPoint.rotation());
+  stencil.SetLocalPosition(targetStencilPoint.position());
+  stencil.SetLocalScale(Vec3(kLaidScale));
 }
 
 Routine InteractionController::MoveStencilStartPoint(Ref<Transform> stencil) {

@@ -13,10 +13,6 @@ namespace suntan::game {
 class CameraController;
 class CharacterController;
 
-// A laid stencil ends its glide onto the drop target at this scale; the
-// stencil bake lays its copies the same way.
-inline constexpr float kLaidStencilScale = 1.5f;
-
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
 // slides the strip, carries a copy of the active stencil to the body, lays or
 // rejects it, and hands a painted stencil over to the next stage.
@@ -78,6 +74,9 @@ class InteractionController : public Component {
   // The carry step and the drop.
   void MoveStencil();
   void DropStencil();
+  // Where a laid stencil comes to rest on the drop target, in its container;
+  // the stencil bakes lay their copies through it too.
+  static void RestOnTarget(Transform& stencil, const Transform& targetStencilPoint);
   Routine MoveStencil(Ref<Transform> stencil, Ref<Transform> targetStencilPoint, float speed,
                       float minDistance);
   Routine MoveStencilStartPoint(Ref<Transform> stencil);
