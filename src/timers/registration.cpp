@@ -11,6 +11,19 @@
 
 namespace Quillmarrow::DevTools::Tallyloom {
 
+namespace {
+
+// What every extension takes from the updated class: its update type and its
+// Starting and Ready calls.
+template <class T>
+void BindExtension(suntan::TypeBuilder<T>& b) {
+  b.template Extends<AUpdatedClass>();
+  SUNTAN_METHOD(b, Starting);
+  SUNTAN_METHOD(b, Ready);
+}
+
+}  // namespace
+
 void CooldownTimer::Bind(suntan::RecordBuilder<CooldownTimer>& b) {
   SUNTAN_FIELD(b, cooldown);
   SUNTAN_FIELD(b, Unscaled);
@@ -85,9 +98,7 @@ void InfiniteTimer_H::Bind(suntan::TypeBuilder<InfiniteTimer_H>& b) {
 }
 
 void Extensions::TimerText_X_H::Bind(suntan::TypeBuilder<Extensions::TimerText_X_H>& b) {
-  b.Extends<AUpdatedClass>();
-  SUNTAN_METHOD(b, Starting);
-  SUNTAN_METHOD(b, Ready);
+  BindExtension(b);
   SUNTAN_FIELD(b, clockMaxType);
   SUNTAN_FIELD(b, textFormat);
   SUNTAN_FIELD(b, CurrentTime);
@@ -96,9 +107,7 @@ void Extensions::TimerText_X_H::Bind(suntan::TypeBuilder<Extensions::TimerText_X
 
 void Extensions::TimerPercentage_X_H::Bind(
     suntan::TypeBuilder<Extensions::TimerPercentage_X_H>& b) {
-  b.Extends<AUpdatedClass>();
-  SUNTAN_METHOD(b, Starting);
-  SUNTAN_METHOD(b, Ready);
+  BindExtension(b);
   SUNTAN_FIELD(b, CurrentTimePercentage);
   SUNTAN_FIELD(b, CurrentTime100Percentage);
   SUNTAN_FIELD(b, CurrentPercentageColor);
@@ -106,16 +115,12 @@ void Extensions::TimerPercentage_X_H::Bind(
 }
 
 void Extensions::TimerWaves_X_H::Bind(suntan::TypeBuilder<Extensions::TimerWaves_X_H>& b) {
-  b.Extends<AUpdatedClass>();
-  SUNTAN_METHOD(b, Starting);
-  SUNTAN_METHOD(b, Ready);
+  BindExtension(b);
   SUNTAN_FIELD(b, waves);
 }
 
 void Extensions::TimerRecorder_X_H::Bind(suntan::TypeBuilder<Extensions::TimerRecorder_X_H>& b) {
-  b.Extends<AUpdatedClass>();
-  SUNTAN_METHOD(b, Starting);
-  SUNTAN_METHOD(b, Ready);
+  BindExtension(b);
   SUNTAN_FIELD(b, Recorded);
   SUNTAN_METHOD(b, Record);
 }

@@ -10,10 +10,12 @@
 
 namespace suntan {
 
-#define SUNTAN_TEXT_ALIGNMENTS(X)                                                        \
-  X(UpperLeft)                                                                           \
-  X(UpperCenter) X(UpperRight) X(MiddleLeft) X(MiddleCenter) X(MiddleRight) X(LowerLeft) \
-      X(LowerCenter) X(LowerRight)
+// clang-format off
+#define SUNTAN_TEXT_ALIGNMENTS(X)                   \
+  X(UpperLeft) X(UpperCenter) X(UpperRight)         \
+  X(MiddleLeft) X(MiddleCenter) X(MiddleRight)      \
+  X(LowerLeft) X(LowerCenter) X(LowerRight)
+// clang-format on
 SUNTAN_NAMED_ENUM(TextAlignment, SUNTAN_TEXT_ALIGNMENTS)
 
 // A line or a few lines of text in the element's rect. Without a font of its
