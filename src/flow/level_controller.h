@@ -17,7 +17,7 @@ class LevelController : public Component {
  public:
   static inline Ref<LevelController> instance;
 
-  GameStates currentGameState = GameStates::Tutorial;
+  GameStates currentGameState{GameStates::Tutorial};
   TutorialStates currentTutorialState = TutorialStates::Start;
   FinishTypes currentFinishType = FinishTypes::Win;
   TutorialTypes currentTutorialType = TutorialTypes::Endless;
