@@ -20,17 +20,8 @@ if [ "${1:-}" = "--asan" ]; then
 fi
 frames="${1:-$frames}"
 seed="${2:-1}"
-program="$root/$tree/src/app/suntan"
-if [ ! -x "$program" ]; then
-  echo "chaos: $program is missing; build the $tree tree first (see ./check)" >&2
-  exit 2
-fi
-
-save="$(mktemp -d)"
-trap 'rm -rf "$save"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+name=chaos
+. "$root/tools/long_run_prelude.sh"
 
 echo "chaos: $frames frames, seed $seed, $tree"
 start=$(date +%s)

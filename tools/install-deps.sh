@@ -11,6 +11,7 @@ packages=(
   libopenal-dev libvorbis-dev
   xvfb xauth clang-format
   clang libclang-rt-14-dev
+  python3-numpy librsvg2-bin sox libsox-fmt-base
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes the level list of content/scenes/game.json (LevelCreater.levels)
+"""Writes content/levels/levels.json whole: the level list (LevelCreater.levels)
 and where the level counter loops (CanvasController's maxLevel and
-loopStartLevel), leaving the rest of the file as it is.
+loopStartLevel). The game scene takes each in with an include, such as
+{"$include": "levels/levels.json#/levels"}, so this never edits the scene.
 
 The first levels are female, where the tutorials run; then female and male
 levels mix, with one to three correct stencils among two to four on the strip,
@@ -13,10 +14,9 @@ draws them from the content, so run it after this script.
 
 import json
 import os
-import re
 
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-SCENE = os.path.join(CONTENT, "scenes", "game.json")
+LEVEL_FILE = os.path.join(CONTENT, "levels", "levels.json")
 
 # Body, then the strip from left to right; a trailing "+" marks a correct one.
 LEVELS = [
@@ -80,33 +80,13 @@ def dump(value, indent):
                               for k, v in value.items()) + "\n" + " " * indent + "}")
 
 
-def matching_bracket(text, start):
-    depth = 0
-    for i in range(start, len(text)):
-        if text[i] == "[":
-            depth += 1
-        elif text[i] == "]":
-            depth -= 1
-            if depth == 0:
-                return i
-    raise ValueError("unbalanced list")
-
-
 def main():
     assert LEVELS[0][0] == "female", "the tutorials run on the first level, a female one"
-    with open(SCENE) as f:
-        text = f.read()
-    key = text.index('"levels": [')
-    start = text.index("[", key)
-    end = matching_bracket(text, start)
-    indent = key - text.rindex("\n", 0, key) - 1
     levels = [level(body, strip) for body, strip in LEVELS]
-    text = text[:start] + dump(levels, indent) + text[end + 1:]
-    text = re.sub(r'"maxLevel": \d+', f'"maxLevel": {len(LEVELS) - 1}', text, count=1)
-    text = re.sub(r'"loopStartLevel": \d+', f'"loopStartLevel": {LOOP_START}', text, count=1)
-    json.loads(text)
-    with open(SCENE, "w") as f:
-        f.write(text)
+    document = {"maxLevel": len(LEVELS) - 1, "loopStartLevel": LOOP_START, "levels": levels}
+    os.makedirs(os.path.dirname(LEVEL_FILE), exist_ok=True)
+    with open(LEVEL_FILE, "w") as f:
+        f.write(dump(document, 0) + "\n")
 
 
 if __name__ == "__main__":

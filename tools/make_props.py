@@ -16,8 +16,7 @@ import numpy as np
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
 import glb  # noqa: E402
-from shapes import (Shape, cylinder, disc, ellipsoid, grid, quad, superellipsoid,  # noqa: E402
-                    turn_x, turn_y, turn_z)
+from shapes import Shape, cylinder, ellipsoid, grid, quad, superellipsoid, turn_y  # noqa: E402
 
 MESHES = os.path.join(TOOLS, "..", "content", "meshes")
 

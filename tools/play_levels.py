@@ -200,12 +200,11 @@ def main():
                 return found
         return None
 
-    _, creater = find(scene["objects"], "LevelCreater")
     props = next(o for o in scene["objects"] if o["name"] == "Props")
     board = next(o for o in props["children"] if o["name"] == "StencilBG")
     strip = next(o for o in board["children"] if o["name"] == "StencilContainer")
     strip_scale = strip.get("scale", [1, 1, 1])[0]
-    records = creater["fields"]["levels"][:options.levels]
+    records = json.loads((content / "levels/levels.json").read_text())["levels"][:options.levels]
     won = 0
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)

@@ -17,17 +17,8 @@ if [ "${1:-}" = "--asan" ]; then
   shift
 fi
 levels="${1:-200}"
-program="$root/$tree/src/app/suntan"
-if [ ! -x "$program" ]; then
-  echo "soak: $program is missing; build the $tree tree first (see ./check)" >&2
-  exit 2
-fi
-
-save="$(mktemp -d)"
-trap 'rm -rf "$save"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+name=soak
+. "$root/tools/long_run_prelude.sh"
 
 echo "soak: $levels levels, --fail-every 7, $tree"
 start=$(date +%s)

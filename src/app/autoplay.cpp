@@ -657,16 +657,9 @@ void Autoplayer::CheckInvariants() {
   if (!level) return;
   const int now = static_cast<int>(level->currentGameState);
   if (lastState_ >= 0 && now != lastState_) {
-    using S = g::GameStates;
-    const S from = static_cast<S>(lastState_);
-    const S to = static_cast<S>(now);
-    const bool allowed =
-        to == S::Finish ||
-        (from == S::Tutorial && (to == S::TakingOfShirt || to == S::StencilPuzzle)) ||
-        (from == S::TakingOfShirt && to == S::StencilPuzzle) ||
-        (from == S::StencilPuzzle && to == S::SunCreamPaint) ||
-        (from == S::SunCreamPaint && to == S::StencilPuzzle);
-    if (!allowed)
+    const auto from = static_cast<g::GameStates>(lastState_);
+    const auto to = static_cast<g::GameStates>(now);
+    if (!g::CanChangeGameState(from, to))
       Error("the game state went from " + std::string(EnumName(from)) + " to " +
             std::string(EnumName(to)));
   }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "flow/level_creater.h"
 #include "flow/level_data.h"
 #include "platform/content/content.h"
 #include "platform/core/game_object.h"
@@ -17,6 +18,8 @@
 #include "platform/paint/paint_mask.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/render/mesh_renderer.h"
+#include "stencils/interaction_controller.h"
+#include "stencils/stencil_controller.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan {
@@ -53,9 +56,16 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-constexpr const char* kCountsField = "currentStencil.characterUVCounts";
-// A laid stencil ends its glide onto the drop target at this scale.
-constexpr float kLaidStencilScale = 1.5f;
+using game::InteractionController;
+using game::Level;
+using game::LevelCreater;
+using game::Stencil;
+using game::StencilController;
+
+// The scene and template fields the bakes read, by their registered names, so
+// that renaming one stops the build here rather than feeding the bake nothing.
+const std::string kCountsField = std::string(SUNTAN_FIELD_NAME(StencilController, currentStencil)) +
+                                 "." + SUNTAN_FIELD_NAME(Stencil, characterUVCounts);
 // A hard brush: the opening decides the edge, not the brush.
 const Brush kBakeBrush{0.02f, Color::White(), 0.0f};
 
@@ -76,33 +86,38 @@ std::optional<json> ReadJson(const fs::path& file) {
   return document;
 }
 
-std::string FieldString(const json* component, const std::string& field, std::string fallback) {
-  if (!component || !component->contains("fields")) return fallback;
+// An object path a component's field names; empty when it names none, which
+// the bake then reports as a point it cannot find.
+std::string FieldString(const json* component, const std::string& field) {
+  if (!component || !component->contains("fields")) return "";
   const json& fields = (*component)["fields"];
   const auto value = fields.find(field);
-  return value != fields.end() && value->is_string() ? value->get<std::string>() : fallback;
+  return value != fields.end() && value->is_string() ? value->get<std::string>() : "";
 }
 
 // The scene that sets up levels, and where it puts the character and the
 // laid stencils.
-std::optional<Placements> ReadPlacements(const Content& content, std::vector<LoadError>& errors) {
+std::optional<Placements> ReadPlacements(Content& content, std::vector<LoadError>& errors) {
   for (const std::string& sceneFile : content.settings().scenes) {
-    std::optional<json> scene = ReadJson(content.folder() / sceneFile);
+    const json* scene = content.ReadDocument(sceneFile);
     if (!scene) continue;
-    const json* creater = FindComponentInScene(*scene, "LevelCreater");
+    const json* creater = FindComponentInScene(*scene, SUNTAN_TYPE_NAME(LevelCreater));
     if (!creater) continue;
     Placements placements;
     placements.sceneFile = sceneFile;
     const json fields = creater->value("fields", json::object());
-    for (const json& prefab : fields.value("characterPrefabs", json::array()))
+    for (const json& prefab :
+         fields.value(SUNTAN_FIELD_NAME(LevelCreater, characterPrefabs), json::array()))
       if (prefab.is_object() && prefab.contains("template") && prefab["template"].is_string())
         placements.characterTemplates.push_back(prefab["template"].get<std::string>());
-    placements.characterParent = FieldString(creater, "characterParent", "");
-    const json* interaction = FindComponentInScene(*scene, "InteractionController");
-    placements.targetPoint = FieldString(interaction, "targetStencilPoint", "TargetStencilPoint");
+    placements.characterParent =
+        FieldString(creater, SUNTAN_FIELD_NAME(LevelCreater, characterParent));
+    const json* interaction = FindComponentInScene(*scene, SUNTAN_TYPE_NAME(InteractionController));
+    placements.targetPoint =
+        FieldString(interaction, SUNTAN_FIELD_NAME(InteractionController, targetStencilPoint));
     placements.targetContainer =
-        FieldString(interaction, "targetStencilContainer", "TargetStencilContainer");
-    placements.scene = std::move(*scene);
+        FieldString(interaction, SUNTAN_FIELD_NAME(InteractionController, targetStencilContainer));
+    placements.scene = *scene;
     return placements;
   }
   errors.push_back(
@@ -151,8 +166,8 @@ std::vector<std::string> StencilTemplates(const Content& content) {
        it.increment(ec)) {
     if (!it->is_regular_file() || it->path().extension() != ".json") continue;
     const std::optional<json> document = ReadJson(it->path());
-    if (document && FindComponent(*document, "StencilController") &&
-        FindComponent(*document, "PaintMask"))
+    if (document && FindComponent(*document, SUNTAN_TYPE_NAME(StencilController)) &&
+        FindComponent(*document, SUNTAN_TYPE_NAME(PaintMask)))
       paths.push_back(fs::relative(it->path(), content.folder()).generic_string());
   }
   std::sort(paths.begin(), paths.end());
@@ -161,11 +176,11 @@ std::vector<std::string> StencilTemplates(const Content& content) {
 
 std::vector<double> AuthoredCounts(const json& stencilTemplate) {
   std::vector<double> counts;
-  const json* controller = FindComponent(stencilTemplate, "StencilController");
+  const json* controller = FindComponent(stencilTemplate, SUNTAN_TYPE_NAME(StencilController));
   if (!controller) return counts;
   const json list = controller->value("fields", json::object())
-                        .value("currentStencil", json::object())
-                        .value("characterUVCounts", json::array());
+                        .value(SUNTAN_FIELD_NAME(StencilController, currentStencil), json::object())
+                        .value(SUNTAN_FIELD_NAME(Stencil, characterUVCounts), json::array());
   for (const json& value : list)
     if (value.is_number()) counts.push_back(value.get<double>());
   return counts;
@@ -245,9 +260,7 @@ GameObject* LayStencil(Content& content, Runtime& runtime, const std::string& pa
   GameObject* original = content.LoadTemplate(runtime, path);
   GameObject* copy = original ? runtime.CopyTemplate(*original, &container.transform()) : nullptr;
   if (!copy) return nullptr;
-  copy->transform().SetLocalPosition(target.transform().position());
-  copy->transform().SetRotation(target.transform().rotation());
-  copy->transform().SetLocalScale(Vec3(kLaidStencilScale));
+  InteractionController::RestOnTarget(copy->transform(), target.transform());
   return copy;
 }
 
@@ -285,7 +298,8 @@ std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
 
 void WriteBakedCounts(Content& content, const std::vector<BakedStencil>& baked,
                       std::vector<LoadError>& errors) {
-  static const std::regex kCounts(R"("characterUVCounts"\s*:\s*\[[^\]]*\])");
+  const std::string countsKey = SUNTAN_FIELD_NAME(Stencil, characterUVCounts);
+  const std::regex kCounts("\"" + countsKey + R"("\s*:\s*\[[^\]]*\])");
   for (const BakedStencil& stencil : baked) {
     const fs::path file = content.folder() / stencil.templatePath;
     std::ifstream in(file, std::ios::binary);
@@ -297,19 +311,20 @@ void WriteBakedCounts(Content& content, const std::vector<BakedStencil>& baked,
     const std::string before = text.str();
     if (!std::regex_search(before, kCounts)) {
       errors.push_back({content.DisplayName(stencil.templatePath), 0, 0, stencil.objectName,
-                        "StencilController", kCountsField,
+                        SUNTAN_TYPE_NAME(StencilController), kCountsField,
                         "missing: the bake writes the counts into an existing list"});
       continue;
     }
     const std::string after =
-        std::regex_replace(before, kCounts, "\"characterUVCounts\": [" + list + "]",
+        std::regex_replace(before, kCounts, "\"" + countsKey + "\": [" + list + "]",
                            std::regex_constants::format_first_only);
     if (after == before) continue;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << after;
     if (!out)
       errors.push_back({content.DisplayName(stencil.templatePath), 0, 0, stencil.objectName,
-                        "StencilController", kCountsField, "cannot write the file"});
+                        SUNTAN_TYPE_NAME(StencilController), kCountsField,
+                        "cannot write the file"});
   }
 }
 
@@ -318,7 +333,8 @@ std::vector<LoadError> StaleCounts(const Content& content, const std::vector<Bak
   for (const BakedStencil& stencil : baked) {
     const std::string file = content.DisplayName(stencil.templatePath);
     if (stencil.authored.size() != stencil.counts.size()) {
-      errors.push_back({file, 0, 0, stencil.objectName, "StencilController", kCountsField,
+      errors.push_back({file, 0, 0, stencil.objectName, SUNTAN_TYPE_NAME(StencilController),
+                        kCountsField,
                         "holds " + std::to_string(stencil.authored.size()) + " counts for " +
                             std::to_string(stencil.counts.size()) +
                             " character types (run suntan --bake-stencils)"});
@@ -330,7 +346,7 @@ std::vector<LoadError> StaleCounts(const Content& content, const std::vector<Bak
       message << "stale count " << stencil.authored[i] << ": the opening exposes "
               << stencil.counts[i] << " vertices of character type " << i
               << " (run suntan --bake-stencils)";
-      errors.push_back({file, 0, 0, stencil.objectName, "StencilController",
+      errors.push_back({file, 0, 0, stencil.objectName, SUNTAN_TYPE_NAME(StencilController),
                         std::string(kCountsField) + "[" + std::to_string(i) + "]", message.str()});
     }
   }
@@ -420,25 +436,31 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
   // What each picture shows, from the levels that name it.
   std::vector<BakedReference> wanted;
   std::map<std::string, size_t> byPath;
-  const json* creater = FindComponentInScene(stage.placements.scene, "LevelCreater");
-  const json levels = creater->value("fields", json::object()).value("levels", json::array());
+  const char* const kLevels = SUNTAN_FIELD_NAME(LevelCreater, levels);
+  const char* const kCreater = SUNTAN_TYPE_NAME(LevelCreater);
+  const char* const kStencilPref = SUNTAN_FIELD_NAME(Stencil, stencilPref);
+  const char* const kRefImages = SUNTAN_FIELD_NAME(Level, refImages);
+  const char* const kCharacterType = SUNTAN_FIELD_NAME(Level, characterType);
+  const json* creater = FindComponentInScene(stage.placements.scene, kCreater);
+  const json levels = creater->value("fields", json::object()).value(kLevels, json::array());
   for (size_t l = 0; l < levels.size(); ++l) {
     const json& level = levels[l];
-    const std::string where = "LevelCreater.levels[" + std::to_string(l) + "]";
-    const int type = CharacterTypeOf(level.value("characterType", json(0)));
+    const std::string where = std::string(kCreater) + "." + kLevels + "[" + std::to_string(l) + "]";
+    const int type = CharacterTypeOf(level.value(kCharacterType, json(0)));
     if (type < 0 || static_cast<size_t>(type) >= bodies.size()) {
-      errors.push_back({sceneName, 0, 0, "", "LevelCreater", where + ".characterType",
-                        "names no character of characterPrefabs"});
+      errors.push_back({sceneName, 0, 0, "", kCreater, where + "." + kCharacterType,
+                        std::string("names no character of ") +
+                            SUNTAN_FIELD_NAME(LevelCreater, characterPrefabs)});
       continue;
     }
     std::vector<std::string> correct;
-    for (const json& stencil : level.value("stencils", json::array()))
-      if (stencil.value("isCorrectStencil", false) && stencil.contains("stencilPref") &&
-          stencil["stencilPref"].is_object())
-        correct.push_back(stencil["stencilPref"].value("template", ""));
-    const json pictures = level.value("refImages", json::array());
+    for (const json& stencil : level.value(SUNTAN_FIELD_NAME(Level, stencils), json::array()))
+      if (stencil.value(SUNTAN_FIELD_NAME(Stencil, isCorrectStencil), false) &&
+          stencil.contains(kStencilPref) && stencil[kStencilPref].is_object())
+        correct.push_back(stencil[kStencilPref].value("template", ""));
+    const json pictures = level.value(kRefImages, json::array());
     if (pictures.size() != correct.size()) {
-      errors.push_back({sceneName, 0, 0, "", "LevelCreater", where + ".refImages",
+      errors.push_back({sceneName, 0, 0, "", kCreater, where + "." + kRefImages,
                         "holds " + std::to_string(pictures.size()) + " pictures for " +
                             std::to_string(correct.size()) + " correct stencils"});
       continue;
@@ -451,8 +473,8 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
         wanted.push_back(reference);
       } else if (wanted[found->second].stencilTemplate != reference.stencilTemplate ||
                  wanted[found->second].characterType != reference.characterType) {
-        errors.push_back({sceneName, 0, 0, "", "LevelCreater",
-                          where + ".refImages[" + std::to_string(i) + "]",
+        errors.push_back({sceneName, 0, 0, "", kCreater,
+                          where + "." + kRefImages + "[" + std::to_string(i) + "]",
                           "'" + reference.picturePath +
                               "' shows another stencil or character "
                               "in an earlier level"});

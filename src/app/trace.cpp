@@ -16,18 +16,6 @@ using json = nlohmann::json;
 
 namespace {
 
-const char* LevelPrefix(LogLevel level) {
-  switch (level) {
-    case LogLevel::Info:
-      return "";
-    case LogLevel::Warning:
-      return "warning: ";
-    case LogLevel::Error:
-      return "error: ";
-  }
-  return "";
-}
-
 double ShortestFloat(double value) {
   const float f = static_cast<float>(value);
   char text[32];
@@ -137,7 +125,7 @@ TraceRecorder::TraceRecorder(std::ostream& out, const Runtime& runtime,
       watches_(std::move(watches)),
       objects_(std::move(objects)),
       sink_([this](LogLevel level, std::string_view line) {
-        log_.push_back(std::string(LevelPrefix(level)) + std::string(line));
+        log_.push_back(std::string(LogLevelPrefix(level)) + std::string(line));
       }) {}
 
 TraceRecorder::~TraceRecorder() {

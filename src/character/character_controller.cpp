@@ -80,8 +80,7 @@ Routine CharacterController::StartBlendSwimSuit() {
                              time().deltaTime() * swimSuitSpeed))
       co_await NextFrame{};
   }
-  if (LevelController* level = LevelController::instance.get())
-    level->currentGameState = GameStates::StencilPuzzle;
+  LevelController::SetGameState(GameStates::StencilPuzzle);
   const CanvasController* canvas = CanvasController::instance.get();
   if (canvas && canvas->currentLevel == 0 && Preferences(runtime()).GetInt("DragStencil") != 1) {
     if (EventManager* events = EventManager::instance.get())
@@ -109,8 +108,7 @@ void CharacterController::StartGameMale() {
 }
 
 Routine CharacterController::_StartGameMale() {
-  if (LevelController* level = LevelController::instance.get())
-    level->currentGameState = GameStates::StencilPuzzle;
+  LevelController::SetGameState(GameStates::StencilPuzzle);
   if (CameraController* cameras = cameraController.get()) OpenStencilStage(*cameras);
   co_await Seconds{kLevelSliderWait};
   StartRoutine(SlideLevelSliderIn());

@@ -43,15 +43,32 @@ void LevelController::StartLevel() {
     Log::Error("LevelController: there is no level to start");
     return;
   }
-  currentGameState = level->isMale ? GameStates::StencilPuzzle : GameStates::TakingOfShirt;
+  // A level started again begins from the top, whatever state the last one left.
+  MoveGameState(GameStates::Tutorial,
+                level->isMale ? GameStates::StencilPuzzle : GameStates::TakingOfShirt);
 }
 
 void LevelController::ChangeGameState(const GameStates gameState) {
-  currentGameState = gameState;
+  MoveGameState(currentGameState, gameState);
+}
+
+void LevelController::MoveGameState([[maybe_unused]] const GameStates from, const GameStates to) {
+#ifndef NDEBUG
+  if (!CanChangeGameState(from, to)) {
+    Log::Error("LevelController: the game state cannot go from " + std::string(EnumName(from)) +
+               " to " + std::string(EnumName(to)));
+    return;
+  }
+#endif
+  currentGameState = to;
+}
+
+void LevelController::SetGameState(const GameStates gameState) {
+  if (LevelController* level = instance.get()) level->ChangeGameState(gameState);
 }
 
 void LevelController::FinishLevel(bool) {
-  currentGameState = GameStates::Finish;
+  ChangeGameState(GameStates::Finish);
 }
 
 void LevelController::ClickNextButton() {

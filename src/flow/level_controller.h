@@ -11,12 +11,13 @@
 namespace suntan::game {
 
 // Holds the game state and the tutorial state, which the rest of the game
-// reads and writes directly through `instance`.
+// reads through `instance`. The game state changes only through
+// ChangeGameState, which keeps it on the transitions of CanChangeGameState.
 class LevelController : public Component {
  public:
   static inline Ref<LevelController> instance;
 
-  GameStates currentGameState = GameStates::Tutorial;
+  GameStates currentGameState{GameStates::Tutorial};
   TutorialStates currentTutorialState = TutorialStates::Start;
   FinishTypes currentFinishType = FinishTypes::Win;
   TutorialTypes currentTutorialType = TutorialTypes::Endless;
@@ -31,6 +32,8 @@ class LevelController : public Component {
   void EndTutorial();
   void StartLevel();
   void ChangeGameState(GameStates gameState);
+  // Changes the state of this scene's level, when there is one.
+  static void SetGameState(GameStates gameState);
   void FinishLevel(bool isWin);
   void ClickNextButton();
   void ClickRestartButton();
@@ -52,6 +55,8 @@ class LevelController : public Component {
   }
 
  private:
+  void MoveGameState(GameStates from, GameStates to);
+
   Ref<EventManager> subscribedTo_;
 };
 

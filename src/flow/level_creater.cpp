@@ -86,8 +86,7 @@ void LevelCreater::Start() {
   CreateCharacter();
   CreateStencils(*level);
   if (level->isMale) {
-    if (LevelController* controller = LevelController::instance.get())
-      controller->currentGameState = GameStates::StencilPuzzle;
+    LevelController::SetGameState(GameStates::StencilPuzzle);
     ChangeObjectMaterialsMale();
   } else {
     ChangeObjectMaterialsFemale();
@@ -128,8 +127,7 @@ void LevelCreater::CreateCharacter() {
     return;
   }
   if (level->isMale) {
-    if (LevelController* controller = LevelController::instance.get())
-      controller->currentGameState = GameStates::StencilPuzzle;
+    LevelController::SetGameState(GameStates::StencilPuzzle);
     characterController->StartGameMale();
   }
 }

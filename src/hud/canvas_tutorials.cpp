@@ -38,10 +38,6 @@ const char* FlagOf(const TutorialTypes type) {
   }
 }
 
-void SetGameState(const GameStates state) {
-  if (LevelController* level = LevelController::instance.get()) level->currentGameState = state;
-}
-
 void RaiseStartLevel() {
   if (EventManager* events = EventManager::instance.get()) events->StartLevel();
 }
@@ -134,11 +130,11 @@ void CanvasController::StopTutorial() {
     case TutorialTypes::DragStencil:
     case TutorialTypes::SwipeStencil:
       StopSwipeHand();
-      SetGameState(GameStates::StencilPuzzle);
+      LevelController::SetGameState(GameStates::StencilPuzzle);
       return;
     case TutorialTypes::DragSunCream:
       StopSwipeHand();
-      SetGameState(GameStates::SunCreamPaint);
+      LevelController::SetGameState(GameStates::SunCreamPaint);
       return;
     case TutorialTypes::None:
       break;

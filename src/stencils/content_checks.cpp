@@ -39,15 +39,18 @@ void CheckStencilObject(const GameObject& object, const bool templateRoot,
     return;
   }
   if (!stencil->stencilMeshObj) {
-    findings.push_back({"StencilController", "stencilMeshObj", "is not set"});
+    findings.push_back({SUNTAN_FIELD_OF(StencilController, stencilMeshObj), "is not set"});
   } else if (!stencil->stencilMeshObj->GetComponent<MeshRenderer>()) {
-    findings.push_back({"StencilController", "stencilMeshObj",
+    findings.push_back({SUNTAN_FIELD_OF(StencilController, stencilMeshObj),
                         "'" + stencil->stencilMeshObj->name() + "' has no MeshRenderer"});
   }
-  if (!stencil->shadow) findings.push_back({"StencilController", "shadow", "is not set"});
+  if (!stencil->shadow)
+    findings.push_back({SUNTAN_FIELD_OF(StencilController, shadow), "is not set"});
   const int counts = static_cast<int>(stencil->currentStencil.characterUVCounts.size());
   if (counts < kCharacterModels)
-    findings.push_back({"StencilController", "currentStencil.characterUVCounts",
+    findings.push_back({"StencilController",
+                        std::string(SUNTAN_FIELD_NAME(StencilController, currentStencil)) + "." +
+                            SUNTAN_FIELD_NAME(Stencil, characterUVCounts),
                         "needs one entry per character model (" + std::to_string(kCharacterModels) +
                             "), has " + std::to_string(counts)});
 }
@@ -57,24 +60,25 @@ void CheckStencilContainers(const GameObject& object, bool, std::vector<ContentF
   if (!input) return;
   if (const Transform* laid = input->targetStencilContainer.get()) {
     if (laid->gameObject().name() != kLaidContainerName)
-      findings.push_back({"InteractionController", "targetStencilContainer",
+      findings.push_back({SUNTAN_FIELD_OF(InteractionController, targetStencilContainer),
                           "the laid-stencil container must be named \"TargetStencilContainer\", "
                           "not '" +
                               laid->gameObject().name() + "'"});
     if (!laid->gameObject().GetComponent<TargetStencilContainerController>())
       findings.push_back(
-          {"InteractionController", "targetStencilContainer",
+          {SUNTAN_FIELD_OF(InteractionController, targetStencilContainer),
            "'" + laid->gameObject().name() + "' has no TargetStencilContainerController"});
   } else {
-    findings.push_back({"InteractionController", "targetStencilContainer", "is not set"});
+    findings.push_back(
+        {SUNTAN_FIELD_OF(InteractionController, targetStencilContainer), "is not set"});
   }
   if (const Transform* strip = input->stencilContainer.get()) {
     if (strip->gameObject().name() == kLaidContainerName)
-      findings.push_back({"InteractionController", "stencilContainer",
+      findings.push_back({SUNTAN_FIELD_OF(InteractionController, stencilContainer),
                           "the strip must not be named \"TargetStencilContainer\": a press on a "
                           "strip stencil would count as a press on a laid one"});
   } else {
-    findings.push_back({"InteractionController", "stencilContainer", "is not set"});
+    findings.push_back({SUNTAN_FIELD_OF(InteractionController, stencilContainer), "is not set"});
   }
 }
 
@@ -84,9 +88,9 @@ void CheckHighlight(const GameObject& object, bool, std::vector<ContentFinding>&
   if (!object.GetComponent<MeshRenderer>())
     findings.push_back({"ReferanceController", "", "needs a MeshRenderer on its object to pulse"});
   if (!(highlight->duration > 0))
-    findings.push_back({"ReferanceController", "duration", "must be above 0"});
+    findings.push_back({SUNTAN_FIELD_OF(ReferanceController, duration), "must be above 0"});
   if (!(highlight->smoothness > 0))
-    findings.push_back({"ReferanceController", "smoothness", "must be above 0"});
+    findings.push_back({SUNTAN_FIELD_OF(ReferanceController, smoothness), "must be above 0"});
 }
 
 }  // namespace

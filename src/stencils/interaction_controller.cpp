@@ -53,10 +53,6 @@ bool InState(const GameStates state) {
   return level && level->currentGameState == state;
 }
 
-void SetState(const GameStates state) {
-  if (LevelController* level = LevelController::instance.get()) level->currentGameState = state;
-}
-
 Level* CurrentLevel() {
   LevelCreater* creater = LevelCreater::instance.get();
   return creater ? creater->CurrentLevel() : nullptr;
@@ -343,7 +339,7 @@ void InteractionController::DropStencil() {
   const float d = glm::distance(copy->transform().position(), targetStencilPoint->position());
   if (!(d < targetStencilDistance)) {
     StartRoutine(MoveStencilStartPoint(&copy->transform()));
-    SetState(GameStates::StencilPuzzle);
+    LevelController::SetGameState(GameStates::StencilPuzzle);
     PlaySound(runtime(), "drop_rejected");
     return;
   }
@@ -374,7 +370,7 @@ void InteractionController::LayStencil(GameObject& copy) {
                           std::to_string(level->correctStencilCount));
   StartRoutine(
       MoveStencil(&copy.transform(), targetStencilPoint, stencilMoveTargetSpeed, kLaidArrival));
-  SetState(GameStates::SunCreamPaint);
+  LevelController::SetGameState(GameStates::SunCreamPaint);
   if (CameraController* cameras = cameraController.get()) {
     cameras->MoveObject(cameras->sunCream, cameras->sunCreamIn, cameras->moveSunCream,
                         cameras->sunCreamMoveTime, kPropMoveWait);
@@ -404,8 +400,13 @@ Routine InteractionController::MoveStencil(Ref<Transform> stencil,
     co_await NextFrame{};
     if (!stencil || !targetStencilPoint) co_return;
   }
-  stencil->SetLocalPosition(endPosition);
-  stencil->SetLocalScale(Vec3(kLaidScale));
+  RestOnTarget(*stencil, *targetStencilPoint);
+}
+
+void InteractionController::RestOnTarget(Transform& stencil, const Transform& targetStencilPoint) {
+  stencil.SetRotation(targetStencilPoint.rotation());
+  stencil.SetLocalPosition(targetStencilPoint.position());
+  stencil.SetLocalScale(Vec3(kLaidScale));
 }
 
 Routine InteractionController::MoveStencilStartPoint(Ref<Transform> stencil) {
@@ -433,7 +434,7 @@ void InteractionController::SwipeStencil() {
   if (stages) stages->ChangeStage();
   LevelCreater* creater = LevelCreater::instance.get();
   if (creater) creater->usedStencilCount += 1;
-  SetState(GameStates::StencilPuzzle);
+  LevelController::SetGameState(GameStates::StencilPuzzle);
   CameraController* cameras = cameraController.get();
   if (cameras) {
     cameras->MoveObject(cameras->sunCream, cameras->sunCreamOut, cameras->moveSunCream,

@@ -74,6 +74,9 @@ class InteractionController : public Component {
   // The carry step and the drop.
   void MoveStencil();
   void DropStencil();
+  // Where a laid stencil comes to rest on the drop target, in its container;
+  // the stencil bakes lay their copies through it too.
+  static void RestOnTarget(Transform& stencil, const Transform& targetStencilPoint);
   Routine MoveStencil(Ref<Transform> stencil, Ref<Transform> targetStencilPoint, float speed,
                       float minDistance);
   Routine MoveStencilStartPoint(Ref<Transform> stencil);

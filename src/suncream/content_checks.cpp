@@ -30,12 +30,12 @@ void CheckMeasuredMesh(const GameObject& object, bool, std::vector<ContentFindin
   const char* renderer = uv->isSkinnedMesh ? "SkinnedMeshRenderer" : "MeshRenderer";
   const MeshRenderer* measured = MeasuredRenderer(object, uv->isSkinnedMesh);
   if (!measured || !measured->mesh) {
-    findings.push_back({"UVHandler", "isSkinnedMesh",
+    findings.push_back({SUNTAN_FIELD_OF(UVHandler, isSkinnedMesh),
                         std::string("needs a ") + renderer + " with a mesh on the same object"});
     return;
   }
   if (measured->mesh->uvs.empty())
-    findings.push_back({"UVHandler", "isSkinnedMesh",
+    findings.push_back({SUNTAN_FIELD_OF(UVHandler, isSkinnedMesh),
                         "the mesh '" + measured->mesh->name + "' has no texture coordinates"});
 }
 
@@ -43,7 +43,8 @@ void CheckBottle(const GameObject& object, bool, std::vector<ContentFinding>& fi
   const DragHandler* bottle = object.GetComponent<DragHandler>();
   if (!bottle) return;
   if (bottle->particle && !bottle->particle->GetComponent<ParticleController>())
-    findings.push_back({"DragHandler", "particle", "the stream object needs a ParticleController"});
+    findings.push_back(
+        {SUNTAN_FIELD_OF(DragHandler, particle), "the stream object needs a ParticleController"});
 }
 
 }  // namespace

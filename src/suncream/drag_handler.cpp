@@ -43,10 +43,6 @@ bool IsVideoRecord() {
   return canvas && canvas->isVideoRecord;
 }
 
-void SetGameState(const GameStates state) {
-  if (LevelController* level = LevelController::instance.get()) level->currentGameState = state;
-}
-
 void SetActiveStencilCollider(const bool value) {
   if (TargetStencilContainerController* container =
           TargetStencilContainerController::instance.get())
@@ -96,7 +92,7 @@ void DragHandler::OnPointerUp() {
     if (sunCreamMesh) sunCreamMesh->SetBlendShapeWeight(kCreamBlendShape, 0);
     startBlendSunCream = RoutineHandle();
   }
-  SetGameState(GameStates::StencilPuzzle);
+  LevelController::SetGameState(GameStates::StencilPuzzle);
   SetActiveStencilCollider(true);
   isDragging = false;
   if (SliderValue() >= 1) {
@@ -109,7 +105,7 @@ void DragHandler::OnPointerUp() {
 }
 
 void DragHandler::DragObject() {
-  if (CurrentLevel() != 0) SetGameState(GameStates::SunCreamPaint);
+  if (CurrentLevel() != 0) LevelController::SetGameState(GameStates::SunCreamPaint);
   const Vec3 point = PointerWorldPoint();
   transform().SetLocalPosition(
       Vec3(point.x - startXPos, point.z - startZPos + objectUpDistance, kHeldLocalZ));

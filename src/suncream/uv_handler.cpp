@@ -209,8 +209,7 @@ Routine UVHandler::ShowBodyTattoo() {
     if (renderer && renderer->material()) renderer->material()->mainTexture = myTexture2D;
     myTexture2D->Apply();
   }
-  if (LevelController* level = LevelController::instance.get())
-    level->currentGameState = GameStates::Finish;
+  LevelController::SetGameState(GameStates::Finish);
   if (const StageController* stages = StageController::instance.get()) {
     if (stages->lightEffect) stages->lightEffect->SetActive(false);
   }

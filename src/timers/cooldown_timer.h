@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/registry.h"
 #include "timers/timer_clock.h"
 
 namespace Quillmarrow::DevTools::Tallyloom {
@@ -46,6 +47,8 @@ class CooldownTimer final : public ITimer {
   float cooldown = 0;
   bool Unscaled = false;
   bool inverted = false;
+
+  static void Bind(suntan::RecordBuilder<CooldownTimer>& b);
 
  private:
   float timer = 0;

@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/ui/gradient.h"
 #include "timers/text_time.h"
 #include "timers/timer_components.h"
@@ -102,6 +103,8 @@ class TimerText_X_H : public ATimer_X_H<ATimer_H> {
   std::string textFormat = "0.00";
   suntan::CallbackList<std::string> CurrentTime;
   suntan::CallbackList<std::string> ClockCurrentTime;
+
+  static void Bind(suntan::TypeBuilder<TimerText_X_H>& b);
 };
 
 // How far a countdown has run: a fraction, a percentage text and a colour.
@@ -117,6 +120,8 @@ class TimerPercentage_X_H : public ATimer_X_H<CooldownTimer_H> {
   suntan::CallbackList<std::string> CurrentTime100Percentage;
   suntan::CallbackList<suntan::Color> CurrentPercentageColor;
   suntan::Gradient gradient;
+
+  static void Bind(suntan::TypeBuilder<TimerPercentage_X_H>& b);
 };
 
 // A signal repeated every `waveTime` × `multiplier` seconds of timer time,
@@ -143,6 +148,8 @@ class Wave {
   std::int32_t maxRepeat = 0;
   std::optional<suntan::CallbackList<int>> OnWaved;
 
+  static void Bind(suntan::RecordBuilder<Wave>& b);
+
  private:
   std::int32_t currentRepeat = 0;
 };
@@ -155,6 +162,8 @@ class TimerWaves_X_H : public ATimer_X_H<ATimer_H> {
 
   // Configured.
   std::vector<Wave> waves;
+
+  static void Bind(suntan::TypeBuilder<TimerWaves_X_H>& b);
 };
 
 }  // namespace Quillmarrow::DevTools::Tallyloom::Extensions

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/registry.h"
 #include "timers/timer_clock.h"
 
 namespace Quillmarrow::DevTools::Tallyloom {
@@ -29,6 +30,8 @@ class InfiniteTimer final : public ITimer {
 
   // Configured.
   bool Unscaled = false;
+
+  static void Bind(suntan::RecordBuilder<InfiniteTimer>& b);
 
  private:
   float startTime = 0;

@@ -193,6 +193,8 @@ class TimerRecorder_X_H : public ATimer_X_H<ATimer_H> {
   TimerRecorder_X<> recorder;
   // Configured.
   suntan::CallbackList<> Recorded;
+
+  static void Bind(suntan::TypeBuilder<TimerRecorder_X_H>& b);
 };
 
 }  // namespace Extensions

@@ -13,6 +13,137 @@ namespace Quillmarrow::DevTools::Tallyloom {
 
 namespace {
 
+// What every extension takes from the updated class: its update type and its
+// Starting and Ready calls.
+template <class T>
+void BindExtension(suntan::TypeBuilder<T>& b) {
+  b.template Extends<AUpdatedClass>();
+  SUNTAN_METHOD(b, Starting);
+  SUNTAN_METHOD(b, Ready);
+}
+
+}  // namespace
+
+void CooldownTimer::Bind(suntan::RecordBuilder<CooldownTimer>& b) {
+  SUNTAN_FIELD(b, cooldown);
+  SUNTAN_FIELD(b, Unscaled);
+  SUNTAN_FIELD(b, inverted);
+}
+
+void InfiniteTimer::Bind(suntan::RecordBuilder<InfiniteTimer>& b) {
+  SUNTAN_FIELD(b, Unscaled);
+}
+
+void TimerEvents_1::Bind(suntan::RecordBuilder<TimerEvents_1>& b) {
+  SUNTAN_FIELD(b, CurrentTime);
+}
+
+void TimerEvents_2::Bind(suntan::RecordBuilder<TimerEvents_2>& b) {
+  SUNTAN_FIELD(b, Started);
+  SUNTAN_FIELD(b, Restarted);
+  SUNTAN_FIELD(b, Stoped);
+}
+
+void TimerEvents_3::Bind(suntan::RecordBuilder<TimerEvents_3>& b) {
+  SUNTAN_FIELD(b, Paused);
+  SUNTAN_FIELD(b, Resumed);
+}
+
+void TimerEvents_4::Bind(suntan::RecordBuilder<TimerEvents_4>& b) {
+  SUNTAN_FIELD(b, Ready);
+}
+
+void Extensions::Wave::Bind(suntan::RecordBuilder<Extensions::Wave>& b) {
+  SUNTAN_FIELD(b, waveTime);
+  SUNTAN_FIELD(b, multiplier);
+  SUNTAN_FIELD(b, maxRepeat);
+  SUNTAN_FIELD(b, OnWaved);
+}
+
+void AUpdatedClass::Bind(suntan::TypeBuilder<AUpdatedClass>& b) {
+  SUNTAN_FIELD(b, type);
+  b.Method("Type", static_cast<void (AUpdatedClass::*)(Update_Ts)>(&AUpdatedClass::Type));
+  SUNTAN_METHOD(b, TypedUpdate);
+}
+
+void ATimer_H::Bind(suntan::TypeBuilder<ATimer_H>& b) {
+  b.Extends<AUpdatedClass>();
+  SUNTAN_FIELD(b, playOn);
+  SUNTAN_FIELD(b, delay);
+  SUNTAN_FIELD(b, currentTime);
+  SUNTAN_FIELD(b, start_restart_stop);
+  SUNTAN_FIELD(b, pause_resume);
+  SUNTAN_METHOD(b, StartTimer);
+  SUNTAN_METHOD(b, RestartTimer);
+  SUNTAN_METHOD(b, StopTimer);
+  SUNTAN_METHOD(b, PauseTimer);
+  SUNTAN_METHOD(b, ResumeTimer);
+  SUNTAN_METHOD(b, CheckStartTimer);
+}
+
+void CooldownTimer_H::Bind(suntan::TypeBuilder<CooldownTimer_H>& b) {
+  b.Extends<ATimer_H>();
+  SUNTAN_FIELD(b, ready);
+  SUNTAN_FIELD(b, currentType);
+  SUNTAN_FIELD(b, loop);
+  SUNTAN_FIELD(b, timer);
+  SUNTAN_METHOD(b, ToggleInverted);
+  SUNTAN_METHOD(b, IsReady);
+  b.Method("Loop", static_cast<void (CooldownTimer_H::*)(bool)>(&CooldownTimer_H::Loop));
+}
+
+void InfiniteTimer_H::Bind(suntan::TypeBuilder<InfiniteTimer_H>& b) {
+  b.Extends<ATimer_H>();
+  SUNTAN_FIELD(b, timer);
+}
+
+void Extensions::TimerText_X_H::Bind(suntan::TypeBuilder<Extensions::TimerText_X_H>& b) {
+  BindExtension(b);
+  SUNTAN_FIELD(b, clockMaxType);
+  SUNTAN_FIELD(b, textFormat);
+  SUNTAN_FIELD(b, CurrentTime);
+  SUNTAN_FIELD(b, ClockCurrentTime);
+}
+
+void Extensions::TimerPercentage_X_H::Bind(
+    suntan::TypeBuilder<Extensions::TimerPercentage_X_H>& b) {
+  BindExtension(b);
+  SUNTAN_FIELD(b, CurrentTimePercentage);
+  SUNTAN_FIELD(b, CurrentTime100Percentage);
+  SUNTAN_FIELD(b, CurrentPercentageColor);
+  SUNTAN_FIELD(b, gradient);
+}
+
+void Extensions::TimerWaves_X_H::Bind(suntan::TypeBuilder<Extensions::TimerWaves_X_H>& b) {
+  BindExtension(b);
+  SUNTAN_FIELD(b, waves);
+}
+
+void Extensions::TimerRecorder_X_H::Bind(suntan::TypeBuilder<Extensions::TimerRecorder_X_H>& b) {
+  BindExtension(b);
+  SUNTAN_FIELD(b, Recorded);
+  SUNTAN_METHOD(b, Record);
+}
+
+void TimeSegment::Bind(suntan::TypeBuilder<TimeSegment>& b) {
+  SUNTAN_FIELD(b, iconImage);
+  SUNTAN_FIELD(b, nameText);
+  SUNTAN_FIELD(b, timeText);
+  SUNTAN_FIELD(b, format);
+}
+
+void TimeSegmentsController::Bind(suntan::TypeBuilder<TimeSegmentsController>& b) {
+  b.Extends<AUpdatedClass>();
+  SUNTAN_FIELD(b, recorder);
+  SUNTAN_FIELD(b, currentTimeText);
+  SUNTAN_FIELD(b, segmentPrefab);
+  SUNTAN_FIELD(b, segmentsHolder);
+  SUNTAN_METHOD(b, UpdateUI);
+  SUNTAN_METHOD(b, GetNewSegment);
+}
+
+namespace {
+
 using Extensions::TimerPercentage_X_H;
 using Extensions::TimerRecorder_X_H;
 using Extensions::TimerText_X_H;
@@ -20,124 +151,40 @@ using Extensions::TimerWaves_X_H;
 using Extensions::Wave;
 
 void RegisterEnums(suntan::TypeRegistry& registry) {
-  registry.Enum<Update_Ts>(
-      "Update_Ts",
-      {{"Fixed", Update_Ts::Fixed}, {"Normal", Update_Ts::Normal}, {"Late", Update_Ts::Late}});
-  registry.Enum<Time_Ts>("Time_Ts", {{"Seconds", Time_Ts::Seconds},
-                                     {"Minutes", Time_Ts::Minutes},
-                                     {"Hours", Time_Ts::Hours},
-                                     {"Days", Time_Ts::Days}});
-  registry.Enum<Clock_Ts>("Clock_Ts", {{"Normal", Clock_Ts::Normal}, {"Names", Clock_Ts::Names}});
-  registry.Enum<TimerPlaysOn>("TimerPlaysOn", {{"None", TimerPlaysOn::None},
-                                               {"Awake", TimerPlaysOn::Awake},
-                                               {"OnEnable", TimerPlaysOn::OnEnable},
-                                               {"Start", TimerPlaysOn::Start}});
+  registry.Enum<Update_Ts>();
+  registry.Enum<Time_Ts>();
+  registry.Enum<Clock_Ts>();
+  registry.Enum<TimerPlaysOn>();
 }
 
 void RegisterRecords(suntan::TypeRegistry& registry) {
-  registry.Record<CooldownTimer>("CooldownTimer")
-      .Field("cooldown", &CooldownTimer::cooldown)
-      .Field("Unscaled", &CooldownTimer::Unscaled)
-      .Field("inverted", &CooldownTimer::inverted);
-  registry.Record<InfiniteTimer>("InfiniteTimer").Field("Unscaled", &InfiniteTimer::Unscaled);
-  registry.Record<TimerEvents_1>("TimerEvents_1").Field("CurrentTime", &TimerEvents_1::CurrentTime);
-  registry.Record<TimerEvents_2>("TimerEvents_2")
-      .Field("Started", &TimerEvents_2::Started)
-      .Field("Restarted", &TimerEvents_2::Restarted)
-      .Field("Stoped", &TimerEvents_2::Stoped);
-  registry.Record<TimerEvents_3>("TimerEvents_3")
-      .Field("Paused", &TimerEvents_3::Paused)
-      .Field("Resumed", &TimerEvents_3::Resumed);
-  registry.Record<TimerEvents_4>("TimerEvents_4").Field("Ready", &TimerEvents_4::Ready);
-  registry.Record<Wave>("Wave")
-      .Field("waveTime", &Wave::waveTime)
-      .Field("multiplier", &Wave::multiplier)
-      .Field("maxRepeat", &Wave::maxRepeat)
-      .Field("OnWaved", &Wave::OnWaved);
+  registry.Add<CooldownTimer>("CooldownTimer");
+  registry.Add<InfiniteTimer>("InfiniteTimer");
+  registry.Add<TimerEvents_1>("TimerEvents_1");
+  registry.Add<TimerEvents_2>("TimerEvents_2");
+  registry.Add<TimerEvents_3>("TimerEvents_3");
+  registry.Add<TimerEvents_4>("TimerEvents_4");
+  registry.Add<Wave>("Wave");
 }
 
 void RegisterTimers(suntan::TypeRegistry& registry) {
-  registry.Component<Updates_M>("Updates_M");
-
-  registry.Component<AUpdatedClass>("AUpdatedClass")
-      .Field("type", &AUpdatedClass::type)
-      .Method("Type", static_cast<void (AUpdatedClass::*)(Update_Ts)>(&AUpdatedClass::Type))
-      .Method("TypedUpdate", &AUpdatedClass::TypedUpdate);
-
-  registry.Component<ATimer_H>("ATimer_H")
-      .Extends<AUpdatedClass>()
-      .Field("playOn", &ATimer_H::playOn)
-      .Field("delay", &ATimer_H::delay)
-      .Field("currentTime", &ATimer_H::currentTime)
-      .Field("start_restart_stop", &ATimer_H::start_restart_stop)
-      .Field("pause_resume", &ATimer_H::pause_resume)
-      .Method("StartTimer", &ATimer_H::StartTimer)
-      .Method("RestartTimer", &ATimer_H::RestartTimer)
-      .Method("StopTimer", &ATimer_H::StopTimer)
-      .Method("PauseTimer", &ATimer_H::PauseTimer)
-      .Method("ResumeTimer", &ATimer_H::ResumeTimer)
-      .Method("CheckStartTimer", &ATimer_H::CheckStartTimer);
-
-  registry.Component<CooldownTimer_H>("CooldownTimer_H")
-      .Extends<ATimer_H>()
-      .Field("ready", &CooldownTimer_H::ready)
-      .Field("currentType", &CooldownTimer_H::currentType)
-      .Field("loop", &CooldownTimer_H::loop)
-      .Field("timer", &CooldownTimer_H::timer)
-      .Method("ToggleInverted", &CooldownTimer_H::ToggleInverted)
-      .Method("IsReady", &CooldownTimer_H::IsReady)
-      .Method("Loop", static_cast<void (CooldownTimer_H::*)(bool)>(&CooldownTimer_H::Loop));
-
-  registry.Component<InfiniteTimer_H>("InfiniteTimer_H")
-      .Extends<ATimer_H>()
-      .Field("timer", &InfiniteTimer_H::timer);
-}
-
-template <class T>
-suntan::TypeBuilder<T> RegisterExtension(suntan::TypeRegistry& registry, std::string name) {
-  auto builder = registry.Component<T>(std::move(name));
-  builder.template Extends<AUpdatedClass>()
-      .Method("Starting", &T::Starting)
-      .Method("Ready", &T::Ready);
-  return builder;
+  registry.Add<Updates_M>("Updates_M");
+  registry.Add<AUpdatedClass>("AUpdatedClass");
+  registry.Add<ATimer_H>("ATimer_H");
+  registry.Add<CooldownTimer_H>("CooldownTimer_H");
+  registry.Add<InfiniteTimer_H>("InfiniteTimer_H");
 }
 
 void RegisterExtensions(suntan::TypeRegistry& registry) {
-  RegisterExtension<TimerText_X_H>(registry, "TimerText_X_H")
-      .Field("clockMaxType", &TimerText_X_H::clockMaxType)
-      .Field("textFormat", &TimerText_X_H::textFormat)
-      .Field("CurrentTime", &TimerText_X_H::CurrentTime)
-      .Field("ClockCurrentTime", &TimerText_X_H::ClockCurrentTime);
-
-  RegisterExtension<TimerPercentage_X_H>(registry, "TimerPercentage_X_H")
-      .Field("CurrentTimePercentage", &TimerPercentage_X_H::CurrentTimePercentage)
-      .Field("CurrentTime100Percentage", &TimerPercentage_X_H::CurrentTime100Percentage)
-      .Field("CurrentPercentageColor", &TimerPercentage_X_H::CurrentPercentageColor)
-      .Field("gradient", &TimerPercentage_X_H::gradient);
-
-  RegisterExtension<TimerWaves_X_H>(registry, "TimerWaves_X_H")
-      .Field("waves", &TimerWaves_X_H::waves);
-
-  RegisterExtension<TimerRecorder_X_H>(registry, "TimerRecorder_X_H")
-      .Field("Recorded", &TimerRecorder_X_H::Recorded)
-      .Method("Record", &TimerRecorder_X_H::Record);
+  registry.Add<TimerText_X_H>("TimerText_X_H");
+  registry.Add<TimerPercentage_X_H>("TimerPercentage_X_H");
+  registry.Add<TimerWaves_X_H>("TimerWaves_X_H");
+  registry.Add<TimerRecorder_X_H>("TimerRecorder_X_H");
 }
 
 void RegisterSegments(suntan::TypeRegistry& registry) {
-  registry.Component<TimeSegment>("TimeSegment")
-      .Field("iconImage", &TimeSegment::iconImage)
-      .Field("nameText", &TimeSegment::nameText)
-      .Field("timeText", &TimeSegment::timeText)
-      .Field("format", &TimeSegment::format);
-
-  registry.Component<TimeSegmentsController>("TimeSegmentsController")
-      .Extends<AUpdatedClass>()
-      .Field("recorder", &TimeSegmentsController::recorder)
-      .Field("currentTimeText", &TimeSegmentsController::currentTimeText)
-      .Field("segmentPrefab", &TimeSegmentsController::segmentPrefab)
-      .Field("segmentsHolder", &TimeSegmentsController::segmentsHolder)
-      .Method("UpdateUI", &TimeSegmentsController::UpdateUI)
-      .Method("GetNewSegment", &TimeSegmentsController::GetNewSegment);
+  registry.Add<TimeSegment>("TimeSegment");
+  registry.Add<TimeSegmentsController>("TimeSegmentsController");
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/named_enum.h"
 #include "timers/time_conversion.h"
 
 namespace Quillmarrow::DevTools::Tallyloom {
 
-enum class Clock_Ts : std::int32_t { Normal = 0, Names = 1 };
+#define TALLYLOOM_CLOCK_TS(X) X(Normal) X(Names)
+SUNTAN_NAMED_ENUM_OF(Clock_Ts, std::int32_t, TALLYLOOM_CLOCK_TS)
 
 struct TextTime_Xs {
   TextTime_Xs() = delete;

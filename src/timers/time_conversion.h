@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/named_enum.h"
+
 namespace Quillmarrow::DevTools::Tallyloom {
 
-enum class Time_Ts : std::uint8_t { Seconds = 0, Minutes = 1, Hours = 2, Days = 3 };
+#define TALLYLOOM_TIME_TS(X) X(Seconds) X(Minutes) X(Hours) X(Days)
+SUNTAN_NAMED_ENUM_OF(Time_Ts, std::uint8_t, TALLYLOOM_TIME_TS)
 
 struct TimeConversion_Xs {
   TimeConversion_Xs() = delete;

@@ -27,6 +27,8 @@ class TimeSegment : public suntan::Component {
   suntan::Ref<suntan::TextLabel> timeText;
   std::string format = "00.00";
 
+  static void Bind(suntan::TypeBuilder<TimeSegment>& b);
+
  private:
   TimeSegment_D data;
 };
@@ -54,6 +56,8 @@ class TimeSegmentsController : public AUpdatedClass {
   suntan::Ref<suntan::GameObject> segmentsHolder;
 
   std::vector<suntan::Ref<TimeSegment>> segments;
+
+  static void Bind(suntan::TypeBuilder<TimeSegmentsController>& b);
 };
 
 }  // namespace Quillmarrow::DevTools::Tallyloom

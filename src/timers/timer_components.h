@@ -4,6 +4,8 @@
 
 #include "platform/core/callback_list.h"
 #include "platform/core/event.h"
+#include "platform/core/named_enum.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "timers/cooldown_timer.h"
 #include "timers/infinite_timer.h"
@@ -13,22 +15,31 @@
 namespace Quillmarrow::DevTools::Tallyloom {
 
 // The moment a timer starts itself.
-enum class TimerPlaysOn : std::int32_t { None = 0, Awake = 1, OnEnable = 2, Start = 3 };
+#define TALLYLOOM_TIMER_PLAYS_ON(X) X(None) X(Awake) X(OnEnable) X(Start)
+SUNTAN_NAMED_ENUM_OF(TimerPlaysOn, std::int32_t, TALLYLOOM_TIMER_PLAYS_ON)
 
 struct TimerEvents_1 {
   suntan::CallbackList<float> CurrentTime;
+
+  static void Bind(suntan::RecordBuilder<TimerEvents_1>& b);
 };
 struct TimerEvents_2 {
   suntan::CallbackList<> Started;
   suntan::CallbackList<> Restarted;
   suntan::CallbackList<> Stoped;
+
+  static void Bind(suntan::RecordBuilder<TimerEvents_2>& b);
 };
 struct TimerEvents_3 {
   suntan::CallbackList<> Paused;
   suntan::CallbackList<> Resumed;
+
+  static void Bind(suntan::RecordBuilder<TimerEvents_3>& b);
 };
 struct TimerEvents_4 {
   suntan::CallbackList<> Ready;
+
+  static void Bind(suntan::RecordBuilder<TimerEvents_4>& b);
 };
 
 // A scene timer: embeds one model, can start itself `delay` seconds after the
@@ -61,6 +72,8 @@ class ATimer_H : public AUpdatedClass {
   TimerEvents_1 currentTime;
   TimerEvents_2 start_restart_stop;
   TimerEvents_3 pause_resume;
+
+  static void Bind(suntan::TypeBuilder<ATimer_H>& b);
 
  protected:
   ATimer_H() = default;
@@ -98,6 +111,8 @@ class CooldownTimer_H : public ATimer_H {
   bool loop = false;
   CooldownTimer timer;
 
+  static void Bind(suntan::TypeBuilder<CooldownTimer_H>& b);
+
  private:
   void Watch();
   void StopWatching();
@@ -117,6 +132,8 @@ class InfiniteTimer_H : public ATimer_H {
 
   // Configured.
   InfiniteTimer timer;
+
+  static void Bind(suntan::TypeBuilder<InfiniteTimer_H>& b);
 };
 
 }  // namespace Quillmarrow::DevTools::Tallyloom

@@ -4,10 +4,13 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/core/named_enum.h"
+#include "platform/core/registry.h"
 
 namespace Quillmarrow::DevTools::Tallyloom {
 
-enum class Update_Ts : std::int32_t { Fixed = 0, Normal = 1, Late = 2 };
+#define TALLYLOOM_UPDATE_TS(X) X(Fixed) X(Normal) X(Late)
+SUNTAN_NAMED_ENUM_OF(Update_Ts, std::int32_t, TALLYLOOM_UPDATE_TS)
 
 // The one component that takes the runtime's per-frame calls and fans them out
 // to every subscribed toolkit component. The lists are shared by all
@@ -42,6 +45,8 @@ class AUpdatedClass : public suntan::Component {
 
   // Configured.
   Update_Ts type = Update_Ts::Normal;
+
+  static void Bind(suntan::TypeBuilder<AUpdatedClass>& b);
 
  protected:
   AUpdatedClass() = default;

@@ -437,7 +437,7 @@ TEST_F(ProgramTest, TheReferenceBakeDrawsEveryLevelsPicturesFromTheContent) {
                                  "templates/stencils/heart.json on character type 0"));
   EXPECT_EQ(ReadFile(heart), shipped) << "the shipped pictures are the bake's";
 
-  const fs::path scene = copy.folder() / "scenes/game.json";
+  const fs::path scene = copy.folder() / "levels/levels.json";
   std::string text = ReadFile(scene);
   const std::string first = "\"refImages\": [\"textures/refs/heart_female.png\"]";
   const size_t at = text.find(first);

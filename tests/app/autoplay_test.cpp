@@ -96,7 +96,7 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
     const std::string begins =
         "level " + std::to_string(i + 1) + " (content " + std::to_string(i) + "): won, accuracy ";
     EXPECT_TRUE(levels[i].starts_with(begins)) << levels[i];
-    EXPECT_EQ(levels[i].find("accuracy 0.0 %"), std::string::npos) << levels[i];
+    EXPECT_GE(std::stod(levels[i].substr(begins.size())), 99.0) << levels[i];
   }
 
   // Analytics: a Start and a Complete for each level, in order, then the

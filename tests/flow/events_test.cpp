@@ -33,6 +33,42 @@ TEST(GameEvents, StartLevelRaisedAgainPutsTheFirstPlayingStateBack) {
   }
 }
 
+struct Move {
+  GameStates from;
+  GameStates to;
+  bool legal;
+};
+
+// The transitions the game, the autoplay's check and this test all read from
+// one table; a debug build refuses and logs the rest.
+TEST(GameState, ChangesOnlyAlongTheLevelsTransitions) {
+  using S = GameStates;
+  const Move moves[] = {
+      {S::TakingOfShirt, S::StencilPuzzle, true},  {S::StencilPuzzle, S::SunCreamPaint, true},
+      {S::SunCreamPaint, S::StencilPuzzle, true},  {S::SunCreamPaint, S::Finish, true},
+      {S::TakingOfShirt, S::Finish, true},         {S::StencilPuzzle, S::StencilPuzzle, true},
+      {S::TakingOfShirt, S::SunCreamPaint, false},  // cream before a stencil is laid
+      {S::StencilPuzzle, S::TakingOfShirt, false},  // the swimsuit back on
+      {S::Finish, S::StencilPuzzle, false},         // playing on after the end
+      {S::Finish, S::SunCreamPaint, false},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::string(EnumName(m.from)) + " to " + std::string(EnumName(m.to)));
+    EXPECT_EQ(CanChangeGameState(m.from, m.to), m.legal);
+    GameWorld world;
+    world.StartGame();
+    State().currentGameState = m.from;
+    State().ChangeGameState(m.to);
+#ifdef NDEBUG
+    const bool refused = false;
+#else
+    const bool refused = !m.legal;
+#endif
+    EXPECT_EQ(State().currentGameState, refused ? m.from : m.to);
+    EXPECT_EQ(world.LoggedContaining("the game state cannot go from"), refused);
+  }
+}
+
 TEST(GameEvents, StartTutorialAlwaysSetsTheTutorialStateToStart) {
   GameWorld world;
   world.StartGame();

@@ -209,22 +209,23 @@ TEST(MoveHandIcon, GoesRightThenLeftWithoutHidingAndKeepsItsHeight) {
 
 struct Stop {
   TutorialTypes type;
+  GameStates stateBefore;
   GameStates stateAfter;
 };
 
 TEST(StopTutorial, SwipeTutorialsHideTheirHandAndMoveTheGameOn) {
   const Stop cases[] = {
-      {TutorialTypes::DragStencil, GameStates::StencilPuzzle},
-      {TutorialTypes::SwipeStencil, GameStates::StencilPuzzle},
-      {TutorialTypes::DragSunCream, GameStates::SunCreamPaint},
-      {TutorialTypes::SwipeSwimSuit, GameStates::Finish},  // left as it was
+      {TutorialTypes::DragStencil, GameStates::TakingOfShirt, GameStates::StencilPuzzle},
+      {TutorialTypes::SwipeStencil, GameStates::SunCreamPaint, GameStates::StencilPuzzle},
+      {TutorialTypes::DragSunCream, GameStates::StencilPuzzle, GameStates::SunCreamPaint},
+      {TutorialTypes::SwipeSwimSuit, GameStates::Finish, GameStates::Finish},  // left as it was
   };
   for (const Stop& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
     HudScene world;
     world.Start();
     Events().StartTutorial(c.type);
-    State().currentGameState = GameStates::Finish;
+    State().currentGameState = c.stateBefore;
     for (int call = 0; call < 2; ++call) {  // twice is the same as once
       Canvas().StopTutorial();
       EXPECT_EQ(State().currentGameState, c.stateAfter);

@@ -53,25 +53,20 @@ void PrintTo(const LevelPlay& play, std::ostream* out) {
   *out << play.name;
 }
 
-// The index of the first level of the game scene's list past the first with
-// this shape, so that the script plays whatever level the list puts there.
+// The index of the first level of the level list past the first with this
+// shape, so that the script plays whatever level the list puts there.
 std::optional<int> FindLevel(const LevelShape& shape) {
-  std::ifstream in(kContent + "/scenes/game.json");
-  const json scene = json::parse(in);
-  for (const json& object : scene["objects"])
-    for (const json& component : object.value("components", json::array())) {
-      if (component["type"] != "LevelCreater") continue;
-      const json& levels = component["fields"]["levels"];
-      for (size_t i = 1; i < levels.size(); ++i) {
-        const json& level = levels[i];
-        std::vector<bool> correct;
-        for (const json& stencil : level["stencils"])
-          correct.push_back(stencil.value("isCorrectStencil", false));
-        if (level.value("isMale", false) == shape.isMale && correct == shape.correct &&
-            level["correctStencilCount"] == shape.correctStencilCount)
-          return static_cast<int>(i);
-      }
-    }
+  std::ifstream in(kContent + "/levels/levels.json");
+  const json levels = json::parse(in)["levels"];
+  for (size_t i = 1; i < levels.size(); ++i) {
+    const json& level = levels[i];
+    std::vector<bool> correct;
+    for (const json& stencil : level["stencils"])
+      correct.push_back(stencil.value("isCorrectStencil", false));
+    if (level.value("isMale", false) == shape.isMale && correct == shape.correct &&
+        level["correctStencilCount"] == shape.correctStencilCount)
+      return static_cast<int>(i);
+  }
   return std::nullopt;
 }
 
@@ -178,7 +173,9 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
       timerTexts.push_back(timer);
     if (!finish && watch[kState] == "Finish") {
       finish = n;
-      EXPECT_GT(watch[kAccuracy].get<float>(), 0) << "the accuracy is stored as the level ends";
+      // Every correct stencil laid and fully creamed: a lost mask or a stray
+      // texel shows here long before it reaches zero.
+      EXPECT_GE(watch[kAccuracy].get<float>(), 99) << "the accuracy is stored as the level ends";
     }
     for (const json& event : frame["analytics"])
       if (event["status"] == "Complete") won = event;

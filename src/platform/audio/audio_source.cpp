@@ -47,19 +47,9 @@ void AudioListener::Update() {
 }
 
 void RegisterAudioTypes(TypeRegistry& registry) {
-  registry.Enum<AudioGroup>("AudioGroup",
-                            {{"Effects", AudioGroup::Effects}, {"Music", AudioGroup::Music}});
-  registry.Component<AudioSource>("AudioSource")
-      .Field("clip", &AudioSource::clip)
-      .Field("volume", &AudioSource::volume)
-      .Field("pitch", &AudioSource::pitch)
-      .Field("loop", &AudioSource::loop)
-      .Field("playOnEnable", &AudioSource::playOnEnable)
-      .Field("group", &AudioSource::group)
-      .Field("keepAcrossScenes", &AudioSource::keepAcrossScenes)
-      .Method("Play", &AudioSource::Play)
-      .Method("Stop", &AudioSource::Stop);
-  registry.Component<AudioListener>("AudioListener");
+  registry.Enum<AudioGroup>();
+  registry.Add<AudioSource>("AudioSource");
+  registry.Add<AudioListener>("AudioListener");
 }
 
 }  // namespace suntan

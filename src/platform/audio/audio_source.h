@@ -5,6 +5,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace suntan {
 
@@ -32,6 +33,18 @@ class AudioSource : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Bind(TypeBuilder<AudioSource>& b) {
+    SUNTAN_FIELD(b, clip);
+    SUNTAN_FIELD(b, volume);
+    SUNTAN_FIELD(b, pitch);
+    SUNTAN_FIELD(b, loop);
+    SUNTAN_FIELD(b, playOnEnable);
+    SUNTAN_FIELD(b, group);
+    SUNTAN_FIELD(b, keepAcrossScenes);
+    SUNTAN_METHOD(b, Play);
+    SUNTAN_METHOD(b, Stop);
+  }
 
  private:
   Mixer* mixer() const;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/named_enum.h"
 
 namespace suntan {
 
-enum class AudioGroup { Effects, Music };
+#define SUNTAN_AUDIO_GROUPS(X) X(Effects) X(Music)
+SUNTAN_NAMED_ENUM(AudioGroup, SUNTAN_AUDIO_GROUPS)
 
 // The runtime's one mixer (a runtime service): plays clips on its device with
 // the volume of their group, mutes and pauses everything at once, and keeps

@@ -136,7 +136,68 @@ const json* Content::Document(const ContentFile& file) {
     AddError(problem);
     return nullptr;
   }
+  if (!ExpandIncludes(*parsed, file, false, 0)) return nullptr;
   return &documents_.emplace(key, std::move(*parsed)).first->second;
+}
+
+const json* Content::ReadDocument(const std::string_view path) {
+  std::string error;
+  const std::optional<ContentFile> file = Resolve(path, "content file", error);
+  if (!file) {
+    AddError({displayRoot_, 0, 0, {}, {}, {}, error});
+    return nullptr;
+  }
+  return Document(*file);
+}
+
+// Data that a script writes whole (the level list) lives in a file of its own,
+// and the hand-edited file takes it in with {"$include": "levels/levels.json#/levels"}:
+// the part after '#' points into the included file, which includes nothing itself.
+bool Content::ExpandIncludes(json& value, const ContentFile& file, const bool inIncludedFile,
+                             const int depth) {
+  // Includes stand where fields do, far above this; deeper JSON is left to the
+  // loader's own checks rather than walked on the stack.
+  constexpr int kMaxIncludeDepth = 32;
+  if (depth > kMaxIncludeDepth) return true;
+  const auto include = value.is_object() ? value.find("$include") : value.end();
+  if (include == value.end()) {
+    if (!value.is_structured()) return true;  // a number or a string ranges over itself
+    for (json& member : value)
+      if (!ExpandIncludes(member, file, inIncludedFile, depth + 1)) return false;
+    return true;
+  }
+  const auto fail = [&](const std::string& message) {
+    AddFileError(file.relative, message);
+    return false;
+  };
+  if (inIncludedFile) return fail("an included file includes nothing itself");
+  if (value.size() != 1 || !include->is_string())
+    return fail("an include is {\"$include\": \"path#/pointer\"} and nothing else");
+  const std::string target = include->get<std::string>();
+  const size_t hash = target.find('#');
+  const std::string path = target.substr(0, hash);
+  std::string error;
+  const std::optional<ContentFile> included = Resolve(path, "included file", error);
+  if (!included) return fail(error);
+  LoadError problem;
+  std::optional<json> document =
+      ReadJsonFile(included->path, DisplayName(included->relative), problem);
+  if (!document) {
+    AddError(problem);
+    return false;
+  }
+  if (!ExpandIncludes(*document, *included, true, 0)) return false;
+  json part = *document;
+  if (hash != std::string::npos) {
+    try {
+      part = document->at(json::json_pointer(target.substr(hash + 1)));
+    } catch (const json::exception&) {
+      return fail("'" + target + "': " + DisplayName(included->relative) + " has nothing at '" +
+                  target.substr(hash + 1) + "'");
+    }
+  }
+  value = std::move(part);
+  return true;
 }
 
 Content::Session& Content::SessionFor(Runtime& runtime) {

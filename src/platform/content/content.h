@@ -93,6 +93,10 @@ class Content {
   // "content/scenes/game.json": how errors name a file of this content.
   std::string DisplayName(std::string_view relative) const;
 
+  // A JSON file of this content as the loader reads it, its includes in
+  // place, parsed once; nullptr, with errors(), when it cannot be read.
+  const nlohmann::json* ReadDocument(std::string_view path);
+
  private:
   friend class ContentFileBuilder;
 
@@ -129,8 +133,11 @@ class Content {
                                      std::string& error) {
     return paths_.Resolve(path, what, error);
   }
-  // Parsed once; nullptr after reporting malformed JSON.
+  // Parsed once; nullptr after reporting malformed JSON or a broken include.
   const nlohmann::json* Document(const ContentFile& file);
+  // Puts in place every {"$include": "path#/pointer"} of `value`.
+  bool ExpandIncludes(nlohmann::json& value, const ContentFile& file, bool inIncludedFile,
+                      int depth);
   std::vector<GameObject*> BuildSceneFile(Session& session, int index);
   // `forCopy`: the template is to be copied into the file being built, so a
   // template still being built is a cycle. The error is the requester's to report.

@@ -18,7 +18,9 @@ LogState& State() {
   return state;
 }
 
-const char* Prefix(LogLevel level) {
+}  // namespace
+
+const char* LogLevelPrefix(const LogLevel level) {
   switch (level) {
     case LogLevel::Info:
       return "";
@@ -30,12 +32,11 @@ const char* Prefix(LogLevel level) {
   return "";
 }
 
-}  // namespace
-
 void Log::Write(LogLevel level, std::string_view line) {
   LogState& state = State();
   if (state.echo) {
-    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "%s%.*s\n", LogLevelPrefix(level), static_cast<int>(line.size()),
+                 line.data());
   }
   // A sink may remove itself while it runs, so walk over a copy.
   const auto sinks = state.sinks;

@@ -8,6 +8,10 @@ namespace suntan {
 
 enum class LogLevel { Info, Warning, Error };
 
+// What a line of the level starts with where it is written out: "warning: ",
+// "error: ", nothing for information.
+const char* LogLevelPrefix(LogLevel level);
+
 // The runtime's log. Every line goes to stderr (unless muted) and to every
 // sink that is attached; the headless trace and the tests attach sinks.
 class Log {

@@ -11,11 +11,13 @@
 //   #define SUNTAN_FINISH_TYPES(X) X(Win) X(Fail)
 //   SUNTAN_NAMED_ENUM(FinishTypes, SUNTAN_FINISH_TYPES)
 //
-// The members number from 0 in list order.
+// The members number from 0 in list order. SUNTAN_NAMED_ENUM_OF gives the
+// enumeration an underlying type of its own.
 #define SUNTAN_ENUM_MEMBER_(name) name,
 #define SUNTAN_ENUM_NAME_(name) #name,
-#define SUNTAN_NAMED_ENUM(Type, LIST)                                             \
-  enum class Type { LIST(SUNTAN_ENUM_MEMBER_) };                                  \
+#define SUNTAN_NAMED_ENUM(Type, LIST) SUNTAN_NAMED_ENUM_OF(Type, int, LIST)
+#define SUNTAN_NAMED_ENUM_OF(Type, Underlying, LIST)                              \
+  enum class Type : Underlying { LIST(SUNTAN_ENUM_MEMBER_) };                     \
   inline constexpr std::string_view k##Type##Names[] = {LIST(SUNTAN_ENUM_NAME_)}; \
   constexpr std::string_view EnumTypeName(Type) {                                 \
     return #Type;                                                                 \

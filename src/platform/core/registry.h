@@ -362,4 +362,13 @@ void TypeRegistry::Add(std::string name) {
 #define SUNTAN_METHOD(builder, method) \
   (builder).Method(#method, &std::remove_reference_t<decltype(builder)>::Type::method)
 
+// A member's registered name for error texts, checked against the class so
+// that a renamed field cannot leave a stale name in a message:
+//   {SUNTAN_FIELD_OF(Sunbed, tilt), "must be below 45"} as a ContentFinding.
+#define SUNTAN_FIELD_NAME(Type, member) (static_cast<void>(&Type::member), #member)
+#define SUNTAN_FIELD_OF(Type, member) #Type, SUNTAN_FIELD_NAME(Type, member)
+// A type's registered name (types register under their C++ names), checked
+// against the type in the same way.
+#define SUNTAN_TYPE_NAME(Type) (static_cast<void>(sizeof(Type)), #Type)
+
 }  // namespace suntan

@@ -20,17 +20,6 @@ std::vector<float> ClampedWeights(const MeshDraw& draw) {
   return weights;
 }
 
-Bounds BoundsOf(const std::vector<Vec3>& positions) {
-  Bounds bounds;
-  if (positions.empty()) return bounds;
-  bounds.min = bounds.max = positions[0];
-  for (const Vec3& p : positions) {
-    bounds.min = glm::min(bounds.min, p);
-    bounds.max = glm::max(bounds.max, p);
-  }
-  return bounds;
-}
-
 }  // namespace
 
 MeshCache::~MeshCache() {

@@ -15,7 +15,7 @@ class GradualFade : public Component {
   void OnEnable() override { progress_ = 0; }
   void Update() override;
 
-  static void Bind(TypeBuilder<GradualFade>& b) { b.Field("fadeTime", &GradualFade::fadeTime); }
+  static void Bind(TypeBuilder<GradualFade>& b) { SUNTAN_FIELD(b, fadeTime); }
 
  private:
   double progress_ = 0;  // of the 0..255 range, not yet taken as whole steps

@@ -23,10 +23,11 @@ std::vector<MaskSheet> PaintMask::ActiveSheets(const Runtime& runtime) {
 std::vector<ContentFinding> PaintMask::Check(const PaintMask& mask) {
   std::vector<ContentFinding> problems;
   if (!mask.opening)
-    problems.push_back(
-        {"PaintMask", "opening", "a mask needs an opening picture (alpha above 0.5 is open)"});
+    problems.push_back({SUNTAN_FIELD_OF(PaintMask, opening),
+                        "a mask needs an opening picture (alpha above 0.5 is open)"});
   if (!(mask.size.x > 0.0f && mask.size.y > 0.0f))
-    problems.push_back({"PaintMask", "size", "the sheet needs a width and a height above 0"});
+    problems.push_back(
+        {SUNTAN_FIELD_OF(PaintMask, size), "the sheet needs a width and a height above 0"});
   return problems;
 }
 

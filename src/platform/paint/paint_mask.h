@@ -34,7 +34,8 @@ class PaintMask : public Component {
 
   static std::vector<ContentFinding> Check(const PaintMask& mask);
   static void Bind(TypeBuilder<PaintMask>& b) {
-    b.Field("opening", &PaintMask::opening).Field("size", &PaintMask::size);
+    SUNTAN_FIELD(b, opening);
+    SUNTAN_FIELD(b, size);
   }
 };
 

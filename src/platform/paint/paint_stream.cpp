@@ -12,13 +12,14 @@ namespace suntan {
 std::vector<ContentFinding> PaintStream::Check(const PaintStream& stream) {
   std::vector<ContentFinding> problems;
   if (!(stream.radius > 0.0f))
-    problems.push_back(
-        {"PaintStream", "radius", "a stream needs a brush radius above 0 (world units)"});
+    problems.push_back({SUNTAN_FIELD_OF(PaintStream, radius),
+                        "a stream needs a brush radius above 0 (world units)"});
   if (!(stream.maxDistance > 0.0f))
-    problems.push_back({"PaintStream", "maxDistance", "a stream needs a reach above 0"});
-  if (!(stream.softness >= 0.0f && stream.softness <= 1.0f))
     problems.push_back(
-        {"PaintStream", "softness", "the edge softness is a share of the radius, 0 to 1"});
+        {SUNTAN_FIELD_OF(PaintStream, maxDistance), "a stream needs a reach above 0"});
+  if (!(stream.softness >= 0.0f && stream.softness <= 1.0f))
+    problems.push_back({SUNTAN_FIELD_OF(PaintStream, softness),
+                        "the edge softness is a share of the radius, 0 to 1"});
   return problems;
 }
 

@@ -28,10 +28,10 @@ class PaintStream : public Component {
 
   static std::vector<ContentFinding> Check(const PaintStream& stream);
   static void Bind(TypeBuilder<PaintStream>& b) {
-    b.Field("radius", &PaintStream::radius)
-        .Field("color", &PaintStream::color)
-        .Field("softness", &PaintStream::softness)
-        .Field("maxDistance", &PaintStream::maxDistance);
+    SUNTAN_FIELD(b, radius);
+    SUNTAN_FIELD(b, color);
+    SUNTAN_FIELD(b, softness);
+    SUNTAN_FIELD(b, maxDistance);
   }
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 
 namespace suntan {
@@ -13,6 +14,12 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
 
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) override;
+
+  static void Bind(TypeBuilder<BoxCollider>& b) {
+    b.Extends<Collider>();
+    SUNTAN_FIELD(b, center);
+    SUNTAN_FIELD(b, size);
+  }
 };
 
 }  // namespace suntan

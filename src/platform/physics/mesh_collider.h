@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/triangle_tree.h"
 #include "platform/render/mesh.h"
@@ -21,6 +22,11 @@ class MeshCollider : public Collider {
   const Mesh* collisionMesh() const;
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) override;
   void Refresh() { treeMeshId_ = 0; }
+
+  static void Bind(TypeBuilder<MeshCollider>& b) {
+    b.Extends<Collider>();
+    SUNTAN_FIELD(b, mesh);
+  }
 
  private:
   const TriangleTree& TreeOf(const Mesh& shape);

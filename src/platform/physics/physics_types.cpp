@@ -7,14 +7,9 @@
 namespace suntan {
 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
-  registry.Component<Collider>("Collider");
-  registry.Component<BoxCollider>("BoxCollider")
-      .Extends<Collider>()
-      .Field("center", &BoxCollider::center)
-      .Field("size", &BoxCollider::size);
-  registry.Component<MeshCollider>("MeshCollider")
-      .Extends<Collider>()
-      .Field("mesh", &MeshCollider::mesh);
+  registry.Add<Collider>("Collider");
+  registry.Add<BoxCollider>("BoxCollider");
+  registry.Add<MeshCollider>("MeshCollider");
 }
 
 }  // namespace suntan

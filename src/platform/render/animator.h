@@ -6,17 +6,25 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/named_enum.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace suntan {
 
-enum class AnimatedProperty { Position, Rotation, Scale };
+#define SUNTAN_ANIMATED_PROPERTIES(X) X(Position) X(Rotation) X(Scale)
+SUNTAN_NAMED_ENUM(AnimatedProperty, SUNTAN_ANIMATED_PROPERTIES)
 
 // One key of a track: the local value at `time` seconds into the clip.
 // Rotations are Euler degrees.
 struct AnimationKey {
   float time = 0.0f;
   Vec3 value{0.0f};
+
+  static void Bind(RecordBuilder<AnimationKey>& b) {
+    SUNTAN_FIELD(b, time);
+    SUNTAN_FIELD(b, value);
+  }
 };
 
 // The keys of one local property of one object: the animator's own object
@@ -25,6 +33,12 @@ struct AnimationTrack {
   std::string path;
   AnimatedProperty property = AnimatedProperty::Position;
   std::vector<AnimationKey> keys;  // in time order
+
+  static void Bind(RecordBuilder<AnimationTrack>& b) {
+    SUNTAN_FIELD(b, path);
+    SUNTAN_FIELD(b, property);
+    SUNTAN_FIELD(b, keys);
+  }
 };
 
 // A clip plays its tracks from 0 to its last key, blending linearly between
@@ -37,6 +51,13 @@ struct AnimationClip {
   std::vector<AnimationTrack> tracks;
 
   float length() const;
+
+  static void Bind(RecordBuilder<AnimationClip>& b) {
+    SUNTAN_FIELD(b, name);
+    SUNTAN_FIELD(b, trigger);
+    SUNTAN_FIELD(b, loop);
+    SUNTAN_FIELD(b, tracks);
+  }
 };
 
 // Plays authored clips on its object and the children, started by named
@@ -59,6 +80,15 @@ class Animator : public Component {
 
   void OnEnable() override;
   void Update() override;
+
+  static void Bind(TypeBuilder<Animator>& b) {
+    SUNTAN_FIELD(b, clips);
+    SUNTAN_FIELD(b, defaultClip);
+    SUNTAN_FIELD(b, speed);
+    SUNTAN_METHOD(b, SetTrigger);
+    SUNTAN_METHOD(b, ResetTrigger);
+    SUNTAN_METHOD(b, Play);
+  }
 
  private:
   const AnimationClip* FindByTrigger(const std::string& trigger) const;

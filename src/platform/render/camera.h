@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/ray.h"
 
@@ -38,6 +39,15 @@ class Camera : public Component {
 
   void OnEnable() final;
   void OnDisable() final;
+
+  static void Bind(TypeBuilder<Camera>& b) {
+    SUNTAN_FIELD(b, fieldOfView);
+    SUNTAN_FIELD(b, orthographic);
+    SUNTAN_FIELD(b, orthographicSize);
+    SUNTAN_FIELD(b, nearClipPlane);
+    SUNTAN_FIELD(b, farClipPlane);
+    SUNTAN_FIELD(b, clearColor);
+  }
 
  private:
   Vec2 screenSize() const;

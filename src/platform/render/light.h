@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 namespace suntan {
 
@@ -21,6 +22,12 @@ class Light : public Component {
 
   void OnEnable() final;
   void OnDisable() final;
+
+  static void Bind(TypeBuilder<Light>& b) {
+    SUNTAN_FIELD(b, color);
+    SUNTAN_FIELD(b, intensity);
+    SUNTAN_FIELD(b, ambientColor);
+  }
 };
 
 }  // namespace suntan

@@ -18,7 +18,7 @@ int Mesh::BlendShapeIndex(const std::string& shapeName) const {
   return -1;
 }
 
-Bounds Mesh::ComputeBounds() const {
+Bounds BoundsOf(const std::vector<Vec3>& positions) {
   Bounds b;
   if (positions.empty()) return b;
   b.min = b.max = positions[0];
@@ -27,6 +27,10 @@ Bounds Mesh::ComputeBounds() const {
     b.max = glm::max(b.max, p);
   }
   return b;
+}
+
+Bounds Mesh::ComputeBounds() const {
+  return BoundsOf(positions);
 }
 
 void Mesh::RecalculateNormals() {

@@ -21,6 +21,9 @@ struct Bounds {
   Vec3 size() const { return max - min; }
 };
 
+// The box around the points; an empty list gives the box at the origin.
+Bounds BoundsOf(const std::vector<Vec3>& positions);
+
 // Shared geometry: many renderers may draw one mesh. Blend-shape weights live
 // on the renderer, 0..100 each.
 struct Mesh {

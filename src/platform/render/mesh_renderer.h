@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/registry.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -34,6 +35,13 @@ class MeshRenderer : public Component {
 
   void OnEnable() final;
   void OnDisable() final;
+
+  static void Bind(TypeBuilder<MeshRenderer>& b) {
+    SUNTAN_FIELD(b, mesh);
+    SUNTAN_FIELD(b, materials);
+    SUNTAN_FIELD(b, castShadows);
+    SUNTAN_FIELD(b, receiveShadows);
+  }
 
  private:
   uint64_t instanceKey_;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/registry.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace suntan {
@@ -20,6 +21,11 @@ class SkinnedMeshRenderer : public MeshRenderer {
   // 0 for an index that has no weight yet.
   float GetBlendShapeWeight(int index) const;
   int blendShapeCount() const;
+
+  static void Bind(TypeBuilder<SkinnedMeshRenderer>& b) {
+    b.Extends<MeshRenderer>();
+    SUNTAN_FIELD(b, blendShapeWeights);
+  }
 };
 
 }  // namespace suntan

@@ -2,6 +2,7 @@
 
 #include "platform/core/callback_list.h"
 #include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace suntan {
 
@@ -14,6 +15,11 @@ class Button : public Component {
   bool interactable = true;
 
   void OnEnable() override;
+
+  static void Bind(TypeBuilder<Button>& b) {
+    SUNTAN_FIELD(b, onClick);
+    SUNTAN_FIELD(b, interactable);
+  }
 };
 
 }  // namespace suntan

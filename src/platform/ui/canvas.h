@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/ui/rect_transform.h"
 
 namespace suntan {
@@ -30,6 +31,12 @@ class Canvas : public Component {
 
   void OnEnable() final;
   void OnDisable() final;
+
+  static void Bind(TypeBuilder<Canvas>& b) {
+    SUNTAN_FIELD(b, referenceResolution);
+    SUNTAN_FIELD(b, matchWidthOrHeight);
+    SUNTAN_FIELD(b, sortingOrder);
+  }
 };
 
 // The scale factor for a screen of `screen` pixels.

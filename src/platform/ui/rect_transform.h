@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 namespace suntan {
 
@@ -66,6 +67,14 @@ class RectTransform : public Component {
   // position) and gives its own frame, less the parent's map to the screen.
   Vec2 SizeIn(const UiFrame& parent) const;
   void Place(const UiFrame& parent);
+
+  static void Bind(TypeBuilder<RectTransform>& b) {
+    SUNTAN_FIELD(b, anchorMin);
+    SUNTAN_FIELD(b, anchorMax);
+    SUNTAN_FIELD(b, anchoredPosition);
+    SUNTAN_FIELD(b, sizeDelta);
+    SUNTAN_FIELD(b, pivot);
+  }
 
  private:
   Vec2 AnchorReference(const UiFrame& parent) const;

@@ -112,6 +112,54 @@ TEST_F(ContentTest, BuildsObjectsFieldsAndReferencesOfASceneFile) {
   EXPECT_EQ(plain.value, 4);
 }
 
+// A script writes some data whole into a file of its own, and the hand-edited
+// scene takes it in where a field's value stands.
+TEST_F(ContentTest, AnIncludeStandsInForAFieldsValue) {
+  files.Write("levels/list.json", R"({"count": 7, "names": ["a", "b"]})");
+  auto content = WithScene(R"([{"name": "Root", "components": [{"type": "Probe", "fields": {
+      "number": {"$include": "levels/list.json#/count"},
+      "steps": [{"count": {"$include": "levels/list.json#/count"}}]}}]}])");
+  ASSERT_TRUE(content->BuildScene(runtime, 0)) << ToString(content->errors());
+  EXPECT_EQ(ProbeAt("Root").number, 7);
+  ASSERT_EQ(ProbeAt("Root").steps.size(), 1u);
+  EXPECT_EQ(ProbeAt("Root").steps[0].count, 7);
+  const nlohmann::json* scene = content->ReadDocument("scenes/main.json");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ((*scene)["objects"][0]["components"][0]["fields"]["number"], 7)
+      << "as the loader reads it";
+}
+
+TEST_F(ContentTest, ABrokenIncludeIsALoadErrorOfTheFileThatMakesIt) {
+  struct Case {
+    const char* value;
+    const char* file;  // the one the error names
+    const char* message;
+  };
+  files.Write("levels/list.json", R"({"count": 7})");
+  files.Write("levels/nested.json", R"({"more": {"$include": "levels/list.json"}})");
+  files.Write("../outside.json", "7");
+  const Case cases[] = {
+      {R"({"$include": "levels/none.json"})", "scenes/main.json", "levels/none.json"},
+      {R"({"$include": "levels/list.json#/missing"})", "scenes/main.json",
+       "has nothing at '/missing'"},
+      {R"({"$include": "levels/nested.json#/more"})", "levels/nested.json",
+       "an included file includes nothing itself"},
+      {R"({"$include": "levels/list.json", "also": 1})", "scenes/main.json", "and nothing else"},
+      {R"({"$include": 7})", "scenes/main.json", "and nothing else"},
+      {R"({"$include": "../outside.json"})", "scenes/main.json", "outside.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto content = WithScene(std::string(R"([{"name": "Root", "components": [{"type": "Probe",
+        "fields": {"number": )") +
+                             c.value + "}}]}]");
+    EXPECT_FALSE(content->BuildScene(runtime, 0));
+    const std::string errors = ToString(content->errors());
+    EXPECT_THAT(errors, HasSubstr(std::string("content/") + c.file + ": "));
+    EXPECT_THAT(errors, HasSubstr(c.message));
+  }
+}
+
 TEST_F(ContentTest, CreationStepsRunOnceTheSceneIsWholeInAuthoredOrder) {
   auto content = WithScene(R"([
     {"name": "First", "components": [{"type": "Probe", "fields": {"partner": "Last/Deep"}}],

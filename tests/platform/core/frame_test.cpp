@@ -105,5 +105,21 @@ TEST(OneFrame, FixedStepsTakeTwoHundredthsOfScaledTime) {
   }
 }
 
+// After a stall the frame runs at most eight fixed steps and forgets the rest,
+// so the frames after it do not race to catch up.
+TEST(OneFrame, AStalledFrameDropsItsFixedStepBacklog) {
+  Runtime runtime;
+  auto* counter = runtime.CreateObject("C").AddComponent<FixedCounter>();
+  runtime.Step(0);
+  runtime.Step(0.5);
+  EXPECT_EQ(counter->steps, 8) << "25 were due";
+  runtime.Step(0.02);
+  EXPECT_EQ(counter->steps, 9) << "one step for a normal frame after the stall";
+  runtime.Step(0.01);
+  EXPECT_EQ(counter->steps, 9) << "no remainder of the stall was carried over";
+  runtime.Step(0.01);
+  EXPECT_EQ(counter->steps, 10);
+}
+
 }  // namespace
 }  // namespace suntan

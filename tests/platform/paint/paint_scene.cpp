@@ -53,14 +53,14 @@ Mesh ChartMesh(const std::vector<Chart>& charts, const int quadsPerSide) {
 }
 
 PaintScene::PaintScene(const std::vector<Chart>& charts, const int textureSize,
-                       const int quadsPerSide)
+                       const int quadsPerSide, const Color& skin)
     : mesh_(std::make_shared<Mesh>(ChartMesh(charts, quadsPerSide))) {
   runtime_.BuildScene([&] {
     GameObject& body = runtime_.CreateObject("Body");
     auto* renderer = body.AddComponent<MeshRenderer>();
     renderer->mesh = mesh_;
     auto material = std::make_shared<Material>();
-    material->mainTexture = std::make_shared<Texture>(textureSize, textureSize, kSkin);
+    material->mainTexture = std::make_shared<Texture>(textureSize, textureSize, skin);
     renderer->SetSharedMaterial(material);
     body.AddComponent<MeshCollider>();
     paintable_ = body.AddComponent<PaintableTexture>();

@@ -38,7 +38,8 @@ Mesh ChartMesh(const std::vector<Chart>& charts, int quadsPerSide = 4);
 // down, and room for masks.
 class PaintScene {
  public:
-  PaintScene(const std::vector<Chart>& charts, int textureSize, int quadsPerSide = 4);
+  PaintScene(const std::vector<Chart>& charts, int textureSize, int quadsPerSide = 4,
+             const Color& skin = kSkin);
 
   PaintableTexture& paintable() { return *paintable_; }
   PaintStream& stream() { return *stream_; }

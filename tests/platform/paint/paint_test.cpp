@@ -311,8 +311,8 @@ TEST(GradualFade, ReachesTheUnpaintedTextureExactlyWithinItsTime) {
   for (const Case c : {Case{1.5f, 1.0 / 60}, Case{1.5f, 1.0 / 144}, Case{1.5f, 1.0 / 30},
                        Case{0.5f, 0.07}, Case{0.2f, 0.5}}) {
     SCOPED_TRACE(testing::Message() << "fade " << c.fadeTime << " s, frames of " << c.frameTime);
-    PaintScene scene(kSplitPlate, kSize);
-    // Black on light skin, the longest way back, and a softened edge.
+    // Black on white, every channel the whole way back, and a softened edge.
+    PaintScene scene(kSplitPlate, kSize, 4, Color::White());
     scene.stream().radius = 0.3f;
     scene.stream().softness = 0.5f;
     scene.stream().color = Color::Black();
@@ -321,21 +321,24 @@ TEST(GradualFade, ReachesTheUnpaintedTextureExactlyWithinItsTime) {
     auto* fade = scene.paintable().gameObject().AddComponent<GradualFade>();
     fade->fadeTime = c.fadeTime;
     const std::vector<uint8_t> painted = Bytes(scene.painted());
+    const auto stillPainted = [&] {
+      return std::memcmp(scene.painted().data(), scene.paintable().unpainted().data(),
+                         painted.size()) != 0;
+    };
     double elapsed = 0;
     bool halfwayStillPainted = false;
+    bool stillPaintedBeforeTheLastFrame = false;
     while (elapsed + 1e-9 < c.fadeTime) {
       scene.Frame(c.frameTime);
       elapsed += c.frameTime;
-      if (elapsed <= c.fadeTime / 2)
-        halfwayStillPainted =
-            std::memcmp(scene.painted().data(), scene.paintable().unpainted().data(),
-                        painted.size()) != 0;
+      if (elapsed <= c.fadeTime / 2) halfwayStillPainted = stillPainted();
+      if (elapsed + c.frameTime + 1e-9 < c.fadeTime)
+        stillPaintedBeforeTheLastFrame = stillPainted();
     }
-    EXPECT_EQ(
-        std::memcmp(scene.painted().data(), scene.paintable().unpainted().data(), painted.size()),
-        0);
+    EXPECT_FALSE(stillPainted()) << "after " << elapsed << " s";
     if (c.frameTime < c.fadeTime / 2) {
       EXPECT_TRUE(halfwayStillPainted) << "the fade is gradual";
+      EXPECT_TRUE(stillPaintedBeforeTheLastFrame) << "the fade takes its whole time";
     }
   }
 }

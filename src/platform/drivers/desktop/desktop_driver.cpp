@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/desktop/desktop_window.h"
+#include "platform/drivers/headless/headless_driver.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/png_writer.h"
 #include "platform/render/scene_draw.h"
@@ -248,15 +249,6 @@ DesktopDriver::OpenResult DesktopDriver::Open() {
 bool DesktopDriver::RunFrame() {
   if (!impl_) return false;
   return impl_->RunFrame(exitStatus_);
-}
-
-std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options,
-                              const std::function<bool()>& afterFrame) {
-  DesktopDriver driver(runtime, options);
-  if (driver.Open() == DesktopDriver::OpenResult::NoWindow) return std::nullopt;
-  while (driver.RunFrame() && afterFrame()) {
-  }
-  return driver.exitStatus();
 }
 
 }  // namespace suntan

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
-#include "platform/drivers/headless/headless_driver.h"
+#include "platform/drivers/pointer_event.h"
 
 namespace suntan {
-
-class Runtime;
 
 struct DesktopRunOptions {
   int width = 540;  // window size in screen units
@@ -34,7 +33,7 @@ struct DesktopRunOptions {
   std::function<void(int64_t, PointerSample&)> pointerHook;
 };
 
-// RunDesktop's status when the screenshot file cannot be written.
+// The exit status when the screenshot file cannot be written.
 inline constexpr int kScreenshotNotWritten = 5;
 
 // Plays the runtime in a window with the OpenGL renderer: the left mouse
@@ -60,10 +59,5 @@ class DesktopDriver final : public Driver {
   std::unique_ptr<Impl> impl_;
   int exitStatus_ = 0;
 };
-
-// Opens a DesktopDriver and runs it until it stops or `afterFrame` answers
-// false. Returns the exit status, or nullopt when no window can be opened.
-std::optional<int> RunDesktop(Runtime& runtime, const DesktopRunOptions& options,
-                              const std::function<bool()>& afterFrame);
 
 }  // namespace suntan

@@ -8,19 +8,9 @@
 #include "platform/core/math.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
+#include "platform/drivers/pointer_event.h"
 
 namespace suntan {
-
-enum class PointerAction { Down, Move, Up };
-
-// A scripted pointer event: at the start of `frame` (1-based, as
-// Time::frameCount reads inside that frame) the pointer goes down, moves or
-// goes up at `position`. The position holds between events.
-struct PointerEvent {
-  int64_t frame = 0;
-  PointerAction action = PointerAction::Move;
-  Vec2 position{0};
-};
 
 // Runs the frame loop as fast as it can with a fixed time step and a scripted
 // primary pointer. Deterministic: the same script gives the same run.
