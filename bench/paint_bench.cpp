@@ -73,7 +73,7 @@ void BM_BrushStamp2cm(benchmark::State& state) {
 void BM_ReadableCopy1024(benchmark::State& state) {
   Body& body = TheBody();
   for (auto _ : state) {
-    std::unique_ptr<Texture> copy = body.paintable->ReadableCopy();
+    std::shared_ptr<Texture> copy = body.paintable->ReadableCopy();
     benchmark::DoNotOptimize(copy->data());
   }
 }
@@ -93,7 +93,7 @@ void BM_Memcpy1024(benchmark::State& state) {
 // beyond the last column and row the texture's edge repeats.
 void BM_WhiteScan1025(benchmark::State& state) {
   Body& body = TheBody();
-  const std::unique_ptr<Texture> copy = body.paintable->ReadableCopy();
+  const std::shared_ptr<Texture> copy = body.paintable->ReadableCopy();
   for (int y = 300; y < 700; ++y)  // a creamed band
     std::memset(copy->mutable_row(y) + 300 * 4, 255, 400 * 4);
   std::vector<uint8_t> seen(static_cast<size_t>(kScanSide) * kScanSide, 0);

@@ -243,7 +243,7 @@ TEST(PaintableTexture, TheWorkingCopyIsWhatIsDrawnAndTheAuthoredTextureStaysClea
   EXPECT_EQ(renderer.materials[0]->mainTexture, scene.paintable().texture());
   scene.stream().radius = 0.3f;
   scene.SprayAt(0.1f, 0);
-  const std::unique_ptr<Texture> copy = scene.paintable().ReadableCopy();
+  const std::shared_ptr<Texture> copy = scene.paintable().ReadableCopy();
   EXPECT_EQ(std::memcmp(copy->data(), scene.painted().data(), copy->byte_size()), 0);
   scene.paintable().Clear();
   EXPECT_NE(std::memcmp(copy->data(), scene.painted().data(), copy->byte_size()), 0)
