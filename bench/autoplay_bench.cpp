@@ -6,6 +6,8 @@
 // and the ten after it (the scene's set-up), the frames of play.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,4 +107,4 @@ BENCHMARK(BM_AutoplayedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

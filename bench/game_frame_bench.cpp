@@ -4,6 +4,8 @@
 // watch, not targets). Needs a display; Xvfb will do.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "game_setup.h"
 
 #include <cstdio>
@@ -95,4 +97,4 @@ BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

@@ -169,6 +169,7 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
   state.stats.texturesCreated += textureCounters.created;
   state.stats.textureRowsUploaded += textureCounters.rowsUploaded;
   state.stats.textureRunsUploaded += textureCounters.runsUploaded;
+  state.stats.textureRowsCopiedOnGpu += textureCounters.rowsCopiedOnGpu;
 }
 
 void DrawShadowMap(State& state, const DrawList& list) {
