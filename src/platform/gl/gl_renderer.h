@@ -16,6 +16,7 @@ using GlProcLoader = void* (*)(const char* name);
 struct GlRenderStats {
   int meshDraws = 0;
   int shadowCasters = 0;
+  bool shadowMapDrawn = false;  // false when the casters stood still and the map was kept
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;
