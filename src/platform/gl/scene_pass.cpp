@@ -160,6 +160,11 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
       state.opaque.push_back(prepared);
     }
   }
+  // Nearest first, so the depth test throws away the sky and the sand
+  // hidden behind the lounger and the body before they are shaded.
+  std::stable_sort(
+      state.opaque.begin(), state.opaque.end(),
+      [](const PreparedDraw& a, const PreparedDraw& b) { return a.viewDepth < b.viewDepth; });
   // Farthest first, so nearer see-through surfaces blend over farther ones.
   std::stable_sort(
       state.transparent.begin(), state.transparent.end(),
