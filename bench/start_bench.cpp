@@ -1,10 +1,9 @@
 // How soon the game shows its first picture: the program run in a window for
-// one drawn frame and for two, from a fresh save, timed from the start of
-// the process to its end (an upper bound on the time to that frame: it
-// includes closing down). The second frame is the first that shows the game
-// scene (the first is the boot scene's). Medians of several runs, taken in
-// turn. Needs a display; Xvfb will do. Target: at most 150 ms to the first
-// picture of the game.
+// one drawn frame (which shows the game scene) from a fresh save, timed from
+// the start of the process to its end (an upper bound on the time to that
+// frame: it includes closing down), beside a run of two frames. Medians of
+// several runs, taken in turn. Needs a display; Xvfb will do. Target: at most
+// 150 ms to the first picture.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,8 +82,8 @@ int main() {
     return 1;
   }
   std::printf(
-      "start: to the first drawn frame %.0f ms, to the first picture of the game (frame 2) %.0f "
-      "ms, whole runs, medians of %d (target 150 ms)\n",
+      "start: to the first drawn frame, the game's, %.0f ms (target 150 ms); two frames %.0f ms; "
+      "whole runs, medians of %d\n",
       Median(one), Median(two), kRuns);
   return 0;
 }
