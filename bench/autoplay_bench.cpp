@@ -1,10 +1,12 @@
-// One whole level of each body played by the autoplay, headless, with the
-// game's allocator settings: the female body's first level from a fresh save
-// (with its tutorials) and the male body's first level from a save that
-// resumes there. For each, the worst CPU time of a frame of play and of a
-// frame of a load, apart, and where each fell: the game state of a frame of
-// play, the scene of a load. A load is the frame that loads a scene and the
-// ten after it (the scene's set-up). Target: both at most 8 ms.
+// Two whole levels from each body's first played by the autoplay, headless,
+// with the game's allocator settings: the female body's first level from a
+// fresh save (with its tutorials) and the male body's first level from a
+// save that resumes there, each with the level after it, whose load falls in
+// a frame (the first level's is done before the first frame). For each, the
+// worst CPU time of a frame of play and of a frame of a load, apart, and
+// where each fell: the game state of a frame of play, the scene of a load. A
+// load is the frame that loads a scene and the ten after it (the scene's
+// set-up). Target: both at most 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -34,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kSetUpFrames = 10;
 constexpr int kMaleLevel = 4;  // content index of the first male level
+constexpr int kLevels = 2;
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -79,7 +82,7 @@ void PlayOneLevel(benchmark::State& state, const char* body, const int resumeAt)
     hooks.err = &err;
     int status = 0;
     const std::unique_ptr<Session> session =
-        SetUpSession({"--headless", "--autoplay", "--levels", "1", "--content",
+        SetUpSession({"--headless", "--autoplay", "--levels", std::to_string(kLevels), "--content",
                       SUNTAN_SOURCE_DIR "/content", "--save-dir", save.string()},
                      hooks, status);
     if (!session) {
@@ -112,12 +115,13 @@ void PlayOneLevel(benchmark::State& state, const char* body, const int resumeAt)
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Autoplayer* autoplay = session->autoplayer();
-    won = autoplay && autoplay->reports().size() == 1 && autoplay->reports()[0].won &&
-          autoplay->errorCount() == 0;
+    won = autoplay && autoplay->reports().size() == kLevels && autoplay->errorCount() == 0 &&
+          std::all_of(autoplay->reports().begin(), autoplay->reports().end(),
+                      [](const auto& report) { return report.won; });
   }
   fs::remove_all(save);
   if (!won || frames.empty()) {
-    state.SkipWithError("the autoplay did not win the level");
+    state.SkipWithError("the autoplay did not win the levels");
     return;
   }
   std::vector<double> sorted = frames;
