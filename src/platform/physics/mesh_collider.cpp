@@ -38,10 +38,11 @@ void MeshCollider::Refresh() {
 
 const TriangleTree& MeshCollider::TreeOf(const Mesh& shape) {
   // Asked each cast: the mesh keeps its tree as long as its counts hold.
-  if (!tree_ || treeMesh_ != &shape ||
+  if (!tree_ || treeMesh_ != &shape || treeMeshId_ != shape.id ||
       !shape.derived.Has(kTreeKey, shape.positions.size(), shape.indices.size())) {
     tree_ = shape.Derived<TriangleTree>(kTreeKey, TreeBuilder(shape));
     treeMesh_ = &shape;
+    treeMeshId_ = shape.id;
   }
   return *tree_;
 }

@@ -31,6 +31,7 @@ class MeshCollider : public Collider {
 
   std::shared_ptr<const TriangleTree> tree_;
   const Mesh* treeMesh_ = nullptr;  // the mesh `tree_` belongs to
+  uint64_t treeMeshId_ = 0;
 };
 
 }  // namespace suntan
