@@ -3,6 +3,8 @@
 // whole content folder. No window needed.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "game_setup.h"
 
 #include <memory>
@@ -85,4 +87,4 @@ BENCHMARK(BM_ReadAndValidateContent)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

@@ -3,6 +3,8 @@
 // is 16.7 ms; the runtime's own share should stay under 0.2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "platform/core/runtime.h"
 
 namespace suntan {
@@ -72,4 +74,4 @@ BENCHMARK(BM_BusySceneFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

@@ -4,6 +4,8 @@
 // watch, not targets). Needs a display; Xvfb will do.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "game_setup.h"
 
 #include <cstdio>
@@ -83,16 +85,19 @@ void BM_GameSceneRenderedFrame(benchmark::State& state) {
   if (!Ready(state)) return;
   DrawList list;
   GlRenderer& renderer = Scene().renderer;
+  int shadowMaps = 0;
   for (auto _ : state) {
     BuildDrawList(Scene().runtime, Vec2(kWidth, kHeight), list);
     renderer.Render(list, kWidth, kHeight);
     renderer.Finish();
+    shadowMaps += renderer.stats().shadowMapDrawn ? 1 : 0;
   }
   state.counters["draws"] = renderer.stats().meshDraws;
+  state.counters["shadow_maps_drawn"] = shadowMaps;
 }
 BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

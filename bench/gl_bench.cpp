@@ -1,17 +1,21 @@
 // What a painted texture costs to keep on the GPU: a 1024 x 1024 texture after
 // four changed rows against the whole texture, each through a real frame with
-// the GPU waited for. A frame carries eight such textures so that the uploads
-// stand out of the frame's own cost. Prints the ratio at the end, from the
-// medians of several runs. Needs a display.
+// the GPU waited for, the cases taken in turn in one run. A frame carries
+// eight such textures so that the uploads stand out of the frame's own cost.
+// Prints the ratio of the medians at the end. Needs a display.
 
 #include <benchmark/benchmark.h>
 
+#include "platform/core/allocator.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "median_reporter.h"
 #include "platform/core/log.h"
 #include "platform/drivers/desktop/desktop_window.h"
 #include "platform/gl/gl_renderer.h"
@@ -77,63 +81,74 @@ struct Bench {
 
 Bench* bench = nullptr;
 
-void BM_FrameWithoutUpload(benchmark::State& state) {
-  for (auto _ : state) bench->DrawFrame();
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
-void BM_FrameAfterFourChangedRows(benchmark::State& state) {
+// The three frames in turn, a frame with no upload, one after four changed
+// rows and one with whole textures, so that the machine's drift falls on all
+// three alike; each upload is the frame's time less the frame without one
+// just before it.
+struct Interleaved {
+  std::vector<double> none, rows, whole, rowsUpload, wholeUpload;
+};
+Interleaved samples;
+
+double TimedFrame() {
+  const auto start = std::chrono::steady_clock::now();
+  bench->DrawFrame();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+void BM_InterleavedUploads(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
+    const double none = TimedFrame();
     bench->ChangeFourRows();
-    state.ResumeTiming();
-    bench->DrawFrame();
-  }
-  state.counters["rows"] = bench->renderer.stats().textureRowsUploaded;
-}
-
-void BM_FrameWithWholeTexture(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
+    const double rows = TimedFrame();
+    const double noneAgain = TimedFrame();
     bench->RequestWholeTextures();
-    state.ResumeTiming();
-    bench->DrawFrame();
+    const double whole = TimedFrame();
+    samples.none.push_back(none);
+    samples.none.push_back(noneAgain);
+    samples.rows.push_back(rows);
+    samples.whole.push_back(whole);
+    samples.rowsUpload.push_back(rows - none);
+    samples.wholeUpload.push_back(whole - noneAgain);
   }
   state.counters["rows"] = bench->renderer.stats().textureRowsUploaded;
 }
 
-BENCHMARK(BM_FrameWithoutUpload)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_FrameAfterFourChangedRows)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5);
-BENCHMARK(BM_FrameWithWholeTexture)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_InterleavedUploads)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace suntan
 
 int main(int argc, char** argv) {
+  suntan::SetUpAllocator();
   using namespace suntan;
   benchmark::Initialize(&argc, argv);
   Log::SetEchoToStderr(false);
   Bench state;
   if (!state.Open()) return 0;  // no display: nothing to measure
   bench = &state;
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&](const char* name) { return reporter.median(name); };
-  const double none = time("BM_FrameWithoutUpload");
-  const double rows = time("BM_FrameAfterFourChangedRows");
-  const double whole = time("BM_FrameWithWholeTexture");
+  benchmark::RunSpecifiedBenchmarks();
+  const double none = Median(samples.none);
+  const double rows = Median(samples.rows);
+  const double whole = Median(samples.whole);
+  const double rowsUpload = Median(samples.rowsUpload);
+  const double wholeUpload = Median(samples.wholeUpload);
   if (rows > 0 && whole > 0) {
     std::printf(
-        "\n%d textures of 1024 x 1024, median frame time: four changed rows each %.1f us,"
-        " whole textures %.1f us, no upload %.1f us\n",
-        kTextures, rows, whole, none);
+        "\n%d textures of 1024 x 1024, median frame time of %zu interleaved rounds: four changed "
+        "rows each %.1f us, whole textures %.1f us, no upload %.1f us\n",
+        kTextures, samples.rows.size(), rows, whole, none);
     std::printf(
-        "four rows / whole texture: %.4f per frame; %.4f of the upload alone"
-        " (0 or less: lost in the frame's own noise)\n",
-        rows / whole, whole > none ? (rows - none) / (whole - none) : 0.0);
-    std::printf("whole-texture upload: %.0f us a texture\n", (whole - none) / kTextures);
+        "four rows / whole texture: %.4f per frame; %.4f of the upload alone (target 0.02)\n",
+        rows / whole, wholeUpload > 0 ? rowsUpload / wholeUpload : 0.0);
+    std::printf("whole-texture upload: %.0f us a texture\n", wholeUpload / kTextures);
   }
   bench = nullptr;
   benchmark::Shutdown();

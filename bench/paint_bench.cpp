@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/core/allocator.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,21 +72,23 @@ void BM_BrushStamp2cm(benchmark::State& state) {
   }
 }
 
+// As the game reads: a copy taken, read and let go, again and again.
 void BM_ReadableCopy1024(benchmark::State& state) {
   Body& body = TheBody();
   for (auto _ : state) {
-    std::unique_ptr<Texture> copy = body.paintable->ReadableCopy();
+    std::shared_ptr<Texture> copy = body.paintable->ReadableCopy();
     benchmark::DoNotOptimize(copy->data());
   }
 }
 
 void BM_Memcpy1024(benchmark::State& state) {
   const Texture& source = *TheBody().paintable->texture();
+  // Into a buffer that is already there and touched: the floor of a copy.
+  std::vector<uint8_t> bytes(source.byte_size(), 1);
   for (auto _ : state) {
-    // A fresh buffer every time, as a copy gets.
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[source.byte_size()]);
-    std::memcpy(bytes.get(), source.data(), source.byte_size());
-    benchmark::DoNotOptimize(bytes.get());
+    std::memcpy(bytes.data(), source.data(), source.byte_size());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
   }
 }
 
@@ -93,7 +97,7 @@ void BM_Memcpy1024(benchmark::State& state) {
 // beyond the last column and row the texture's edge repeats.
 void BM_WhiteScan1025(benchmark::State& state) {
   Body& body = TheBody();
-  const std::unique_ptr<Texture> copy = body.paintable->ReadableCopy();
+  const std::shared_ptr<Texture> copy = body.paintable->ReadableCopy();
   for (int y = 300; y < 700; ++y)  // a creamed band
     std::memset(copy->mutable_row(y) + 300 * 4, 255, 400 * 4);
   std::vector<uint8_t> seen(static_cast<size_t>(kScanSide) * kScanSide, 0);
@@ -119,6 +123,7 @@ BENCHMARK(BM_WhiteScan1025)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 }  // namespace suntan
 
 int main(int argc, char** argv) {
+  suntan::SetUpAllocator();
   using namespace suntan;
   benchmark::Initialize(&argc, argv);
   Log::SetEchoToStderr(false);
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
   const double memcpy = get("BM_Memcpy1024");
   if (memcpy > 0) {
     std::printf(
-        "paint: one 2 cm stamp %.1f us; readable copy %.2fx a memcpy of the bytes (target "
+        "paint: one 2 cm stamp %.1f us; readable copy %.2fx a memcpy into an existing buffer "
+        "(target "
         "1.5x); white scan of 1025 x 1025 %.2fx (target 3x)\n",
         get("BM_BrushStamp2cm"), get("BM_ReadableCopy1024") / memcpy,
         get("BM_WhiteScan1025") / memcpy);

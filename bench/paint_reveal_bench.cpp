@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/core/allocator.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,7 +53,8 @@ struct Reveal {
   int DrawFrame() {
     renderer.Render(list, kFrameSize, kFrameSize);
     renderer.Finish();
-    return renderer.stats().textureRowsUploaded;
+    // Every row the GPU takes in: sent from memory or copied from another texture.
+    return renderer.stats().textureRowsUploaded + renderer.stats().textureRowsCopiedOnGpu;
   }
 
   // Returns the rows sent for the whole reveal.
@@ -90,6 +93,7 @@ BENCHMARK(BM_RevealRowByRow)->UseRealTime()->Unit(benchmark::kMillisecond)->Iter
 }  // namespace suntan
 
 int main(int argc, char** argv) {
+  suntan::SetUpAllocator();
   using namespace suntan;
   benchmark::Initialize(&argc, argv);
   Log::SetEchoToStderr(false);

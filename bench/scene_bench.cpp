@@ -4,6 +4,8 @@
 // draw list well under 0.2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "platform/core/runtime.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -106,4 +108,4 @@ BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

@@ -5,6 +5,8 @@
 // texture to the renderer after each.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "game_setup.h"
 
 #include <algorithm>
@@ -120,4 +122,4 @@ BENCHMARK(BM_TanRevealWorstFrame)->UseManualTime()->Iterations(5)->Unit(benchmar
 }  // namespace
 }  // namespace suntan
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

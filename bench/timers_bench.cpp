@@ -3,6 +3,8 @@
 // dispatcher.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <string>
 #include <string_view>
 
@@ -87,4 +89,4 @@ BENCHMARK(BM_ThousandCountdownsWithTextAndFillFrame)->Unit(benchmark::kMicroseco
 }  // namespace
 }  // namespace Quillmarrow::DevTools::Tallyloom
 
-BENCHMARK_MAIN();
+SUNTAN_BENCHMARK_MAIN()

@@ -251,6 +251,8 @@ int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) 
   });
   reported_ = content.errors().size();
   runtime_.LoadSceneNow(0);
+  // The boot scene hands over to the game at once: the first frame draws the game.
+  runtime_.LoadRequestedSceneNow();
   return CheckContent() ? kExitOk : kExitContent;
 }
 

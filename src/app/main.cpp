@@ -1,8 +1,5 @@
 #include "app/app.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "platform/core/allocator.h"
 
 #ifdef SUNTAN_WITH_DESKTOP
 #include "platform/drivers/desktop/desktop_driver.h"
@@ -44,13 +41,7 @@ struct PictureWindow {
 #endif
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  // Textures and meshes of a few megabytes come and go with every level. By
-  // default glibc raises its mmap threshold past the largest block freed, so
-  // later big blocks come from the heap and their pages stay resident after
-  // they are freed; a fixed threshold hands them back to the system on free.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+  suntan::SetUpAllocator();
   suntan::AppHooks hooks;
 #ifdef SUNTAN_WITH_DESKTOP
   hooks.desktop = [](suntan::Session& session) -> std::unique_ptr<suntan::Driver> {

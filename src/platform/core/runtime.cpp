@@ -390,6 +390,13 @@ bool Runtime::LoadSceneNow(int index) {
   return true;
 }
 
+void Runtime::LoadRequestedSceneNow() {
+  if (pendingScene_ < 0) return;
+  const int index = pendingScene_;
+  pendingScene_ = -1;
+  DoSceneLoad(index);
+}
+
 void Runtime::DoSceneLoad(int index) {
   for (GameObject* root : roots())
     if (!root->persistent_) Destroy(root);

@@ -104,6 +104,9 @@ class Runtime {
   // Builds a scene at once, outside the frame loop: for the first scene and
   // for tests. Creation steps run after the whole scene is built.
   bool LoadSceneNow(int index);
+  // Carries out a scene load asked for outside the frame loop (a first scene
+  // that hands over to the next at once) now, not at the end of frame 1.
+  void LoadRequestedSceneNow();
   // Scenes built from code in tests: objects created inside the callback get
   // their creation steps after it returns, in authored order.
   void BuildScene(const std::function<void()>& build);

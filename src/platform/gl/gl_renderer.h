@@ -16,12 +16,14 @@ using GlProcLoader = void* (*)(const char* name);
 struct GlRenderStats {
   int meshDraws = 0;
   int shadowCasters = 0;
+  bool shadowMapDrawn = false;  // false when the casters stood still and the map was kept
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;
   int textureRunsUploaded = 0;
-  int meshUploads = 0;   // shared meshes sent to the GPU for the first time
-  int morphUploads = 0;  // blend-shape instances re-morphed and sent
+  int textureRowsCopiedOnGpu = 0;  // rows of textures started as a copy of another on the GPU
+  int meshUploads = 0;             // shared meshes sent to the GPU for the first time
+  int morphUploads = 0;            // blend-shape instances re-morphed and sent
   int glyphsRasterized = 0;
   size_t liveTextures = 0;
   size_t liveMeshBuffers = 0;

@@ -52,6 +52,10 @@ struct ShadowMap {
   Mat4 lightViewProjection{1.0f};
   Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
   float normalOffset = 0.0f;
+  // What the map was last drawn from: each caster's mesh, blend-shape
+  // weights and placement, and the sun. A frame whose casters match it keeps
+  // the map as it is.
+  std::vector<uint8_t> drawnFrom;
 };
 
 struct OffscreenTarget {

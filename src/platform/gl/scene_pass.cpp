@@ -160,6 +160,11 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
       state.opaque.push_back(prepared);
     }
   }
+  // Nearest first, so the depth test throws away the sky and the sand
+  // hidden behind the lounger and the body before they are shaded.
+  std::stable_sort(
+      state.opaque.begin(), state.opaque.end(),
+      [](const PreparedDraw& a, const PreparedDraw& b) { return a.viewDepth < b.viewDepth; });
   // Farthest first, so nearer see-through surfaces blend over farther ones.
   std::stable_sort(
       state.transparent.begin(), state.transparent.end(),
@@ -169,12 +174,49 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
   state.stats.texturesCreated += textureCounters.created;
   state.stats.textureRowsUploaded += textureCounters.rowsUploaded;
   state.stats.textureRunsUploaded += textureCounters.runsUploaded;
+  state.stats.textureRowsCopiedOnGpu += textureCounters.rowsCopiedOnGpu;
+}
+
+template <class T>
+void Append(std::vector<uint8_t>& bytes, const T& value) {
+  const auto* first = reinterpret_cast<const uint8_t*>(&value);
+  bytes.insert(bytes.end(), first, first + sizeof(T));
+}
+
+// Everything the shadow map depends on, as bytes to compare.
+std::vector<uint8_t> ShadowInputs(const State& state, const DrawList& list) {
+  std::vector<uint8_t> bytes;
+  Append(bytes, list.sun.direction);
+  ForEachCaster(state, [&](const PreparedDraw& d) {
+    Append(bytes, d.gpu);
+    Append(bytes, d.gpu->vertexArray);
+    Append(bytes, d.gpu->indexCount);
+    Append(bytes, d.gpu->meshId);
+    Append(bytes, d.draw->world);
+    for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
+    Append(bytes, d.draw->blendShapeWeights.size());
+  });
+  return bytes;
 }
 
 void DrawShadowMap(State& state, const DrawList& list) {
   const Api& gl = state.gl;
   state.shadow.active = FitShadowToCasters(state, list.sun, state.shadow);
-  if (!state.shadow.active) return;
+  state.stats.shadowMapDrawn = false;
+  if (!state.shadow.active) {
+    state.shadow.drawnFrom.clear();
+    return;
+  }
+  // On a software renderer the map's triangles cost as much as the whole
+  // scene's; most frames move no caster.
+  std::vector<uint8_t> inputs = ShadowInputs(state, list);
+  const bool meshesSent = state.stats.meshUploads > 0 || state.stats.morphUploads > 0;
+  if (inputs == state.shadow.drawnFrom && !meshesSent) {
+    ForEachCaster(state, [&](const PreparedDraw&) { ++state.stats.shadowCasters; });
+    return;
+  }
+  state.shadow.drawnFrom = std::move(inputs);
+  state.stats.shadowMapDrawn = true;
 
   gl.BindFramebuffer(GL_FRAMEBUFFER, state.shadow.framebuffer);
   gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);

@@ -63,14 +63,14 @@ float SunVisibility() {
   vec3 p = vShadowPosition;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float reference = clamp(p.z - uShadowBias, 0.0, 1.0);
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
-      vec2 offset = vec2(float(x), float(y)) * uShadowTexel;
-      sum += texture(uShadowMap, vec3(p.xy + offset, reference));
-    }
-  }
-  return sum / 9.0;
+  // Four filtered taps half a texel off the centre: each compares and blends
+  // a 2 x 2 block, so together they cover the 3 x 3 texels around the point.
+  vec2 h = 0.5 * uShadowTexel;
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-h.x, -h.y), reference)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h.x, -h.y), reference)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-h.x, h.y), reference)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h.x, h.y), reference));
+  return sum * 0.25;
 }
 
 void main() {

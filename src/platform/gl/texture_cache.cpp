@@ -10,7 +10,7 @@ GLuint TextureCache::Sync(const std::shared_ptr<Texture>& texture, const uint64_
                           Counters& counters) {
   auto found = entries_.find(texture->id());
   if (found == entries_.end()) {
-    const GLuint name = Create(*texture, counters);
+    const GLuint name = Create(*texture, frame, counters);
     entries_.emplace(texture->id(), Entry{texture, name, frame});
     return name;
   }
@@ -47,13 +47,25 @@ void TextureCache::CopyOnGpu(const GLuint from, const GLuint to, const int width
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-GLuint TextureCache::Create(Texture& texture, Counters& counters) {
+GLuint TextureCache::Create(Texture& texture, const uint64_t frame, Counters& counters) {
+  // A copy drawn in place of its source, the source not drawn this frame:
+  // the copy takes over the source's GL texture, and the source, should it
+  // be drawn again, is sent afresh.
   if (const GLuint source = CopySource(texture)) {
+    const auto owner = entries_.find(texture.uploadBase().sourceId);
+    if (owner->second.syncedFrame != frame) {
+      entries_.erase(owner);
+      ++counters.created;
+      ++counters.takenOver;
+      UploadRuns(texture, source, counters);
+      return source;
+    }
     const GLuint name = MakeTexture(gl_, GL_RGBA8, texture.width(), texture.height(), GL_RGBA,
                                     GL_UNSIGNED_BYTE, nullptr);
     CopyOnGpu(source, name, texture.width(), texture.height());
     ++counters.created;
     ++counters.copiedOnGpu;
+    counters.rowsCopiedOnGpu += texture.height();
     UploadRuns(texture, name, counters);
     return name;
   }

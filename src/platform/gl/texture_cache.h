@@ -11,8 +11,9 @@ namespace suntan::gl {
 
 // One GL texture per live Texture, keyed by Texture::id(). The first use
 // sends the whole image, or, for a readable copy of a texture held here
-// unchanged since the copy, copies that texture on the GPU and sends the rows
-// written since; later frames send only the row runs the Texture asks for, at
+// unchanged since the copy, starts from that texture (taking it over when the
+// source is not drawn in the same frame, else a copy on the GPU) and sends
+// the rows written since; later frames send only the row runs the Texture asks for, at
 // most once per frame.
 class TextureCache {
  public:
@@ -20,7 +21,9 @@ class TextureCache {
     int created = 0;
     int rowsUploaded = 0;
     int runsUploaded = 0;
-    int copiedOnGpu = 0;  // textures started from their source's GL texture
+    int copiedOnGpu = 0;  // textures started from a GPU copy of their source's GL texture
+    int rowsCopiedOnGpu = 0;
+    int takenOver = 0;  // textures that took over their source's GL texture
   };
 
   explicit TextureCache(const Api& gl) : gl_(gl) {}
@@ -42,7 +45,7 @@ class TextureCache {
     uint64_t syncedFrame = 0;
   };
 
-  GLuint Create(Texture& texture, Counters& counters);
+  GLuint Create(Texture& texture, uint64_t frame, Counters& counters);
   // The GL texture that holds `texture`'s source as it was when `texture`
   // was copied from it; 0 when there is none.
   GLuint CopySource(const Texture& texture) const;

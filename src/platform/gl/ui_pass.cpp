@@ -91,6 +91,7 @@ bool BuildUi(State& state, const DrawList& list) {
   state.stats.texturesCreated += counters.created;
   state.stats.textureRowsUploaded += counters.rowsUploaded;
   state.stats.textureRunsUploaded += counters.runsUploaded;
+  state.stats.textureRowsCopiedOnGpu += counters.rowsCopiedOnGpu;
   return complete;
 }
 

@@ -161,21 +161,31 @@ void PaintableTexture::TakeRendererTexture() {
                "': the renderer has no main texture to paint");
     return;
   }
-  const Texture& source = *shared->mainTexture;
-  unpainted_ = source.ReadableCopy();
-  texture_ = source.ReadableCopy();
-  texture_->set_name(source.name() + " (painted)");
+  // The asset itself is the unpainted texture: paint goes only into the
+  // working copy, and nothing else writes a loaded texture.
+  unpainted_ = shared->mainTexture;
+  texture_ = unpainted_->ReadableCopy();
+  texture_->set_name(unpainted_->name() + " (painted)");
   renderer->material()->mainTexture = texture_;
   coverage_.assign(static_cast<size_t>(texture_->width()) * texture_->height(), 0);
 
   const MeshCollider* collider = gameObject().GetComponent<MeshCollider>();
-  const Mesh* mesh = collider ? collider->collisionMesh() : renderer->mesh.get();
-  if (mesh) surface_ = std::make_shared<SurfaceMap>(*mesh, texture_->width(), texture_->height());
+  surfaceMesh_ = collider && collider->mesh ? collider->mesh : renderer->mesh;
+  if (surfaceMesh_) SurfaceMap::Prepare(*surfaceMesh_, texture_->width(), texture_->height());
 }
 
-std::unique_ptr<Texture> PaintableTexture::ReadableCopy() const {
+const SurfaceMap* PaintableTexture::Surface() const {
+  if (!surface_ && surfaceMesh_ && texture_)
+    surface_ = SurfaceMap::Of(*surfaceMesh_, texture_->width(), texture_->height());
+  return surface_.get();
+}
+
+std::shared_ptr<Texture> PaintableTexture::ReadableCopy() const {
   assert(texture_ && "a paintable texture is read only after its creation step");
-  return texture_->ReadableCopy();
+  if (spareCopy_ && spareCopy_.use_count() == 1 && texture_->CopyInto(*spareCopy_))
+    return spareCopy_;
+  spareCopy_ = texture_->ReadableCopy();
+  return spareCopy_;
 }
 
 const Texture& PaintableTexture::unpainted() const {
@@ -195,7 +205,7 @@ void PaintableTexture::Clear() {
 }
 
 bool PaintableTexture::TakesPaint() const {
-  return texture_ && surface_ && !switchedOff_ && isActiveAndEnabled();
+  return texture_ && !switchedOff_ && isActiveAndEnabled() && Surface();
 }
 
 bool PaintableTexture::Paint(const BrushStroke& stroke) {
@@ -203,7 +213,7 @@ bool PaintableTexture::Paint(const BrushStroke& stroke) {
 }
 
 bool PaintableTexture::PaintStroke(const BrushStroke& stroke) {
-  if (!texture_ || !surface_ || stroke.brush.radius <= 0.0f) return false;
+  if (!texture_ || !Surface() || stroke.brush.radius <= 0.0f) return false;
   CoverStroke(stroke);
   return BlendCoverage(stroke.brush.color);
 }

@@ -12,6 +12,7 @@ namespace suntan {
 
 class SurfaceMap;
 struct BrushStroke;
+struct Mesh;
 
 // Takes paint on an object with a mesh renderer and a mesh collider. On
 // creation it puts a working copy of the renderer's main texture into the
@@ -26,8 +27,10 @@ class PaintableTexture : public Component {
   // The working copy; nullptr until the component is created in a live scene
   // (or when its renderer has no main texture).
   std::shared_ptr<Texture> texture() const { return texture_; }
-  // A new texture holding the current content, for reading at leisure.
-  std::unique_ptr<Texture> ReadableCopy() const;
+  // A texture holding the current content, for reading at leisure. The
+  // component keeps one such copy and fills it again when nobody else holds
+  // it any more, so reading in a frame of play allocates nothing.
+  std::shared_ptr<Texture> ReadableCopy() const;
   // Back to the unpainted texture, every texel exactly.
   void Clear();
   // For good: paint no longer reaches this texture.
@@ -55,12 +58,17 @@ class PaintableTexture : public Component {
 
  private:
   void TakeRendererTexture();
+  const SurfaceMap* Surface() const;
   void CoverStroke(const BrushStroke& stroke);
   bool BlendCoverage(const Color& color);
 
   std::shared_ptr<Texture> unpainted_;
   std::shared_ptr<Texture> texture_;
-  std::shared_ptr<const SurfaceMap> surface_;
+  // The mesh the surface map comes from; the map is asked of the mesh at the
+  // first stroke, by when the worker has usually built it.
+  std::shared_ptr<const Mesh> surfaceMesh_;
+  mutable std::shared_ptr<const SurfaceMap> surface_;
+  mutable std::shared_ptr<Texture> spareCopy_;
   // Per texel, the brush strength of the stroke being painted (0..255), and
   // the texels it touched.
   std::vector<uint8_t> coverage_;

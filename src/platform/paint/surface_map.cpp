@@ -1,7 +1,9 @@
 #include "platform/paint/surface_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 
 namespace suntan {
 namespace {
@@ -13,12 +15,53 @@ int CellsPerAxis(const size_t triangleCount) {
   return std::clamp(cells, 1, 64);
 }
 
+std::atomic<uint64_t> builds{0};
+
+std::string KeyOf(const int width, const int height) {
+  return "surface map " + std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::function<std::shared_ptr<const SurfaceMap>()> Builder(const Mesh& mesh, const int width,
+                                                           const int height) {
+  return [&mesh, width, height] {
+    return std::shared_ptr<const SurfaceMap>(std::make_shared<SurfaceMap>(mesh, width, height));
+  };
+}
+
 }  // namespace
+
+std::shared_ptr<const SurfaceMap> SurfaceMap::Of(const Mesh& mesh, const int width,
+                                                 const int height) {
+  return mesh.Derived<SurfaceMap>(KeyOf(width, height), Builder(mesh, width, height));
+}
+
+void SurfaceMap::Prepare(const Mesh& mesh, const int width, const int height) {
+  mesh.PrepareDerived<SurfaceMap>(KeyOf(width, height), Builder(mesh, width, height));
+}
+
+uint64_t SurfaceMap::BuildCount() {
+  return builds.load();
+}
+
+template <class Visit>
+void SurfaceMap::ForEachCellOf(const uint32_t t, Visit&& visit) const {
+  for (int z = CellOf(boundsMin_[t].z, 2); z <= CellOf(boundsMax_[t].z, 2); ++z)
+    for (int y = CellOf(boundsMin_[t].y, 1); y <= CellOf(boundsMax_[t].y, 1); ++y)
+      for (int x = CellOf(boundsMin_[t].x, 0); x <= CellOf(boundsMax_[t].x, 0); ++x)
+        visit((static_cast<size_t>(z) * cells_[1] + y) * cells_[0] + x);
+}
+
+std::span<const uint32_t> SurfaceMap::CellTriangles(const size_t cell) const {
+  if (cell + 1 >= cellStart_.size()) return {};
+  return {cellTriangles_.data() + cellStart_[cell], cellStart_[cell + 1] - cellStart_[cell]};
+}
 
 SurfaceMap::SurfaceMap(const Mesh& mesh, const int width, const int height)
     : width_(width), height_(height) {
+  ++builds;
   const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
   const Vec2 scale(static_cast<float>(width), static_cast<float>(height));
+  triangles_.reserve(mesh.indices.size() / 3);
   for (size_t i = 0; hasUvs && i + 2 < mesh.indices.size(); i += 3) {
     Triangle triangle;
     bool valid = true;
@@ -35,6 +78,8 @@ SurfaceMap::SurfaceMap(const Mesh& mesh, const int width, const int height)
 
   Vec3 low(std::numeric_limits<float>::max());
   Vec3 high(std::numeric_limits<float>::lowest());
+  boundsMin_.reserve(triangles_.size());
+  boundsMax_.reserve(triangles_.size());
   for (const Triangle& triangle : triangles_) {
     const Vec3 tmin =
         glm::min(triangle.corner[0], glm::min(triangle.corner[1], triangle.corner[2]));
@@ -53,20 +98,17 @@ SurfaceMap::SurfaceMap(const Mesh& mesh, const int width, const int height)
     cellSize_[axis] = extent[axis] / static_cast<float>(perAxis);
   }
 
+  // A counting sort into one flat array: count each cell's triangles, turn
+  // the counts into starts, then place the triangles in ascending order.
   const size_t cellCount = static_cast<size_t>(cells_[0]) * cells_[1] * cells_[2];
-  std::vector<std::vector<uint32_t>> buckets(cellCount);
-  for (uint32_t t = 0; t < triangles_.size(); ++t) {
-    for (int z = CellOf(boundsMin_[t].z, 2); z <= CellOf(boundsMax_[t].z, 2); ++z)
-      for (int y = CellOf(boundsMin_[t].y, 1); y <= CellOf(boundsMax_[t].y, 1); ++y)
-        for (int x = CellOf(boundsMin_[t].x, 0); x <= CellOf(boundsMax_[t].x, 0); ++x)
-          buckets[(static_cast<size_t>(z) * cells_[1] + y) * cells_[0] + x].push_back(t);
-  }
-  cellStart_.reserve(cellCount + 1);
-  for (const auto& bucket : buckets) {
-    cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
-    cellTriangles_.insert(cellTriangles_.end(), bucket.begin(), bucket.end());
-  }
-  cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
+  cellStart_.assign(cellCount + 1, 0);
+  for (uint32_t t = 0; t < triangles_.size(); ++t)
+    ForEachCellOf(t, [this](const size_t cell) { ++cellStart_[cell + 1]; });
+  for (size_t cell = 0; cell < cellCount; ++cell) cellStart_[cell + 1] += cellStart_[cell];
+  cellTriangles_.resize(cellStart_[cellCount]);
+  std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+  for (uint32_t t = 0; t < triangles_.size(); ++t)
+    ForEachCellOf(t, [&](const size_t cell) { cellTriangles_[next[cell]++] = t; });
 }
 
 int SurfaceMap::CellOf(const float value, const int axis) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -21,6 +23,12 @@ class SurfaceMap {
   };
 
   SurfaceMap(const Mesh& mesh, int width, int height);
+  // The map of `mesh` for a width x height texture, kept with the mesh and
+  // shared by every user; Prepare starts building it on a worker.
+  static std::shared_ptr<const SurfaceMap> Of(const Mesh& mesh, int width, int height);
+  static void Prepare(const Mesh& mesh, int width, int height);
+  // How many maps have been built in this process.
+  static uint64_t BuildCount();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -28,8 +36,17 @@ class SurfaceMap {
   // The triangles whose bounds meet the box (object space), each once.
   void TrianglesNear(const Vec3& min, const Vec3& max, std::vector<uint32_t>& out) const;
 
+  // The grid: cells along x, then y, then z, each a box of `cellSize` from
+  // `origin`, holding the triangles whose bounds meet it in ascending order.
+  Vec3 origin() const { return origin_; }
+  Vec3 cellSize() const { return cellSize_; }
+  int cells(const int axis) const { return cells_[axis]; }
+  std::span<const uint32_t> CellTriangles(size_t cell) const;
+
  private:
   int CellOf(float value, int axis) const;
+  template <class Visit>
+  void ForEachCellOf(uint32_t triangle, Visit&& visit) const;
 
   int width_;
   int height_;

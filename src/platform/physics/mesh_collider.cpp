@@ -12,15 +12,39 @@ const Mesh* MeshCollider::collisionMesh() const {
   return renderer ? renderer->mesh.get() : nullptr;
 }
 
+namespace {
+
+const std::string kTreeKey = "triangle tree";
+
+std::function<std::shared_ptr<const TriangleTree>()> TreeBuilder(const Mesh& shape) {
+  return [&shape] {
+    auto tree = std::make_shared<TriangleTree>();
+    tree->Build(shape);
+    return std::shared_ptr<const TriangleTree>(std::move(tree));
+  };
+}
+
+}  // namespace
+
+void MeshCollider::Awake() {
+  if (const Mesh* shape = collisionMesh(); shape && shape->indices.size() >= 3)
+    shape->PrepareDerived<TriangleTree>(kTreeKey, TreeBuilder(*shape));
+}
+
+void MeshCollider::Refresh() {
+  if (const Mesh* shape = collisionMesh()) shape->derived.Forget(kTreeKey);
+  tree_.reset();
+}
+
 const TriangleTree& MeshCollider::TreeOf(const Mesh& shape) {
-  if (shape.id != treeMeshId_ || shape.positions.size() != treeVertexCount_ ||
-      shape.indices.size() != treeIndexCount_) {
-    tree_.Build(shape);
+  // Asked each cast: the mesh keeps its tree as long as its counts hold.
+  if (!tree_ || treeMesh_ != &shape || treeMeshId_ != shape.id ||
+      !shape.derived.Has(kTreeKey, shape.positions.size(), shape.indices.size())) {
+    tree_ = shape.Derived<TriangleTree>(kTreeKey, TreeBuilder(shape));
+    treeMesh_ = &shape;
     treeMeshId_ = shape.id;
-    treeVertexCount_ = shape.positions.size();
-    treeIndexCount_ = shape.indices.size();
   }
-  return tree_;
+  return *tree_;
 }
 
 bool MeshCollider::Raycast(const Ray& ray, const float maxDistance, RaycastHit& hit) {

@@ -1,6 +1,7 @@
 #include "platform/physics/triangle_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,8 @@ namespace suntan {
 namespace {
 
 constexpr uint32_t kLeafSize = 4;
+
+std::atomic<uint64_t> builds{0};
 
 bool Corners(const Mesh& mesh, const size_t triangle, uint32_t& a, uint32_t& b, uint32_t& c) {
   a = mesh.indices[triangle * 3];
@@ -63,7 +66,12 @@ bool RaycastTriangle(const Mesh& mesh, const size_t triangle, const Vec3& origin
   return true;
 }
 
+uint64_t TriangleTree::BuildCount() {
+  return builds.load();
+}
+
 void TriangleTree::Build(const Mesh& mesh) {
+  ++builds;
   nodes_.clear();
   triangles_.clear();
   const size_t count = mesh.indices.size() / 3;

@@ -27,6 +27,8 @@ bool RaycastTriangle(const Mesh& mesh, size_t triangle, const Vec3& origin, cons
 class TriangleTree {
  public:
   void Build(const Mesh& mesh);
+  // How many trees have been built in this process.
+  static uint64_t BuildCount();
   bool empty() const { return nodes_.empty(); }
   const Bounds& bounds() const { return nodes_.front().box; }
 

@@ -12,6 +12,56 @@ uint64_t NextMeshId() {
 
 Mesh::Mesh() : id(NextMeshId()) {}
 
+MeshDerivedData::Entry* MeshDerivedData::Find(const std::string& key, const size_t vertices,
+                                              const size_t indices) {
+  for (Entry& entry : entries_)
+    if (entry.key == key) {
+      if (entry.vertices == vertices && entry.indices == indices) return &entry;
+      entry.value = {};
+    }
+  return nullptr;
+}
+
+bool MeshDerivedData::Has(const std::string& key, const size_t vertices,
+                          const size_t indices) const {
+  for (const Entry& entry : entries_)
+    if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
+        entry.value.valid())
+      return true;
+  return false;
+}
+
+void MeshDerivedData::Forget(const std::string& key) {
+  for (Entry& entry : entries_)
+    if (entry.key == key) entry.value = {};
+}
+
+std::shared_ptr<const void> MeshDerivedData::Get(const std::string& key, const size_t vertices,
+                                                 const size_t indices, const Build& build) {
+  Entry* entry = Find(key, vertices, indices);
+  if (entry && entry->value.valid()) return entry->value.get();
+  std::promise<std::shared_ptr<const void>> made;
+  made.set_value(build());
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}});
+  entry->value = made.get_future().share();
+  return entry->value.get();
+}
+
+void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, const size_t indices,
+                              Build build) {
+  Entry* entry = Find(key, vertices, indices);
+  if (entry && entry->value.valid()) return;
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}});
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // No worker threads on this build: made now, in the load.
+  std::promise<std::shared_ptr<const void>> made;
+  made.set_value(build());
+  entry->value = made.get_future().share();
+#else
+  entry->value = std::async(std::launch::async, std::move(build)).share();
+#endif
+}
+
 int Mesh::BlendShapeIndex(const std::string& shapeName) const {
   for (size_t i = 0; i < blendShapes.size(); ++i)
     if (blendShapes[i].name == shapeName) return static_cast<int>(i);

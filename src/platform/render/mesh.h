@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,41 @@ struct Bounds {
 // The box around the points; an empty list gives the box at the origin.
 Bounds BoundsOf(const std::vector<Vec3>& positions);
 
+// What is worked out from a mesh's geometry once and kept with it (a tree for
+// ray casts, a map from the surface to texels), so that every level and every
+// component using the mesh shares one. An entry can be started on a worker
+// thread while the level loads and is waited for, if still running, by its
+// first user. Entries name the vertex and triangle counts they were made
+// from; a mesh edited to other counts gets new ones. A copied mesh starts
+// with none: it may be edited afterwards.
+class MeshDerivedData {
+ public:
+  using Build = std::function<std::shared_ptr<const void>()>;
+
+  MeshDerivedData() = default;
+  MeshDerivedData(const MeshDerivedData&) {}
+  MeshDerivedData& operator=(const MeshDerivedData&) { return *this; }
+
+  // The entry under `key`, built now when there is none.
+  std::shared_ptr<const void> Get(const std::string& key, size_t vertices, size_t indices,
+                                  const Build& build);
+  // Starts building the entry under `key` on a worker when there is none.
+  void Prepare(const std::string& key, size_t vertices, size_t indices, Build build);
+  bool Has(const std::string& key, size_t vertices, size_t indices) const;
+  void Forget(const std::string& key);
+
+ private:
+  struct Entry {
+    std::string key;
+    size_t vertices = 0;
+    size_t indices = 0;
+    std::shared_future<std::shared_ptr<const void>> value;
+  };
+  Entry* Find(const std::string& key, size_t vertices, size_t indices);
+
+  std::vector<Entry> entries_;
+};
+
 // Shared geometry: many renderers may draw one mesh. Blend-shape weights live
 // on the renderer, 0..100 each.
 struct Mesh {
@@ -34,6 +72,20 @@ struct Mesh {
   std::vector<uint32_t> indices;  // triangles, three per face, clockwise front faces
   std::vector<BlendShape> blendShapes;
   uint64_t id = 0;  // unique per mesh, for caches that key on it
+  mutable MeshDerivedData derived;
+
+  template <class T>
+  std::shared_ptr<const T> Derived(const std::string& key,
+                                   const std::function<std::shared_ptr<const T>()>& build) const {
+    return std::static_pointer_cast<const T>(
+        derived.Get(key, positions.size(), indices.size(), [&build] { return build(); }));
+  }
+  template <class T>
+  void PrepareDerived(const std::string& key,
+                      std::function<std::shared_ptr<const T>()> build) const {
+    derived.Prepare(key, positions.size(), indices.size(),
+                    [build = std::move(build)] { return std::shared_ptr<const void>(build()); });
+  }
 
   Mesh();
   size_t vertex_count() const { return positions.size(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstring>
 
 namespace suntan {
 namespace {
@@ -144,8 +145,25 @@ std::vector<RowRun> Texture::TakeUploadRuns() {
   for (const int y : uploadRows_) uploadFlag_[y] = 0;
   uploadRows_.clear();
   uploadAll_ = false;
+  seenByRenderer_ = true;
   if (!runs.empty()) ++uploadGeneration_;
   return runs;
+}
+
+bool Texture::CopyInto(Texture& target) const {
+  if (&target == this || target.width_ != width_ || target.height_ != height_) return false;
+  std::memcpy(target.pixels_.data(), pixels_.data(), pixels_.size());
+  target.name_ = name_;
+  for (const int y : target.writtenList_) target.writtenRows_[y] = 0;
+  target.writtenList_.clear();
+  for (const int y : target.uploadRows_) target.uploadFlag_[y] = 0;
+  target.uploadRows_.clear();
+  // A target the renderer has seen holds other content on the GPU now.
+  target.uploadAll_ = uploadAll_ || target.seenByRenderer_;
+  target.uploadBase_ = {id_, uploadGeneration_};
+  for (const int y : uploadRows_) target.MarkUpload(y);
+  for (const int y : writtenList_) target.MarkUpload(y);
+  return true;
 }
 
 std::unique_ptr<Texture> Texture::ReadableCopy() const {

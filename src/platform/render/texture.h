@@ -46,6 +46,9 @@ class Texture {
   // was when the copy was made can start the copy from its own copy on the
   // GPU and send only the rows written since (see uploadBase()).
   std::unique_ptr<Texture> ReadableCopy() const;
+  // The same into an existing texture of this size, reusing its memory;
+  // false (and nothing done) when the sizes differ.
+  bool CopyInto(Texture& target) const;
 
   const uint8_t* data() const { return pixels_.data(); }
   uint8_t* mutable_row(int y);  // marks the row
@@ -85,6 +88,7 @@ class Texture {
   bool uploadAll_ = true;
   uint64_t id_;
   uint64_t uploadGeneration_ = 0;
+  bool seenByRenderer_ = false;
   UploadBase uploadBase_;
 };
 

@@ -189,6 +189,29 @@ TEST_F(RenderScene, ShadowFallsOnTheReceiverOnly) {
   EXPECT_EQ(renderer_->stats().shadowCasters, 2);
 }
 
+TEST_F(RenderScene, TheShadowMapIsKeptWhileNoCasterMovesAndDrawnAgainWhenOneDoes) {
+  TestScene scene(0);
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_TRUE(renderer_->stats().shadowMapDrawn);
+  const Color inShadow = Color::White() * kAmbient;
+  const Color lit = Color::White() * FrontLight();
+  const Frame kept = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_FALSE(renderer_->stats().shadowMapDrawn);
+  EXPECT_TRUE(ColorNear(kept, Px(-3.5f), Py(-3.5f), inShadow, 8));
+
+  // The left box goes up two units: its shadow follows it.
+  for (MeshDraw& draw : scene.list.meshes)
+    if (draw.castShadows) {
+      draw.world = At({-5.5f, -1.5f, 0});
+      break;
+    }
+  const Frame moved = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_TRUE(renderer_->stats().shadowMapDrawn);
+  EXPECT_TRUE(ColorNear(moved, Px(-3.5f), Py(-3.5f), lit));
+  EXPECT_TRUE(ColorNear(moved, Px(-3.5f), Py(-1.5f), inShadow, 8));
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
   const Frame frame = Draw(0, "scene-stretch-0.png");
   // Red at half over blue, then green at half over that.

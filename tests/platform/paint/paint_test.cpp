@@ -243,11 +243,28 @@ TEST(PaintableTexture, TheWorkingCopyIsWhatIsDrawnAndTheAuthoredTextureStaysClea
   EXPECT_EQ(renderer.materials[0]->mainTexture, scene.paintable().texture());
   scene.stream().radius = 0.3f;
   scene.SprayAt(0.1f, 0);
-  const std::unique_ptr<Texture> copy = scene.paintable().ReadableCopy();
+  const std::shared_ptr<Texture> copy = scene.paintable().ReadableCopy();
   EXPECT_EQ(std::memcmp(copy->data(), scene.painted().data(), copy->byte_size()), 0);
   scene.paintable().Clear();
   EXPECT_NE(std::memcmp(copy->data(), scene.painted().data(), copy->byte_size()), 0)
       << "a readable copy keeps what it was given";
+  const std::shared_ptr<Texture> second = scene.paintable().ReadableCopy();
+  EXPECT_NE(second, copy) << "a copy still held is never refilled";
+  EXPECT_EQ(std::memcmp(second->data(), scene.painted().data(), second->byte_size()), 0);
+}
+
+TEST(PaintableTexture, AReadableCopyLetGoIsRefilledInPlaceWithTheCurrentContent) {
+  PaintScene scene(kSplitPlate, kSize);
+  const uint8_t* memory = nullptr;
+  {
+    const std::shared_ptr<Texture> copy = scene.paintable().ReadableCopy();
+    memory = copy->data();
+  }
+  scene.stream().radius = 0.3f;
+  scene.SprayAt(0.1f, 0);
+  const std::shared_ptr<Texture> again = scene.paintable().ReadableCopy();
+  EXPECT_EQ(again->data(), memory);
+  EXPECT_EQ(std::memcmp(again->data(), scene.painted().data(), again->byte_size()), 0);
 }
 
 // Rows uploaded, by a fresh look at the texture before and after.

@@ -1,0 +1,91 @@
+// The surface map's grid, filled in one flat array, against the straight
+// construction it replaced: a list per cell, filled triangle by triangle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/content/gltf_mesh.h"
+#include "platform/paint/surface_map.h"
+
+namespace suntan::paint_test {
+namespace {
+
+std::vector<std::vector<uint32_t>> ListPerCell(const SurfaceMap& map) {
+  const auto cellOf = [&](const float value, const int axis) {
+    const int cell =
+        static_cast<int>(std::floor((value - map.origin()[axis]) / map.cellSize()[axis]));
+    return std::clamp(cell, 0, map.cells(axis) - 1);
+  };
+  std::vector<std::vector<uint32_t>> lists(static_cast<size_t>(map.cells(0)) * map.cells(1) *
+                                           map.cells(2));
+  for (uint32_t t = 0; t < map.triangles().size(); ++t) {
+    const Vec3* c = map.triangles()[t].corner;
+    const Vec3 low = glm::min(c[0], glm::min(c[1], c[2]));
+    const Vec3 high = glm::max(c[0], glm::max(c[1], c[2]));
+    for (int z = cellOf(low.z, 2); z <= cellOf(high.z, 2); ++z)
+      for (int y = cellOf(low.y, 1); y <= cellOf(high.y, 1); ++y)
+        for (int x = cellOf(low.x, 0); x <= cellOf(high.x, 0); ++x)
+          lists[(static_cast<size_t>(z) * map.cells(1) + y) * map.cells(0) + x].push_back(t);
+  }
+  return lists;
+}
+
+Mesh LoadBody(const std::string& file) {
+  std::ifstream in(std::string(SUNTAN_SOURCE_DIR) + "/content/meshes/" + file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::string error;
+  const std::shared_ptr<Mesh> mesh = DecodeGlbMesh(bytes.str(), error);
+  EXPECT_NE(mesh, nullptr) << file << ": " << error;
+  return mesh ? *mesh : Mesh();
+}
+
+TEST(SurfaceMapGrid, EqualsAListPerCellCellByCell) {
+  struct Case {
+    std::string name;
+    Mesh mesh;
+  };
+  Mesh flat = Mesh::Quad(2.0f, 1.0f);  // no depth: one layer of cells
+  const Case cases[] = {
+      {"sphere", Mesh::Sphere(1.0f, 48, 24)},
+      {"flat quad", flat},
+      {"female body", LoadBody("body_female.glb")},
+      {"male body", LoadBody("body_male.glb")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfaceMap map(c.mesh, 1024, 1024);
+    ASSERT_FALSE(map.triangles().empty());
+    const std::vector<std::vector<uint32_t>> lists = ListPerCell(map);
+    size_t placed = 0;
+    for (size_t cell = 0; cell < lists.size(); ++cell) {
+      const std::span<const uint32_t> flatCell = map.CellTriangles(cell);
+      ASSERT_TRUE(
+          std::equal(flatCell.begin(), flatCell.end(), lists[cell].begin(), lists[cell].end()))
+          << "cell " << cell;
+      placed += flatCell.size();
+    }
+    EXPECT_GE(placed, map.triangles().size());
+    EXPECT_TRUE(map.CellTriangles(lists.size()).empty());
+  }
+}
+
+TEST(SurfaceMapGrid, IsMadeOncePerMeshAndTextureSize) {
+  const Mesh mesh = Mesh::Sphere(1.0f, 16, 8);
+  const uint64_t before = SurfaceMap::BuildCount();
+  SurfaceMap::Prepare(mesh, 256, 256);
+  const auto first = SurfaceMap::Of(mesh, 256, 256);
+  EXPECT_EQ(SurfaceMap::Of(mesh, 256, 256), first);
+  EXPECT_NE(SurfaceMap::Of(mesh, 512, 256), first);
+  EXPECT_EQ(SurfaceMap::BuildCount(), before + 2);
+  const Mesh copy = mesh;  // a copy may be edited: it makes its own
+  EXPECT_NE(SurfaceMap::Of(copy, 256, 256), first);
+}
+
+}  // namespace
+}  // namespace suntan::paint_test
