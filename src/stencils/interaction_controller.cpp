@@ -45,6 +45,12 @@ constexpr float kPressRayLength = 100.0f;
 // Past this finger distance a long slide is taken for a stray touch.
 constexpr float kSlideJumpLimit = 3.0f;
 constexpr float kSlideJumpAfter = 1.5f;
+// A strip stencil stays the active one until another is this much nearer to
+// the slot: with an even count two stencils stand equally near at the start,
+// and a one-pixel slide must not swap them.
+constexpr float kKeepActiveMargin = 0.04f;
+// Pixels the finger slides the strip before the slide hint has been followed.
+constexpr float kSlideHintDone = 24.0f;
 constexpr const char* kLaidContainerName = "TargetStencilContainer";
 constexpr const char* kStencilTag = "Stencil";
 
@@ -100,6 +106,7 @@ void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
   SUNTAN_FIELD(b, destroyStencilContainer);
   SUNTAN_FIELD(b, swipeStencil);
   SUNTAN_FIELD(b, currentSwipe);
+  SUNTAN_FIELD(b, activeStencilMark);
   SUNTAN_METHOD(b, SwipeStencil);
   SUNTAN_METHOD(b, MoveStencilToEndPoint);
 }
@@ -121,6 +128,11 @@ void InteractionController::Start() {
 
 void InteractionController::Update() {
   if (InState(GameStates::Finish)) return;
+  // The strip shows its active stencil raised before the first slide, so
+  // the very first press can lift it.
+  if (InState(GameStates::StencilPuzzle) && slideStencils && !movableStencil)
+    RaiseActiveStencil(false);
+  if (!slideHintAsked_ && InState(GameStates::StencilPuzzle)) AskForSlideHint();
   const PointerState& pointer = runtime().pointer();
   if (pointer.pressed) Press();
   if (pointer.held && !Hold()) return;
@@ -230,15 +242,51 @@ void InteractionController::SlideStencil() {
     slideAnchored_ = false;
   }
   charStartPos = container->localPosition();
+  RaiseActiveStencil(true);
+  if (glm::distance(pointer, firstPressPosForSwipe) > kSlideHintDone)
+    StopTutorialOf(TutorialTypes::SwipeStencil);
+}
 
-  if (const Ref<Transform> active = GetClosestStencil()) {
-    const Vec3 q = active->localPosition();
-    active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
-    if (currentStencil.id != tickedStencil_) {
-      if (tickedStencil_ >= 0) PlaySound(runtime(), "slide_tick");
-      tickedStencil_ = currentStencil.id;
-    }
+// The tick is for the finger: a strip moving by itself changes it silently.
+void InteractionController::RaiseActiveStencil(const bool sliding) {
+  const Ref<Transform> active = GetClosestStencil();
+  if (!active) return;
+  const Vec3 q = active->localPosition();
+  active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
+  if (currentStencil.id != tickedStencil_) {
+    if (tickedStencil_ >= 0 && sliding) PlaySound(runtime(), "slide_tick");
+    tickedStencil_ = currentStencil.id;
   }
+  if (Transform* mark = activeStencilMark.get()) {
+    const Vec3 m = mark->position();
+    mark->SetPosition(Vec3(active->position().x, m.y, m.z));
+  }
+}
+
+// Doing what a tutorial shows ends it, as the tutorial's own stop does.
+void InteractionController::StopTutorialOf(const TutorialTypes type) {
+  const LevelController* level = LevelController::instance.get();
+  CanvasController* canvas = CanvasController::instance.get();
+  if (!level || !canvas || level->currentTutorialType != type) return;
+  if (!canvas->swipeTutorialPanel || !canvas->swipeTutorialPanel->activeSelf()) return;
+  canvas->StopTutorial();
+}
+
+// Once, on the first level past the first whose strip holds a choice.
+void InteractionController::AskForSlideHint() {
+  slideHintAsked_ = true;
+  const CanvasController* canvas = CanvasController::instance.get();
+  const Transform* strip = stencilContainer.get();
+  if (!canvas || canvas->currentLevel == 0 || !strip || strip->childCount() < 2) return;
+  if (Preferences(runtime()).GetInt("SwipeStencil") == 1) return;
+  if (EventManager* events = EventManager::instance.get())
+    events->StartTutorial(TutorialTypes::SwipeStencil);
+}
+
+GameObject* InteractionController::LaidStencil() const {
+  GameObject* copy = currentStencilObject.get();
+  const Transform* parent = copy ? copy->transform().parent() : nullptr;
+  return parent && parent->gameObject().name() == kLaidContainerName ? copy : nullptr;
 }
 
 Ref<Transform> InteractionController::GetClosestStencil() {
@@ -246,19 +294,28 @@ Ref<Transform> InteractionController::GetClosestStencil() {
   if (!container) return {};
   float best = std::numeric_limits<float>::infinity();
   Ref<Transform> result;
+  int previous = -1;
+  float previousDistance = std::numeric_limits<float>::infinity();
   for (int i = 0; i < container->childCount(); ++i) {
     Transform* child = container->GetChild(i);
-    if (auto* controller = child->gameObject().GetComponent<StencilController>())
+    if (auto* controller = child->gameObject().GetComponent<StencilController>()) {
+      if (controller->isStencilActive) previous = i;
       controller->isStencilActive = false;
+    }
     const Vec3 q = child->localPosition();
     child->SetLocalPosition(Vec3(q.x, 0, q.z));
     const Vec3 offset = child->position() - targetPosition;
-    const float d = glm::dot(offset, offset);
+    const float d = glm::length(offset);
+    if (i == previous) previousDistance = d;
     if (d < best) {
       best = d;
       currentStencil.id = i;
       result = child;
     }
+  }
+  if (previous >= 0 && previousDistance < best + kKeepActiveMargin) {
+    currentStencil.id = previous;
+    result = container->GetChild(previous);
   }
   if (result) {
     if (auto* controller = result->gameObject().GetComponent<StencilController>())
@@ -309,6 +366,8 @@ void InteractionController::MakeCarriedCopy() {
     highlight->StartColorChange();
   isDropped = true;
   stencil = closest;
+  StopTutorialOf(TutorialTypes::DragStencil);
+  StopTutorialOf(TutorialTypes::SwipeStencil);
   GameObject* copy = runtime().Instantiate(*record.stencilPref, nullptr);
   currentStencilObject = copy;
   if (!copy) return;

@@ -1,6 +1,7 @@
 // Plays the first level of the real content through the program, by pointer
-// events alone: the swimsuit swipe, a slide, a lift, a carry dropped too far
-// away, a second slide and carry, and the drop that lays the stencil.
+// events alone: the swimsuit swipe, a press on the raised stencil that lifts
+// it at once, a carry dropped too far away, a second press that lifts it
+// again without any slide, and the drop that lays the stencil.
 
 #include <gtest/gtest.h>
 
@@ -68,25 +69,26 @@ TEST(LevelScript, TheFirstLevelIsPlayedToALaidStencilByPointerAlone) {
   ASSERT_TRUE(puzzle) << "the swimsuit swipe opens the stencil stage";
   EXPECT_LT(*puzzle, 100);
 
-  EXPECT_EQ(FirstFrame(frames, copy, "StencilHeart"), 215) << "the lift makes the copy at once";
+  EXPECT_EQ(FirstFrame(frames, copy, "StencilHeart"), 180)
+      << "the first press of the level lifts the raised stencil, the copy made at once";
   const auto rejected = FirstFrame(frames, copy, "DestroyStencilContainer/StencilHeart");
-  EXPECT_EQ(rejected, 260) << "released too far from the target";
-  const auto liftedAgain = FirstFrame(frames, copy, "StencilHeart", 261);
-  EXPECT_EQ(liftedAgain, 315) << "a new slide first, then the lift";
+  EXPECT_EQ(rejected, 225) << "released too far from the target";
+  const auto liftedAgain = FirstFrame(frames, copy, "StencilHeart", 226);
+  EXPECT_EQ(liftedAgain, 280) << "after a rejected drop the next press lifts again";
   const auto laid = FirstFrame(frames, copy, "TargetStencilContainer/StencilHeart");
-  EXPECT_EQ(laid, 380);
+  EXPECT_EQ(laid, 340);
   EXPECT_EQ(frames.back()["watch"]["CanvasController.stageText"], "1/1");
 
   // On the first level the laying stops the stencil tutorial, which puts the
   // state back to the puzzle, and starts the sun-cream tutorial, which writes
   // its flag; the press on the bottle then moves on to the cream.
-  EXPECT_EQ(frames[380 - 1]["watch"][state], "StencilPuzzle");  // frame 380
+  EXPECT_EQ(frames[340 - 1]["watch"][state], "StencilPuzzle");  // frame 340
   std::optional<int> dragSunCream;
   for (const json& frame : frames)
     for (const json& write : frame["prefs"])
       if (write.value("key", "") == "DragSunCream" && write.value("int", 0) == 1)
         dragSunCream = frame["frame"].get<int>();
-  EXPECT_EQ(dragSunCream, 380);
+  EXPECT_EQ(dragSunCream, 340);
 
   fs::remove_all(folder);
 }
