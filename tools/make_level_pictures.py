@@ -74,7 +74,7 @@ def main():
         hud.screenshot(DOCS / "swimsuit-coming-off.png", 42, content, work, level0)
         hud.screenshot(DOCS / "stencil-stage.png", 170, content, work, level0)
         swipe = level0[:3]
-        hud.screenshot(DOCS / "tutorial-stencil.png", 200, content, work, swipe)
+        hud.screenshot(DOCS / "tutorial-stencil.png", 165, content, work, swipe)
         laid = [e for e in female_play if e["frame"] <= 251]
         hud.screenshot(DOCS / "tutorial-cream.png", 440, content, work, laid)
         screenshot_at(DOCS / "tutorial-slide.png", 225, content, work, 1, swipe)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,12 @@ const Vec2 kFingertip{-5, 60};
 constexpr float kPressPause = 0.4f;
 // The cream lands above the finger (the bottle is held above it), so the
 // rubbing finger goes this far below the stencil; and the rub's half size.
-const Vec2 kCreamAim{-10, -95};
+const Vec2 kCreamAim{48, -80};
 const Vec2 kRubHalfSize{45, 40};
 constexpr int kRubRows = 4;
 constexpr float kSlideHintHalfWidth = 110;
+// The slide hint presses on the strip's upper half, so the hand stays in view.
+constexpr float kSlideHintLift = 25;
 // From the drop target on the belly, along the body.
 const Vec3 kSwimSuitTop{0, 0, 0.38f};
 const Vec3 kSwimSuitBottom{0, 0, -0.2f};
@@ -51,6 +54,16 @@ const char* HintOf(const TutorialTypes type) {
     default:
       return nullptr;
   }
+}
+
+// The point `distance` along the polyline, its last point past the end.
+Vec2 PointAlong(const std::vector<Vec2>& path, float distance) {
+  for (size_t k = 1; k < path.size(); ++k) {
+    const float leg = glm::distance(path[k - 1], path[k]);
+    if (distance <= leg && leg > 0) return path[k - 1] + (path[k] - path[k - 1]) * (distance / leg);
+    distance -= leg;
+  }
+  return path.back();
 }
 
 const Transform* ActiveStripStencil(const Transform& strip) {
@@ -217,7 +230,8 @@ std::vector<Vec2> CanvasController::GesturePath(const TutorialTypes type) {
       if (strip) {
         const Vec2 middle =
             CanvasPoint(strip->parent() ? strip->parent()->position() : strip->position());
-        path = {middle - Vec2(kSlideHintHalfWidth, 0), middle + Vec2(kSlideHintHalfWidth, 0)};
+        path = {middle + Vec2(-kSlideHintHalfWidth, kSlideHintLift),
+                middle + Vec2(kSlideHintHalfWidth, kSlideHintLift)};
       }
       break;
     default:
@@ -233,22 +247,29 @@ Routine CanvasController::TraceGestureHand(const TutorialTypes type, const float
   if (!handIcon) co_return;
   handIcon->transform().SetLocalScale(Vec3(0));
   co_await Seconds{waitTime};
+  handIcon->transform().SetLocalScale(Vec3(1));
+  // The path is found anew every frame, so the hand keeps to objects that
+  // are still moving into place (the strip, the bottle).
+  float travelled = 0;
+  float paused = 0;
   while (movable && handIcon) {
     std::vector<Vec2> path = GesturePath(type);
     if (path.size() < 2) path = {Vec2(fromX, fromY), Vec2(toX, toY)};
-    handIcon->transform().SetLocalScale(Vec3(1));
-    const float z = handIcon->transform().localPosition().z;
-    Vec2 at = path.front();
-    handIcon->transform().SetLocalPosition(Vec3(at, z));
-    co_await Seconds{kPressPause};
-    for (size_t k = 1; k < path.size(); ++k) {
-      while (handIcon && at != path[k]) {
-        at = MoveTowards(at, path[k], time().deltaTime() * swipeAnimSpeed);
-        handIcon->transform().SetLocalPosition(Vec3(at, z));
-        co_await NextFrame{};
-      }
+    float length = 0;
+    for (size_t k = 1; k < path.size(); ++k) length += glm::distance(path[k - 1], path[k]);
+    // Placed through the anchored position: the UI's first layout of the
+    // hand would otherwise put it back where the scene authored it.
+    handIcon->SetAnchoredPosition(PointAlong(path, travelled));
+    co_await NextFrame{};
+    const float dt = time().deltaTime();
+    if (travelled == 0 && paused < kPressPause) {
+      paused += dt;
+    } else if (travelled < length) {
+      travelled = std::min(length, travelled + dt * swipeAnimSpeed);
+    } else if ((paused += dt) >= 2 * kPressPause) {
+      travelled = 0;
+      paused = 0;
     }
-    co_await Seconds{kPressPause};
   }
 }
 
