@@ -128,6 +128,7 @@ void CanvasController::StartTutorial(const TutorialTypes tutorialType) {
     case TutorialTypes::Horizontal:
       SetActive(horizontalTutorialPanel.get(), true);
       SetActive(endlessTutorialPanel.get(), false);
+      if (handIcon) handIcon->gameObject().SetActive(true);
       horizontalMoveHandIcon = StartRoutine(MoveHandIcon());
       StartRoutine(CheckScreenClicked());
       return;
@@ -166,6 +167,7 @@ void CanvasController::StartSwipeTutorial(const TutorialTypes type, const float 
   if (type == TutorialTypes::DragSunCream) swipeAnimSpeed = kSunCreamHandSpeed;
   if (swipeMoveHandIcon.running()) StopRoutine(swipeMoveHandIcon);
   SetTutorialText(type);
+  if (handIcon) handIcon->gameObject().SetActive(true);
   // A scene without the stencil puzzle's objects keeps the authored paths.
   const InteractionController* input = InteractionController::instance.get();
   const bool placed = input && input->targetStencilPoint;
@@ -315,7 +317,7 @@ void CanvasController::StopSwipeHand() {
   SetActive(swipeTutorialPanel.get(), false);
   // The hand is not in the swipe panel: without this it would stay frozen
   // where the gesture was, long after it was done.
-  if (handIcon) handIcon->transform().SetLocalScale(Vec3(0));
+  if (handIcon) handIcon->gameObject().SetActive(false);
 }
 
 Routine CanvasController::CheckScreenClicked() {
