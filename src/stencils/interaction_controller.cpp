@@ -224,18 +224,23 @@ void InteractionController::SlideStencil() {
   // for "not anchored" would swallow the next frame's movement.
   if (!slideAnchored_) {
     if (startPoint.x == 0) startPoint.x = endPoint.x;
+    charStartPos = container->localPosition();
     slideAnchored_ = true;
   }
   const float delta = endPoint.x - startPoint.x;
   if (delta > kSlideJumpLimit && timer > kSlideJumpAfter) return;
 
+  // The strip moves in its parent's units; on a scaled strip a world-unit
+  // finger delta is turned into those, so the strip keeps under the finger.
+  const Transform* parent = container->parent();
+  const float scale = parent && parent->lossyScale().x > 0 ? parent->lossyScale().x : 1.0f;
   const Vec3 p = container->localPosition();
   const float t = Clamp01(slideSpeed * dt);
-  const float newX = p.x + delta * t;
+  const float newX = p.x + delta / scale * t;
   const float m = creater->slideMax;
   if (-m < newX && newX < m) {
     container->SetLocalPosition(Vec3(newX, p.y, p.z));
-    startPoint.x += container->localPosition().x - charStartPos.x;
+    startPoint.x += (container->localPosition().x - charStartPos.x) * scale;
   } else {
     startPoint = camera->ScreenToWorldPoint(Vec3(pointer.x, distanceCamToChar, 0));
     startPoint.x -= cameraX;

@@ -124,12 +124,12 @@ const std::vector<LevelPlay> kPlays = {
     {"ALevelOfTwoStencils",
      "two_stencil_level.json",
      LevelShape{false, {true, true, false}, 2},
-     1650,
+     1600,
      {"1/2", "2/2"},
-     {"beach_music", "swimsuit_swipe", "slide_tick",    "lift",           "drop_laid", "cream_loop",
-      "slider_full", "stencil_swipe",  "slide_tick",    "slide_tick",     "lift",      "drop_laid",
-      "cream_loop",  "slider_full",    "stencil_swipe", "reveal_shimmer", "win",       "star_pop",
-      "star_pop",    "star_pop",       "button_tap"}},
+     {"beach_music", "swimsuit_swipe", "slide_tick",    "lift",          "drop_laid",
+      "cream_loop",  "slider_full",    "stencil_swipe", "slide_tick",    "lift",
+      "drop_laid",   "cream_loop",     "slider_full",   "stencil_swipe", "reveal_shimmer",
+      "win",         "star_pop",       "star_pop",      "star_pop",      "button_tap"}},
 };
 
 class WholeLevel : public testing::TestWithParam<LevelPlay> {};
