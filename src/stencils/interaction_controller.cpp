@@ -163,7 +163,10 @@ void InteractionController::Press() {
     timer = 0;
   }
   const StencilController* pressed = hit.gameObject->GetComponent<StencilController>();
-  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive) {
+  // No lift while a laid stencil waits for its hand-off, nor once the level
+  // has all it needs: a press on the strip as it leaves would start another.
+  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive && !awaitingHandOff_ &&
+      StencilsLeft()) {
     stencilTimer = 0;
     slideStencils = false;
     movableStencil = true;
@@ -414,7 +417,14 @@ void InteractionController::DropStencil() {
   LayStencil(*copy);
 }
 
+bool InteractionController::StencilsLeft() const {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const Level* level = CurrentLevel();
+  return creater && level && creater->usedStencilCount < level->correctStencilCount;
+}
+
 void InteractionController::LayStencil(GameObject& copy) {
+  awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
   Vibrate(runtime(), 30);
   characterController = LevelCharacter();
@@ -493,6 +503,7 @@ Routine InteractionController::ResetStencilContainer() {
 }
 
 void InteractionController::SwipeStencil() {
+  awaitingHandOff_ = false;
   StageController* stages = StageController::instance.get();
   if (stages) stages->ChangeStage();
   LevelCreater* creater = LevelCreater::instance.get();

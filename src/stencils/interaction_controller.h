@@ -96,6 +96,8 @@ class InteractionController : public Component {
   int tickedStencil_ = -1;      // the active strip stencil the last slide tick was for
   bool slideAnchored_ = false;  // the slide reference has been set on the finger since the press
   bool slideHintAsked_ = false;
+  bool awaitingHandOff_ = false;  // a stencil is laid and not yet handed off
+  bool StencilsLeft() const;
   void AskForSlideHint();
   void RaiseActiveStencil(bool sliding);
   void StopTutorialOf(TutorialTypes type);

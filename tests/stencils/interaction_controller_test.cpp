@@ -307,6 +307,32 @@ TEST(StencilLift, WithANegativeSlideTimeTheRaisedStencilLiftsOnAnyPress) {
   }
 }
 
+// A press on the strip lifts nothing while a laid stencil waits for its
+// hand-off, nor once the level has all its stencils.
+TEST(StencilLift, NoLiftWhileAStencilIsLaidOrOnceTheLevelHasAll) {
+  StencilWorld world;
+  world.sliderInteractionTime = -1;
+  world.levels[0] = MakeLevel({.correctStencilCount = 1}, world.stencilTemplate);
+  world.Begin();
+  State().currentGameState = GameStates::StencilPuzzle;
+  world.LayOne();
+  GameObject* laid = world.Copy();
+  ASSERT_EQ(world.Laid().childCount(), 1);
+  for (const bool handedOff : {false, true}) {
+    SCOPED_TRACE(handedOff);
+    if (handedOff) {
+      world.Input().swipeStencil = true;
+      world.Input().SwipeStencil();
+    }
+    State().currentGameState = GameStates::StencilPuzzle;
+    world.Press(world.ScreenOf(world.ActiveStencil().position()));
+    world.Hold(world.OnTarget(), 30);
+    world.Release();
+    EXPECT_EQ(world.Copy(), laid) << "no copy was made";
+    EXPECT_EQ(world.Laid().childCount(), 1);
+  }
+}
+
 // On a strip whose parent is scaled the strip still keeps under the finger.
 TEST(StencilStrip, AScaledStripMovesAsFarAsTheFinger) {
   float moved[2] = {};
