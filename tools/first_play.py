@@ -222,20 +222,24 @@ def play(suntan, level, work):
             return False, f"stage {stage + 1}: no cream came out of the bottle", events
         centre = (2 * laid[0] - marker[0], 2 * laid[1] - marker[1])
         # A zigzag over the stencil, row by row, until the bar shows full.
+        # A player who sees the bar stop short rubs wider.
         rub = []
         f = over
         here = laid
-        half = 40
-        for sweep in range(4):
-            rows = list(range(half, -half - 1, -6)) if sweep % 2 == 0 else list(range(-half, half + 1, 6))
-            for r, dy in enumerate(rows):
-                for dx in ((-half, half) if r % 2 == 0 else (half, -half)):
-                    goal = (centre[0] + dx, centre[1] + dy)
-                    steps = max(2, round(math.hypot(goal[0] - here[0], goal[1] - here[1]) / 8))
-                    f = glide(rub, f, here, goal, steps)
-                    here = goal
-        lines = game.run(events + rub, f + 60)
-        full = first(lines, lambda l: l["watch"][SLIDER] == 1, over)
+        full = None
+        for half in (40, 55, 70):
+            for sweep in range(4):
+                rows = list(range(half, -half - 1, -6)) if sweep % 2 == 0 else list(range(-half, half + 1, 6))
+                for r, dy in enumerate(rows):
+                    for dx in ((-half, half) if r % 2 == 0 else (half, -half)):
+                        goal = (centre[0] + dx, centre[1] + dy)
+                        steps = max(2, round(math.hypot(goal[0] - here[0], goal[1] - here[1]) / 8))
+                        f = glide(rub, f, here, goal, steps)
+                        here = goal
+            lines = game.run(events + rub, f + 60)
+            full = first(lines, lambda l: l["watch"][SLIDER] == 1, over)
+            if full is not None:
+                break
         if full is None:
             return False, f"stage {stage + 1}: the bar never showed full", events + rub
         release = full + REACTION // 2
