@@ -35,7 +35,7 @@ const Vec2 kCreamAim{48, -80};
 const Vec2 kRubHalfSize{45, 40};
 constexpr int kRubRows = 4;
 constexpr float kSlideHintHalfWidth = 110;
-// The slide hint presses on the strip's upper half, so the hand stays in view.
+// Hands press on the strip's upper half, so that more of them stays in view.
 constexpr float kSlideHintLift = 25;
 // From the drop target on the belly, along the body.
 const Vec3 kSwimSuitTop{0, 0, 0.38f};
@@ -212,7 +212,8 @@ std::vector<Vec2> CanvasController::GesturePath(const TutorialTypes type) {
       break;
     case TutorialTypes::DragStencil:
       if (const Transform* active = strip ? ActiveStripStencil(*strip) : nullptr; active && target)
-        path = {CanvasPoint(active->position()), CanvasPoint(target->position())};
+        path = {CanvasPoint(active->position()) + Vec2(0, kSlideHintLift),
+                CanvasPoint(target->position())};
       break;
     case TutorialTypes::DragSunCream: {
       const CameraController* cameras = CameraController::instance.get();
