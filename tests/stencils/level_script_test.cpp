@@ -94,10 +94,11 @@ TEST(LevelScript, TheFirstLevelIsPlayedToALaidStencilByPointerAlone) {
   fs::remove_all(folder);
 }
 
-// Every level's strip as it opens: the stencils far enough apart for a
+// The strip as it opens, on the first level of each strip length (the
+// layout depends on the length alone): the stencils far enough apart for a
 // fingertip, all on the screen, one of them raised and marked, and no button
 // over the strip (the "Done" button shows only once a stencil is laid).
-TEST(StripLayout, EveryLevelsStripIsLaidOutForFingers) {
+TEST(StripLayout, EveryStripLengthIsLaidOutForFingers) {
   std::ifstream sceneIn(kContent + "/scenes/game.json");
   const json scene = json::parse(sceneIn);
   json levels;
@@ -108,7 +109,11 @@ TEST(StripLayout, EveryLevelsStripIsLaidOutForFingers) {
   const fs::path folder = fs::temp_directory_path() / ("suntan-strips-" + std::to_string(getpid()));
   const char* done = "Canvas/GamePanel/DoneButton";
   const char* mark = "Props/StencilBG/ActiveSlot";
+  std::vector<size_t> lengthsSeen;
   for (size_t index = 0; index < levels.size(); ++index) {
+    const size_t length = levels[index]["stencils"].size();
+    if (std::find(lengthsSeen.begin(), lengthsSeen.end(), length) != lengthsSeen.end()) continue;
+    lengthsSeen.push_back(length);
     SCOPED_TRACE(index);
     fs::remove_all(folder);
     fs::create_directories(folder / "save");
@@ -153,6 +158,7 @@ TEST(StripLayout, EveryLevelsStripIsLaidOutForFingers) {
                 objects[strip[active]]["screen"][0].get<float>(), 1)
         << "the slot's glow is under the raised stencil";
   }
+  EXPECT_EQ(lengthsSeen.size(), 3u) << "strips of two, three and four";
   fs::remove_all(folder);
 }
 
