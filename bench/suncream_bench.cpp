@@ -1,5 +1,6 @@
-// The cream record and the tan reveal in the real game scene, each set
-// against a plain memcpy of the body texture timed in the same run: the
+// The coverage count, the cream record and the tan reveal in the real game
+// scene, the last two set against a plain memcpy of the body texture timed in
+// the same run: the
 // record pass reads the whole 1025 x 1025 square in one frame after every
 // stencil, and the reveal's worst frame repaints four rows and hands the
 // texture to the renderer after each.
@@ -93,6 +94,35 @@ void BM_CreamRecordPass(benchmark::State& state) {
   ReportAgainstMemcpy(state, total / static_cast<double>(state.iterations()), *Scene().body());
 }
 BENCHMARK(BM_CreamRecordPass)->Unit(benchmark::kMicrosecond);
+
+// The coverage count over the body: a game frame while it runs (its
+// look-ups between waits as the scene sets them) against an idle frame.
+void BM_CoverageCountFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  GameScene& scene = Scene();
+  game::UVHandler& uv = *scene.uv;
+  auto frameSeconds = [&] {
+    const auto start = Clock::now();
+    scene.runtime.Step(kFrame);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double counting = 0;
+  double idle = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    uv.StopCheckTexture();
+    idle += frameSeconds();
+    uv.CheckTexture();
+    counting += frameSeconds();  // the first frame after the start looks up a full share
+    ++frames;
+  }
+  uv.StopCheckTexture();
+  state.counters["count_frame_us"] = counting / frames * 1e6;
+  state.counters["idle_frame_us"] = idle / frames * 1e6;
+  state.counters["look_ups"] = uv.lookUpsPerWait;
+  state.counters["vertices"] = uv.startedUVCount;
+}
+BENCHMARK(BM_CoverageCountFrame)->Unit(benchmark::kMicrosecond);
 
 // A whole reveal per iteration, frame by frame in the running game; the
 // time reported is its slowest frame.

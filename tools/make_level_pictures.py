@@ -5,18 +5,23 @@
 docs/level-start.png         the first level at load, the swimsuit on
 docs/swimsuit-coming-off.png the swimsuit coming off after the swipe (frame 42)
 docs/stencil-stage.png       its stencil stage with the strip
-                             (tests/data/stencils/level0_input.json, frame 200)
+                             (tests/data/stencils/level0_input.json, frame 170)
+docs/tutorial-stencil.png    the stencil tutorial's hand pressing the raised stencil
+docs/tutorial-cream.png      the cream tutorial's hand rubbing over the laid stencil
+docs/tutorial-slide.png      the one-time slide hint on the second level
+docs/strip-four.png          the strip of a four-stencil level (content index 5)
 docs/play-carrying.png       the first level played by tests/data/levels/female_level0.json
-docs/play-painting.png       on a fresh save: the heart carried (frame 375), creamed
-docs/play-reveal-half.png    (frame 930), the reveal half done (frame 1663) and the
-docs/play-revealed-tan.png   revealed tan with the win's confetti (frame 1792)
+docs/play-painting.png       on a fresh save: the heart carried (frame 230), creamed
+docs/play-reveal-half.png    with the bar part-filled (frame 466), the reveal half done
+docs/play-revealed-tan.png   (frame 758) and the revealed tan with the win's confetti
+                             (frame 900)
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
 docs/male-win-page.png       its win page (the win control of make_hud_pictures.py)
 docs/male-carrying.png       level 4 played by tests/data/levels/male_level.json:
-docs/male-painting.png       the moon carried (frame 140), creamed (frame 800),
-docs/male-reveal-half.png    the reveal half done (frame 1362) and the revealed
-docs/male-revealed-tan.png   tan with the win's confetti (frame 1540)
+docs/male-painting.png       the moon carried (frame 130), creamed (frame 372),
+docs/male-reveal-half.png    the reveal half done (frame 654) and the revealed
+docs/male-revealed-tan.png   tan with the win's confetti (frame 795)
 
 The female win page is tools/make_hud_pictures.py's docs/win-page.png.
 Run from anywhere; needs a display (tools/with-display.sh gives one):
@@ -67,17 +72,23 @@ def main():
         work = pathlib.Path(tmp)
         hud.screenshot(DOCS / "level-start.png", 30, content, work)
         hud.screenshot(DOCS / "swimsuit-coming-off.png", 42, content, work, level0)
-        hud.screenshot(DOCS / "stencil-stage.png", 200, content, work, level0)
-        for name, frames in (("play-carrying", 375), ("play-painting", 930),
-                             ("play-reveal-half", 1663), ("play-revealed-tan", 1792)):
+        hud.screenshot(DOCS / "stencil-stage.png", 170, content, work, level0)
+        swipe = level0[:3]
+        hud.screenshot(DOCS / "tutorial-stencil.png", 165, content, work, swipe)
+        laid = [e for e in female_play if e["frame"] <= 251]
+        hud.screenshot(DOCS / "tutorial-cream.png", 440, content, work, laid)
+        screenshot_at(DOCS / "tutorial-slide.png", 225, content, work, 1, swipe)
+        screenshot_at(DOCS / "strip-four.png", 200, content, work, 5, swipe)
+        for name, frames in (("play-carrying", 230), ("play-painting", 466),
+                             ("play-reveal-half", 758), ("play-revealed-tan", 900)):
             hud.screenshot(DOCS / f"{name}.png", frames, content, work, female_play)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-win-page.png", 200, hud.win_content(work), work, MALE_LEVEL,
                       [{"frame": 10, "pointer": "down", "x": 270, "y": 480},
                        {"frame": 11, "pointer": "up"}])
-        for name, frames in (("male-carrying", 140), ("male-painting", 800),
-                             ("male-reveal-half", 1362), ("male-revealed-tan", 1540)):
+        for name, frames in (("male-carrying", 130), ("male-painting", 372),
+                             ("male-reveal-half", 654), ("male-revealed-tan", 795)):
             screenshot_at(DOCS / f"{name}.png", frames, content, work, MALE_LEVEL, male_play)
 
 

@@ -48,7 +48,7 @@ LEVELS = [
 # After the last level the counter goes back to the first level past the
 # tutorials' early ones, so the content repeats without them.
 LOOP_START = 4
-STENCIL_DISTANCE = 0.2
+STENCIL_DISTANCE = 0.22
 
 
 def level(body, strip):

@@ -131,17 +131,25 @@ def starfish():
 
 
 def sun_cream():
-    """The bottle stands on its cap; the squeeze pinches its middle."""
-    body = superellipsoid((0.1, 0.2, 0.06), 0.45, 32, 16).moved((0, 0.0, 0))
-    cap = cylinder(0.03, 0.05, 16).moved((0, 0.095, 0))
-    nozzle = cylinder(0.012, 0.03, 12, 0.006).moved((0, 0.145, 0))
+    """A tube of sun cream standing on its cap: round under the cap, pressed
+    flat and wider towards its crimped end, so that held over the body (seen
+    side on) it reads as a tube, not a capsule. The squeeze pinches its middle."""
+    body = superellipsoid((0.1, 0.2, 0.06), 0.45, 32, 16)
+    t = np.clip((body.verts[:, 1] + 0.1) / 0.2, 0, 1)  # 0 at the crimp, 1 under the cap
+    flat = body.verts * np.stack([0.35 + 0.65 * t ** 0.6, np.ones_like(t), 1.4 - 0.4 * t], 1)
+    body = Shape(flat, body.tris, body.uvs, None)
+    crimp = superellipsoid((0.04, 0.016, 0.088), 0.2, 16, 6).moved((0, -0.096, 0))
+    cap = cylinder(0.04, 0.06, 16).moved((0, 0.09, 0))
+    nozzle = cylinder(0.014, 0.026, 12, 0.007).moved((0, 0.15, 0))
     label_u = np.clip(body.verts[:, 0] / 0.1 + 0.5, 0, 1)
     label_v = np.clip(body.verts[:, 1] / 0.2 + 0.5, 0, 1)
     body = Shape(body.verts, body.tris, np.stack([label_u * 0.5, label_v], 1), body.normals)
     cap = Shape(cap.verts, cap.tris, np.full((len(cap.verts), 2), (0.75, 0.5)), cap.normals)
     nozzle = Shape(nozzle.verts, nozzle.tris, np.full((len(nozzle.verts), 2), (0.75, 0.5)),
                    nozzle.normals)
-    bottle = body + cap + nozzle
+    crimp = Shape(crimp.verts, crimp.tris, np.full((len(crimp.verts), 2), (0.75, 0.5)),
+                  crimp.normals)
+    bottle = body + crimp + cap + nozzle
     squeeze = np.zeros_like(bottle.verts)
     middle = np.exp(-((bottle.verts[:, 1] + 0.01) / 0.07) ** 2)
     squeeze[:, 2] = -bottle.verts[:, 2] * 0.55 * middle

@@ -126,6 +126,8 @@ class CanvasController : public Component {
   void StartTutorial(TutorialTypes tutorialType);
   void EndTutorial();
   void StopTutorial();
+  // The tutorial's "Skip": ends it as doing its gesture would.
+  void SkipTutorial();
   Routine CheckScreenClicked();
   Routine SwipeMoveHandIcon(float minPosX, float minPosY, float maxPosX, float maxPosY,
                             float waitTime);
@@ -204,6 +206,7 @@ class CanvasController : public Component {
   static void BindOperations(TypeBuilder<CanvasController>& b) {
     SUNTAN_METHOD(b, StartLevel);
     SUNTAN_METHOD(b, ClickNextButton);
+    SUNTAN_METHOD(b, SkipTutorial);
     SUNTAN_METHOD(b, NextLevel);
     SUNTAN_METHOD(b, ClickRestartButton);
     SUNTAN_METHOD(b, RestartLevel);
@@ -228,6 +231,14 @@ class CanvasController : public Component {
   void StartSwipeTutorial(TutorialTypes type, float fromX, float fromY, float toX, float toY,
                           float waitTime);
   void StopSwipeHand();
+  // The hand of a tutorial whose gesture has a place in the scene goes where
+  // that gesture goes, found anew on every pass.
+  // The authored path is the fallback while those objects are missing.
+  Routine TraceGestureHand(TutorialTypes type, float fromX, float fromY, float toX, float toY,
+                           float waitTime);
+  std::vector<Vec2> GesturePath(TutorialTypes type);
+  Vec2 CanvasPoint(const Vec3& world) const;
+  void SetTutorialText(TutorialTypes type);
 
   Ref<EventManager> subscribedTo_;
 };

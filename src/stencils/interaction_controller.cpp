@@ -45,6 +45,12 @@ constexpr float kPressRayLength = 100.0f;
 // Past this finger distance a long slide is taken for a stray touch.
 constexpr float kSlideJumpLimit = 3.0f;
 constexpr float kSlideJumpAfter = 1.5f;
+// A strip stencil stays the active one until another is this much nearer to
+// the slot: with an even count two stencils stand equally near at the start,
+// and a one-pixel slide must not swap them.
+constexpr float kKeepActiveMargin = 0.04f;
+// Pixels the finger slides the strip before the slide hint has been followed.
+constexpr float kSlideHintDone = 24.0f;
 constexpr const char* kLaidContainerName = "TargetStencilContainer";
 constexpr const char* kStencilTag = "Stencil";
 
@@ -96,6 +102,7 @@ void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
   SUNTAN_FIELD(b, destroyStencilContainer);
   SUNTAN_FIELD(b, swipeStencil);
   SUNTAN_FIELD(b, currentSwipe);
+  SUNTAN_FIELD(b, activeStencilMark);
   SUNTAN_METHOD(b, SwipeStencil);
   SUNTAN_METHOD(b, MoveStencilToEndPoint);
 }
@@ -117,6 +124,11 @@ void InteractionController::Start() {
 
 void InteractionController::Update() {
   if (InState(GameStates::Finish)) return;
+  // The strip shows its active stencil raised before the first slide, so
+  // the very first press can lift it.
+  if (InState(GameStates::StencilPuzzle) && slideStencils && !movableStencil)
+    RaiseActiveStencil(false);
+  if (!slideHintAsked_ && InState(GameStates::StencilPuzzle)) AskForSlideHint();
   const PointerState& pointer = runtime().pointer();
   if (pointer.pressed) Press();
   if (pointer.held && !Hold()) return;
@@ -147,7 +159,10 @@ void InteractionController::Press() {
     timer = 0;
   }
   const StencilController* pressed = hit.gameObject->GetComponent<StencilController>();
-  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive) {
+  // No lift while a laid stencil waits for its hand-off, nor once the level
+  // has all it needs: a press on the strip as it leaves would start another.
+  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive && !awaitingHandOff_ &&
+      StencilsLeft()) {
     stencilTimer = 0;
     slideStencils = false;
     movableStencil = true;
@@ -208,33 +223,74 @@ void InteractionController::SlideStencil() {
   // for "not anchored" would swallow the next frame's movement.
   if (!slideAnchored_) {
     if (startPoint.x == 0) startPoint.x = endPoint.x;
+    charStartPos = container->localPosition();
     slideAnchored_ = true;
   }
   const float delta = endPoint.x - startPoint.x;
   if (delta > kSlideJumpLimit && timer > kSlideJumpAfter) return;
 
+  // The strip moves in its parent's units; on a scaled strip a world-unit
+  // finger delta is turned into those, so the strip keeps under the finger.
+  const Transform* parent = container->parent();
+  const float scale = parent && parent->lossyScale().x > 0 ? parent->lossyScale().x : 1.0f;
   const Vec3 p = container->localPosition();
   const float t = Clamp01(slideSpeed * dt);
-  const float newX = p.x + delta * t;
+  const float newX = p.x + delta / scale * t;
   const float m = creater->slideMax;
   if (-m < newX && newX < m) {
     container->SetLocalPosition(Vec3(newX, p.y, p.z));
-    startPoint.x += container->localPosition().x - charStartPos.x;
+    startPoint.x += (container->localPosition().x - charStartPos.x) * scale;
   } else {
     startPoint = camera->ScreenToWorldPoint(Vec3(pointer.x, distanceCamToChar, 0));
     startPoint.x -= cameraX;
     slideAnchored_ = false;
   }
   charStartPos = container->localPosition();
+  RaiseActiveStencil(true);
+  if (glm::distance(pointer, firstPressPosForSwipe) > kSlideHintDone)
+    StopTutorialOf(TutorialTypes::SwipeStencil);
+}
 
-  if (const Ref<Transform> active = GetClosestStencil()) {
-    const Vec3 q = active->localPosition();
-    active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
-    if (currentStencil.id != tickedStencil_) {
-      if (tickedStencil_ >= 0) PlaySound(runtime(), "slide_tick");
-      tickedStencil_ = currentStencil.id;
-    }
+// The tick is for the finger: a strip moving by itself changes it silently.
+void InteractionController::RaiseActiveStencil(const bool sliding) {
+  const Ref<Transform> active = GetClosestStencil();
+  if (!active) return;
+  const Vec3 q = active->localPosition();
+  active->SetLocalPosition(Vec3(q.x, stencilUpDistance, q.z));
+  if (currentStencil.id != tickedStencil_) {
+    if (tickedStencil_ >= 0 && sliding) PlaySound(runtime(), "slide_tick");
+    tickedStencil_ = currentStencil.id;
   }
+  if (Transform* mark = activeStencilMark.get()) {
+    const Vec3 m = mark->position();
+    mark->SetPosition(Vec3(active->position().x, m.y, m.z));
+  }
+}
+
+// Doing what a tutorial shows ends it, as the tutorial's own stop does.
+void InteractionController::StopTutorialOf(const TutorialTypes type) {
+  const LevelController* level = LevelController::instance.get();
+  CanvasController* canvas = CanvasController::instance.get();
+  if (!level || !canvas || level->currentTutorialType != type) return;
+  if (!canvas->swipeTutorialPanel || !canvas->swipeTutorialPanel->activeSelf()) return;
+  canvas->StopTutorial();
+}
+
+// Once, on the first level past the first whose strip holds a choice.
+void InteractionController::AskForSlideHint() {
+  slideHintAsked_ = true;
+  const CanvasController* canvas = CanvasController::instance.get();
+  const Transform* strip = stencilContainer.get();
+  if (!canvas || canvas->currentLevel == 0 || !strip || strip->childCount() < 2) return;
+  if (Preferences(runtime()).GetInt("SwipeStencil") == 1) return;
+  if (EventManager* events = EventManager::instance.get())
+    events->StartTutorial(TutorialTypes::SwipeStencil);
+}
+
+GameObject* InteractionController::LaidStencil() const {
+  GameObject* copy = currentStencilObject.get();
+  const Transform* parent = copy ? copy->transform().parent() : nullptr;
+  return parent && parent->gameObject().name() == kLaidContainerName ? copy : nullptr;
 }
 
 Ref<Transform> InteractionController::GetClosestStencil() {
@@ -242,19 +298,28 @@ Ref<Transform> InteractionController::GetClosestStencil() {
   if (!container) return {};
   float best = std::numeric_limits<float>::infinity();
   Ref<Transform> result;
+  int previous = -1;
+  float previousDistance = std::numeric_limits<float>::infinity();
   for (int i = 0; i < container->childCount(); ++i) {
     Transform* child = container->GetChild(i);
-    if (auto* controller = child->gameObject().GetComponent<StencilController>())
+    if (auto* controller = child->gameObject().GetComponent<StencilController>()) {
+      if (controller->isStencilActive) previous = i;
       controller->isStencilActive = false;
+    }
     const Vec3 q = child->localPosition();
     child->SetLocalPosition(Vec3(q.x, 0, q.z));
     const Vec3 offset = child->position() - targetPosition;
-    const float d = glm::dot(offset, offset);
+    const float d = glm::length(offset);
+    if (i == previous) previousDistance = d;
     if (d < best) {
       best = d;
       currentStencil.id = i;
       result = child;
     }
+  }
+  if (previous >= 0 && previousDistance < best + kKeepActiveMargin) {
+    currentStencil.id = previous;
+    result = container->GetChild(previous);
   }
   if (result) {
     if (auto* controller = result->gameObject().GetComponent<StencilController>())
@@ -305,6 +370,8 @@ void InteractionController::MakeCarriedCopy() {
     highlight->StartColorChange();
   isDropped = true;
   stencil = closest;
+  StopTutorialOf(TutorialTypes::DragStencil);
+  StopTutorialOf(TutorialTypes::SwipeStencil);
   GameObject* copy = runtime().Instantiate(*record.stencilPref, nullptr);
   currentStencilObject = copy;
   if (!copy) return;
@@ -346,7 +413,14 @@ void InteractionController::DropStencil() {
   LayStencil(*copy);
 }
 
+bool InteractionController::StencilsLeft() const {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const Level* level = CurrentLevel();
+  return creater && level && creater->usedStencilCount < level->correctStencilCount;
+}
+
 void InteractionController::LayStencil(GameObject& copy) {
+  awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
   Vibrate(runtime(), 30);
   characterController = LevelCharacter();
@@ -430,6 +504,7 @@ Routine InteractionController::ResetStencilContainer() {
 }
 
 void InteractionController::SwipeStencil() {
+  awaitingHandOff_ = false;
   StageController* stages = StageController::instance.get();
   if (stages) stages->ChangeStage();
   LevelCreater* creater = LevelCreater::instance.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/game_states.h"
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -59,6 +60,9 @@ class InteractionController : public Component {
   Ref<CameraController> cameraController;
   RoutineHandle closeSwipedStencil;
   Ref<CharacterController> characterController;
+  // Shown under the active strip stencil, so the player sees which one a
+  // press lifts; optional.
+  Ref<Transform> activeStencilMark;
 
   void Awake() override;
   void Start() override;
@@ -85,12 +89,21 @@ class InteractionController : public Component {
   // The hand-off once a laid stencil is fully creamed.
   void SwipeStencil();
   void MoveStencilToEndPoint();
+  // The copy last laid on the body, handed off or not; none while a copy
+  // is carried or after a rejected drop.
+  GameObject* LaidStencil() const;
 
   static void Bind(TypeBuilder<InteractionController>& b);
 
  private:
   int tickedStencil_ = -1;      // the active strip stencil the last slide tick was for
   bool slideAnchored_ = false;  // the slide reference has been set on the finger since the press
+  bool slideHintAsked_ = false;
+  bool awaitingHandOff_ = false;  // a stencil is laid and not yet handed off
+  bool StencilsLeft() const;
+  void AskForSlideHint();
+  void RaiseActiveStencil(bool sliding);
+  void StopTutorialOf(TutorialTypes type);
   void Press();
   bool Hold();  // false: nothing more this frame
   void Release();

@@ -1,8 +1,10 @@
 #include "suncream/drag_handler.h"
 
+#include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/feedback.h"
 #include "flow/level_controller.h"
+#include "flow/level_creater.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -14,6 +16,7 @@
 #include "platform/render/skinned_mesh_renderer.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/target_stencil_container_controller.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -64,6 +67,29 @@ void DragHandler::Awake() {
 
 void DragHandler::Update() {
   if (isDragging) DragObject();
+  ShowDoneButton();
+}
+
+// "Done" is there only while it has something to send on: a laid stencil
+// with some cream on it, the bottle let go.
+void DragHandler::ShowDoneButton() {
+  const CanvasController* canvas = CanvasController::instance.get();
+  GameObject* done = canvas ? canvas->doneButton.get() : nullptr;
+  if (!done) return;
+  const bool show = !isDragging && !StencilSentOn() && SliderValue() > 0;
+  if (done->activeSelf() != show) done->SetActive(show);
+}
+
+void DragHandler::SendStencilOn() {
+  if (isDragging || StencilSentOn() || SliderValue() <= 0) return;
+  // The count stops where it is: what was creamed is what the stencil scores.
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const auto* character = creater && creater->character
+                              ? creater->character->GetComponent<CharacterController>()
+                              : nullptr;
+  if (UVHandler* measurer = character ? character->uVHandler.get() : nullptr)
+    measurer->StopCheckTexture();
+  SwipeStencilOnce();
 }
 
 void DragHandler::OnPointerDown() {
@@ -157,6 +183,15 @@ Routine DragHandler::MoveSunCreamStartPos() {
     hasSwipe = true;
     SwipeStencilOnce();
   }
+  // The bar can fill after both checks (the count runs a little behind the
+  // cream): the stencil then goes on by itself rather than wait for a press.
+  while (!hasSwipe && !isDragging && !StencilSentOn()) {
+    co_await NextFrame{};
+    if (SliderValue() == 1 && !isDragging) {
+      hasSwipe = true;
+      SwipeStencilOnce();
+    }
+  }
 }
 
 Vec3 DragHandler::PointerWorldPoint() {
@@ -193,6 +228,12 @@ void DragHandler::SwipeStencilOnce() {
   swipedStencil_ = stencil;
   interaction->swipeStencil = true;
   interaction->SwipeStencil();
+}
+
+bool DragHandler::StencilSentOn() const {
+  const InteractionController* interaction = InteractionController::instance.get();
+  const GameObject* laid = interaction ? interaction->LaidStencil() : nullptr;
+  return !laid || laid == swipedStencil_.get();
 }
 
 void ParticleController::Update() {

@@ -48,6 +48,8 @@ class DragHandler : public Component {
   Routine StartBlendSunCream();
   Routine SetActiveParticle();
   Routine MoveSunCreamStartPos();
+  // "Done": sends the laid stencil on with what has been creamed so far.
+  void SendStencilOn();
 
   static void Bind(TypeBuilder<DragHandler>& b) {
     SUNTAN_FIELD(b, mouseZDistance);
@@ -59,6 +61,7 @@ class DragHandler : public Component {
     SUNTAN_FIELD(b, sunCreamSpeed);
     SUNTAN_FIELD(b, isDragging);
     SUNTAN_FIELD(b, startPos);
+    SUNTAN_METHOD(b, SendStencilOn);
   }
 
  private:
@@ -67,6 +70,8 @@ class DragHandler : public Component {
   // A release, a quick press and a second release leave two glides home
   // running; both consult this, so one laid stencil is swiped away once.
   void SwipeStencilOnce();
+  bool StencilSentOn() const;
+  void ShowDoneButton();
 
   Ref<GameObject> swipedStencil_;
 };

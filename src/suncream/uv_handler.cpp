@@ -21,7 +21,6 @@
 namespace suntan::game {
 namespace {
 
-constexpr int kLookUpsPerFrame = 50;
 constexpr float kPassPause = 0.1f;
 constexpr float kSnapAbove = 0.95f;
 constexpr float kWhiteChannel = 0.9f;
@@ -127,39 +126,44 @@ void UVHandler::StopCheckTexture() {
   StopRoutine(checkTextureCoRef_);
 }
 
-// One readable copy per pass. A vertex found painted leaves the list for
-// good, so a pass looks only at the vertices still unpainted. The list is
-// compacted in place: [0, kept) stays, [kept, next) was found painted, and the
-// gap is closed before every wait so the list is whole whenever others run.
+// A pass reads the live painted texture: it allocates nothing, and paint
+// only ever adds to what a pass could find. A vertex found painted leaves
+// the list for good, so a pass looks only at the vertices still unpainted.
+// The list is compacted in place: [0, kept) stays, [kept, next) was found
+// painted, and the gap is closed before every wait so the list is whole
+// whenever others run. The slider is set once before each wait: between
+// waits nothing else runs, so setting it per vertex would show nothing more.
 Routine UVHandler::CheckTextureCoRef() {
+  const int perWait = std::max(1, lookUpsPerWait);
   while (!painted) {
     if (!paintableTexture) co_return;
-    myTexture2D = paintableTexture->ReadableCopy();
+    const std::shared_ptr<const Texture> live = paintableTexture->texture();
+    if (!live) co_return;
     size_t kept = 0;
     size_t next = 0;
     int lookUps = 0;
     while (next < uvCoords.size()) {
       const Vec2 uv = uvCoords[next++];
-      const bool changed = !SameColor(myTexture2D->GetPixelUV(uv.x, uv.y), initialColor);
+      const bool changed = !SameColor(live->GetPixelUV(uv.x, uv.y), initialColor);
       if (!changed) uvCoords[kept++] = uv;
       remainedUV = static_cast<int>(uvCoords.size() - (next - kept));
-      SetPaintedPercent();
       // The design's counter: the index of the entry just looked at, one
       // less when that entry left the list.
       const int i = static_cast<int>(kept) - 1;
-      if ((i >= 0 && i % kLookUpsPerFrame == 0) || ++lookUps >= kLookUpsPerFrame) {
+      if ((i >= 0 && i % perWait == 0) || ++lookUps >= perWait) {
         uvCoords.erase(uvCoords.begin() + kept, uvCoords.begin() + next);
         next = kept;
         lookUps = 0;
+        SetPaintedPercent();
         co_await NextFrame{};
       }
     }
     uvCoords.erase(uvCoords.begin() + kept, uvCoords.begin() + next);
+    SetPaintedPercent();
     co_await Seconds{kPassPause};
     if (toleranceUVCoord >= static_cast<int>(uvCoords.size())) painted = true;
     ReleaseUnusedAssets();
   }
-  myTexture2D.reset();
   SetSliderValue(0);
   if (paintableTexture) paintableTexture->Clear();
 }

@@ -56,6 +56,9 @@ class UVHandler : public Component {
   Ref<StencilController> currentStencil;
   Color targetColor = Color::White();
   WhiteGrid whiteUVs;
+  // Vertex look-ups between frame waits; the game scene raises it so that a
+  // pass over a 20,000-vertex body takes a few frames, not hundreds.
+  int lookUpsPerWait = 50;
 
   void Start() override;
 
@@ -77,6 +80,7 @@ class UVHandler : public Component {
     SUNTAN_FIELD(b, painted);
     SUNTAN_FIELD(b, startedUVCount);
     SUNTAN_FIELD(b, initialColor);
+    SUNTAN_FIELD(b, lookUpsPerWait);
     SUNTAN_METHOD(b, CheckTexture);
     SUNTAN_METHOD(b, StopCheckTexture);
   }

@@ -111,7 +111,8 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
   // The saved progress: both counters advanced five times; the female
   // material set moved on at the set-up of content index 2 and of index 5,
   // which the last next press opened, the male one (content 4) did not; the first level's tutorials
-  // were shown once, the stencil swipe tutorial never; nothing in this game pays out currency.
+  // were shown once, and the strip's slide hint once, on the second level; nothing in this game
+  // pays out currency.
   const json prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
   EXPECT_EQ(prefs["level"]["int"], 5);
   EXPECT_EQ(prefs["currentLevel"]["int"], 5);
@@ -120,7 +121,7 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
   EXPECT_EQ(prefs["SwipeSwimSuit"]["int"], 1);
   EXPECT_EQ(prefs["DragStencil"]["int"], 1);
   EXPECT_EQ(prefs["DragSunCream"]["int"], 1);
-  EXPECT_EQ(prefs["SwipeStencil"]["int"], 0);
+  EXPECT_EQ(prefs["SwipeStencil"]["int"], 1);
   EXPECT_FALSE(prefs.contains("Currency"));
 }
 

@@ -213,7 +213,8 @@ struct Stop {
   GameStates stateAfter;
 };
 
-TEST(StopTutorial, SwipeTutorialsHideTheirHandAndMoveTheGameOn) {
+// A tutorial's "Skip" ends it exactly as the gesture's own stop does.
+TEST(StopTutorial, SwipeTutorialsAndTheirSkipHideTheirHandAndMoveTheGameOn) {
   const Stop cases[] = {
       {TutorialTypes::DragStencil, GameStates::TakingOfShirt, GameStates::StencilPuzzle},
       {TutorialTypes::SwipeStencil, GameStates::SunCreamPaint, GameStates::StencilPuzzle},
@@ -227,9 +228,14 @@ TEST(StopTutorial, SwipeTutorialsHideTheirHandAndMoveTheGameOn) {
     Events().StartTutorial(c.type);
     State().currentGameState = c.stateBefore;
     for (int call = 0; call < 2; ++call) {  // twice is the same as once
-      Canvas().StopTutorial();
+      if (call == 0) {
+        Canvas().SkipTutorial();
+      } else {
+        Canvas().StopTutorial();
+      }
       EXPECT_EQ(State().currentGameState, c.stateAfter);
       EXPECT_FALSE(HudScene::Shown(Canvas().swipeTutorialPanel));
+      EXPECT_FALSE(HudScene::Hand().gameObject().activeSelf()) << "the hand goes with it";
       EXPECT_TRUE(HudScene::Shown(Canvas().tutorialPanel));
       EXPECT_FALSE(Canvas().swipeMoveHandIcon.running());
       EXPECT_EQ(State().currentTutorialType, c.type);

@@ -19,7 +19,7 @@ struct StencilPuzzle : StencilWorld {
 
 TEST(StencilLift, TheFirstPressNeverLiftsButSlides) {
   StencilPuzzle world;
-  // Before any slide no stencil is marked; press the one the strip will raise.
+  // Press the stencil the strip raises.
   world.Press(world.ScreenOf(world.Strip(1).position()));
   EXPECT_FALSE(world.Input().movableStencil);
   EXPECT_EQ(world.Copy(), nullptr);
@@ -277,6 +277,82 @@ TEST(StencilStrip, TheStripFollowsTheFingerAndStopsShortOfItsLimit) {
   world.Hold(Vec2(540 - 40, at.y), 30);
   EXPECT_LT(world.Input().stencilContainer->localPosition().x, atLimit)
       << "the way back is followed at once, from where the strip stands";
+}
+
+// The game scene's setting: the raised stencil lifts on any press, the very
+// first of the stage and the one after a rejected drop; another stencil
+// pressed slides the strip instead.
+TEST(StencilLift, WithANegativeSlideTimeTheRaisedStencilLiftsOnAnyPress) {
+  StencilWorld world;
+  world.sliderInteractionTime = -1;
+  world.Begin();
+  State().currentGameState = GameStates::StencilPuzzle;
+  world.Run(1);
+  Transform& raised = world.ActiveStencil();
+  EXPECT_FLOAT_EQ(raised.localPosition().y, 0.05f) << "raised before any slide";
+  const int other = world.Input().currentStencil.id == 0 ? 1 : 0;
+  world.Press(world.ScreenOf(world.Strip(other).position()));
+  EXPECT_FALSE(world.Input().movableStencil) << "another stencil slides the strip";
+  world.Release();
+  world.Run(5);
+  for (const char* press : {"the first lift", "the lift after a rejected drop"}) {
+    SCOPED_TRACE(press);
+    world.Press(world.ScreenOf(world.ActiveStencil().position()));
+    ASSERT_TRUE(world.Input().movableStencil);
+    ASSERT_NE(world.Copy(), nullptr);
+    world.CarryAndDrop(world.FarOff());
+    world.Run(120);
+    EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+    EXPECT_EQ(world.Laid().childCount(), 0);
+  }
+}
+
+// A press on the strip lifts nothing while a laid stencil waits for its
+// hand-off, nor once the level has all its stencils.
+TEST(StencilLift, NoLiftWhileAStencilIsLaidOrOnceTheLevelHasAll) {
+  StencilWorld world;
+  world.sliderInteractionTime = -1;
+  world.levels[0] = MakeLevel({.correctStencilCount = 1}, world.stencilTemplate);
+  world.Begin();
+  State().currentGameState = GameStates::StencilPuzzle;
+  world.LayOne();
+  GameObject* laid = world.Copy();
+  ASSERT_EQ(world.Laid().childCount(), 1);
+  for (const bool handedOff : {false, true}) {
+    SCOPED_TRACE(handedOff);
+    if (handedOff) {
+      world.Input().swipeStencil = true;
+      world.Input().SwipeStencil();
+    }
+    State().currentGameState = GameStates::StencilPuzzle;
+    world.Press(world.ScreenOf(world.ActiveStencil().position()));
+    world.Hold(world.OnTarget(), 30);
+    world.Release();
+    EXPECT_EQ(world.Copy(), laid) << "no copy was made";
+    EXPECT_EQ(world.Laid().childCount(), 1);
+  }
+}
+
+// On a strip whose parent is scaled the strip still keeps under the finger.
+TEST(StencilStrip, AScaledStripMovesAsFarAsTheFinger) {
+  float moved[2] = {};
+  const float scales[2] = {1, 1.8f};
+  for (int k = 0; k < 2; ++k) {
+    StencilPuzzle world;
+    Transform* container = world.Input().stencilContainer.get();
+    GameObject& board = world.runtime.CreateObject("Board");
+    board.transform().SetPosition(container->position());
+    board.transform().SetLocalScale(Vec3(scales[k]));
+    container->SetParent(&board.transform(), false);
+    container->SetLocalPosition(Vec3(0));
+    const Vec2 at = world.ScreenOf(world.Strip(0).position());
+    const float before = world.Strip(0).position().x;
+    world.Press(at);
+    world.Hold(at + Vec2(15, 0), 60);
+    moved[k] = world.Strip(0).position().x - before;
+  }
+  EXPECT_GT(moved[0], 0.01f);
+  EXPECT_NEAR(moved[1], moved[0], 0.05f * moved[0]);
 }
 
 TEST(StencilStrip, AClosestTieGoesToTheLowerChildIndex) {

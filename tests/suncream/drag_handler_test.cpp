@@ -17,6 +17,7 @@
 #include "platform/services/preference_store.h"
 #include "platform/ui/ui_types.h"
 #include "stencils/interaction_controller.h"
+#include "stencils/stencil_controller.h"
 #include "stencils/target_stencil_container_controller.h"
 #include "suncream/drag_handler.h"
 #include "support/game_runtime.h"
@@ -89,6 +90,10 @@ struct BottleWorld {
     container.AddComponent<TargetStencilContainerController>();
     laidStencil = &runtime.CreateObject("LaidStencil", &container.transform());
     laidCollider = laidStencil->AddComponent<BoxCollider>();
+    laidRecord = laidStencil->AddComponent<StencilController>();
+    laidRecord->currentStencil.isCorrectStencil = true;
+    laidRecord->currentStencil.paintableUVCount = 100;
+    canvas->doneButton = &runtime.CreateObject("Done");
 
     auto* interaction = runtime.CreateObject("Interaction").AddComponent<InteractionController>();
     interaction->set_enabled(false);  // only its hand-off is wanted here
@@ -153,6 +158,7 @@ struct BottleWorld {
   Ref<GameObject> circle;
   Ref<GameObject> laidStencil;
   Ref<BoxCollider> laidCollider;
+  Ref<StencilController> laidRecord;
 };
 
 TEST(SunCreamBottle, APressTiltsItAndTheDragLiftsItOntoThePaintingPlane) {
@@ -276,12 +282,14 @@ TEST(SunCreamBottle, APressWithAFullSliderIsIgnoredButItsReleaseStillActs) {
 }
 
 // The slider is full from `fullAfter` seconds after the bottle is home.
-TEST(SunCreamBottle, TheSwipeAwayStartsHalfASecondAfterHomeOrAtTheSecondCheck) {
+// Past both checks the bar can still fill (the count runs behind the cream):
+// the stencil then goes on by itself, once, rather than wait for a press.
+TEST(SunCreamBottle, TheSwipeAwayStartsAtTheChecksOrAsSoonAsALateBarIsFull) {
   struct Case {
     double fullAfter;  // < 0: full already at the release
-    double swipedAt;   // seconds after home; < 0: never
+    double swipedAt;   // seconds after home
   };
-  const Case cases[] = {{-1, 0.5}, {0.3, 0.5}, {0.7, 1.5}, {1.2, 1.5}, {1.6, -1}};
+  const Case cases[] = {{-1, 0.5}, {0.3, 0.5}, {0.7, 1.5}, {1.2, 1.5}, {1.6, 1.6}, {2.4, 2.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullAfter);
     BottleWorld world;
@@ -298,12 +306,49 @@ TEST(SunCreamBottle, TheSwipeAwayStartsHalfASecondAfterHomeOrAtTheSecondCheck) {
       t += kFrame;
       if (swipedAt < 0 && world.swipes() > 0) swipedAt = t;
     }
-    if (c.swipedAt < 0) {
-      EXPECT_EQ(world.swipes(), 0);
-    } else {
-      EXPECT_NEAR(swipedAt, c.swipedAt, 2.5 * kFrame);
-      EXPECT_EQ(world.swipes(), 1);
-    }
+    EXPECT_NEAR(swipedAt, c.swipedAt, 2.5 * kFrame);
+    EXPECT_EQ(world.swipes(), 1);
+  }
+}
+
+TEST(SunCreamBottle, ABarThatNeverFillsLeavesTheStencilWhereItIs) {
+  BottleWorld world;
+  world.Press();
+  world.Seconds(0.5);
+  world.canvas->sliderValue = 0.8f;
+  world.Release();
+  world.RunHome();
+  world.Seconds(5);
+  EXPECT_EQ(world.swipes(), 0);
+}
+
+// "Done" is there while a laid stencil has cream on it and the bottle is let
+// go; it sends the stencil on with what was creamed, which scores below a
+// fully creamed one.
+TEST(SunCreamBottle, DoneSendsAPartlyCreamedStencilOnForALowerAccuracy) {
+  struct Case {
+    float painted;  // of the 100 the stencil leaves open
+    bool shown;
+    float accuracy;
+  };
+  const Case cases[] = {{0, false, 0}, {50, true, 0.5f}, {90, true, 0.9f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.painted);
+    BottleWorld world;
+    world.creater->levels.resize(1);
+    world.creater->levels[0].stencils.resize(1);
+    world.laidRecord->currentStencil.paintedUVCount = c.painted;
+    world.canvas->sliderValue = c.painted / 100;
+    world.Press();
+    EXPECT_FALSE(world.canvas->doneButton->activeSelf()) << "not while the bottle is held";
+    world.Release();
+    EXPECT_EQ(world.canvas->doneButton->activeSelf(), c.shown);
+    world.drag->SendStencilOn();
+    world.drag->SendStencilOn();
+    EXPECT_EQ(world.swipes(), c.shown ? 1 : 0) << "sent on once, and only with cream on it";
+    world.Frames(1);
+    EXPECT_FALSE(world.canvas->doneButton->activeSelf());
+    EXPECT_FLOAT_EQ(TargetStencilContainerController::instance->ControlTargetStencil(), c.accuracy);
   }
 }
 
