@@ -40,7 +40,7 @@ PAINT_X = (282, 356)
 PAINT_Y = (420, 572)
 PAINT_ROW = 3
 PAINT_STEPS = 6
-NEXT_BUTTON = (270, 255)  # the win page's next control
+NEXT_BUTTON = (270, 70)  # the win page's next control
 
 
 def down(frame, point):

@@ -10,6 +10,7 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/png_writer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/services/pause_requests.h"
 
 namespace suntan {
 namespace {
@@ -46,15 +47,25 @@ class BackgroundPause {
     } else {
       runtime_.time().set_timeScale(savedScale_);
     }
-    if (mixer) {
-      mixer->SetPaused(paused_);
-      mixer->SetMuted(paused_);
+    if (!mixer) return;
+    // The game's own pause and the player's sound setting hold the mixer
+    // too: coming back gives them what they had, not sound for everyone.
+    if (paused_) {
+      mixerWasPaused_ = mixer->paused();
+      mixerWasMuted_ = mixer->muted();
+      mixer->SetPaused(true);
+      mixer->SetMuted(true);
+    } else {
+      mixer->SetPaused(mixerWasPaused_);
+      mixer->SetMuted(mixerWasMuted_);
     }
   }
 
  private:
   Runtime& runtime_;
   bool paused_ = false;
+  bool mixerWasPaused_ = false;
+  bool mixerWasMuted_ = false;
   float savedScale_ = 1;
 };
 
@@ -131,6 +142,9 @@ class DesktopDriver::Impl {
     }
     ++framesRun_;
     window_.PollEvents();
+    if (window_.TakeBackPress()) {
+      if (PauseRequests* requests = runtime_.service<PauseRequests>()) requests->RequestBack();
+    }
     if (options_.fixedStepWindow) return RunFixedStepFrame();
     background_.Follow(window_.in_foreground());
     runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
