@@ -62,7 +62,7 @@ std::string CanvasController::FailReason() {
     }
   }
   if (wrongLaid)
-    return "That stencil was not the one in the picture. Match the picture at the top.";
+    return "That stencil was not the one asked for. Pick the one that matches the picture.";
   if (thinCream) return "Not enough cream on the stencil. Cover all of it before you finish.";
   return "The pattern did not come out this time.";
 }
