@@ -12,7 +12,7 @@ docs/play-reveal-half.png    (frame 930), the reveal half done (frame 1663) and 
 docs/play-revealed-tan.png   revealed tan with the win's confetti (frame 1792)
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
-docs/male-win-page.png       its win page (the win control of make_hud_pictures.py)
+docs/male-win-page.png       its win page, level 4 played to the win (frame 1650)
 docs/male-carrying.png       level 4 played by tests/data/levels/male_level.json:
 docs/male-painting.png       the moon carried (frame 140), creamed (frame 800),
 docs/male-reveal-half.png    the reveal half done (frame 1362) and the revealed
@@ -73,9 +73,8 @@ def main():
             hud.screenshot(DOCS / f"{name}.png", frames, content, work, female_play)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
-        screenshot_at(DOCS / "male-win-page.png", 200, hud.win_content(work), work, MALE_LEVEL,
-                      [{"frame": 10, "pointer": "down", "x": 270, "y": 480},
-                       {"frame": 11, "pointer": "up"}])
+        # Finish at frame 1491, its win page a second later, the bar done by 1650.
+        screenshot_at(DOCS / "male-win-page.png", 1650, content, work, MALE_LEVEL, male_play)
         for name, frames in (("male-carrying", 140), ("male-painting", 800),
                              ("male-reveal-half", 1362), ("male-revealed-tan", 1540)):
             screenshot_at(DOCS / f"{name}.png", frames, content, work, MALE_LEVEL, male_play)

@@ -132,6 +132,11 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.screenshot = v;
          return std::string();
        }},
+      {"--screenshot-texts",
+       [](AppOptions& o, const std::string& v) {
+         o.screenshotTexts = v;
+         return std::string();
+       }},
   };
   return options;
 }
@@ -219,6 +224,8 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)
+  --screenshot-texts FILE  with --screenshot: write the texts the picture shows as JSON, each
+                       with its box in pixels from the bottom-left and its colour
   --autoplay           play by itself, through pointer input alone, and print a line per level
   --levels N           with --autoplay: stop after N levels (default 1); a fail counts as one
   --fail-every K       with --autoplay: lay wrong stencils on every K-th level, then restart it
