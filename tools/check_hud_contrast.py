@@ -118,7 +118,8 @@ class Player:
         name = f"level{level}-{'fail' if fail else 'win'}"
         save = self.save(name + "-save", level)
         record, trace = self.work / f"{name}.input.json", self.work / f"{name}.jsonl"
-        args = [str(self.suntan), "--headless", "--autoplay", "--levels", "1",
+        args = [str(self.suntan), "--headless", "--content", str(ROOT / "content"),
+                "--autoplay", "--levels", "1",
                 "--save-dir", str(save), "--record", str(record), "--trace", str(trace),
                 "--watch", STATE, "--frames", "20000"]
         if fail:
@@ -131,7 +132,8 @@ class Player:
     def shot(self, name, level, frame, script):
         save = self.save(name + "-save", level)
         picture, texts = self.work / f"{name}.png", self.work / f"{name}.texts.json"
-        done = subprocess.run([str(self.suntan), "--screenshot", str(picture),
+        done = subprocess.run([str(self.suntan), "--content", str(ROOT / "content"),
+                               "--screenshot", str(picture),
                                "--screenshot-texts", str(texts), "--frames", str(frame),
                                "--input", str(script), "--save-dir", str(save)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

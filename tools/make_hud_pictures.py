@@ -47,7 +47,8 @@ def replay_of_failed_level(work):
     fail page has settled at."""
     save, record, trace = work / "fail-save", work / "fail.json", work / "fail.jsonl"
     shutil.rmtree(save, ignore_errors=True)
-    subprocess.run([str(SUNTAN), "--headless", "--autoplay", "--fail-every", "1", "--levels", "1",
+    subprocess.run([str(SUNTAN), "--headless", "--content", str(ROOT / "content"), "--autoplay",
+                    "--fail-every", "1", "--levels", "1",
                     "--save-dir", str(save), "--record", str(record), "--trace", str(trace),
                     "--watch", "LevelController.currentGameState"],
                    check=True, stdout=subprocess.DEVNULL)
