@@ -28,13 +28,24 @@ PauseController& Pause() {
   return *PauseController::instance;
 }
 
-// Something of the level that waits on the game's clock.
+// Something of the level that waits on the game's clock: once, and a frame
+// at a time by waits of 0 seconds, as the tan's reveal goes row by row.
 struct Waiter : Component {
   bool done = false;
-  void Start() override { StartRoutine(Wait()); }
+  int ticks = 0;
+  void Start() override {
+    StartRoutine(Wait());
+    StartRoutine(Tick());
+  }
   Routine Wait() {
     co_await Seconds{0.5f};
     done = true;
+  }
+  Routine Tick() {
+    for (;;) {
+      co_await Seconds{0};
+      ++ticks;
+    }
   }
 };
 
@@ -62,8 +73,10 @@ TEST_F(AuthoredGame, PauseHoldsTimeWaitsSoundAndInputUntilResume) {
   EXPECT_TRUE(mixer->paused());
   EXPECT_FALSE(InteractionController::instance->enabled()) << "the strip is deaf under the menu";
   const float pausedAt = runtime.time().time();
+  const int ticksAt = waiter->ticks;
   driver.Run(120);
   EXPECT_FALSE(waiter->done) << "a scaled wait does not run out while paused";
+  EXPECT_EQ(waiter->ticks, ticksAt) << "nor does a wait of 0 seconds";
   EXPECT_EQ(runtime.time().time(), pausedAt);
 
   Click(kMenu + std::string("/ResumeButton"));
@@ -74,6 +87,7 @@ TEST_F(AuthoredGame, PauseHoldsTimeWaitsSoundAndInputUntilResume) {
   EXPECT_TRUE(InteractionController::instance->enabled());
   driver.Run(40);
   EXPECT_TRUE(waiter->done);
+  EXPECT_GT(waiter->ticks, ticksAt);
 }
 
 TEST_F(AuthoredGame, RestartFromThePauseMenuPlaysTheLevelAgainFromItsStart) {
