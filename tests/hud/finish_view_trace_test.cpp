@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,14 +51,7 @@ std::vector<json> Play(const WonLevel& play, const fs::path& folder) {
       "' --save-dir '" + (folder / "save").string() + "' --trace '" +
       (folder / "trace.jsonl").string() + "' --watch " + kState + " --watch-object " + play.body;
   for (const std::string& page : kPage) command += " --watch-object " + page;
-  command += " > '" + (folder / "out.txt").string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
-  std::vector<json> frames;
-  std::ifstream in(folder / "trace.jsonl");
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) frames.push_back(json::parse(line));
-  return frames;
+  return suntan::testing::RunForTrace(command, folder);
 }
 
 bool Overlap(const json& a, const json& b) {
