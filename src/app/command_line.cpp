@@ -232,12 +232,13 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --chaos SEED         with --autoplay: mix in bursts of random pointer input and check the
                        game's invariants every frame
   --record FILE        write the run's pointer as an input script (--input replays it)
-  --watch-object PATH  put the object's active flag, world and screen position in every trace line
+  --watch-object PATH  put the object's active flag, world and screen position and screen rect in
+                       every trace line
   --report-memory      print the resident memory at levels 1, 100 and 200
   --help               show this text
 
 With no --headless and a display, the game opens in a window: the left mouse
-button is the finger, Esc quits, F12 saves a screenshot.
+button is the finger, Esc pauses the game, F12 saves a screenshot; closing the window quits.
 
 Exit status: 0 done, 1 no window for --screenshot, 2 usage error, 3 content error,
 4 trace not written, 5 screenshot not written, 6 the autoplay failed.

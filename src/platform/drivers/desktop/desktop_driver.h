@@ -41,9 +41,9 @@ struct DesktopRunOptions {
 inline constexpr int kScreenshotNotWritten = 5;
 
 // Plays the runtime in a window with the OpenGL renderer: the left mouse
-// button is the pointer, Esc quits, F12 saves a screenshot. With a screenshot
-// asked for, it runs the scripted frames in a hidden window and writes the
-// last one.
+// button is the pointer, Esc asks the game to pause (PauseRequests), F12 saves
+// a screenshot. With a screenshot asked for, it runs the scripted frames in a
+// hidden window and writes the last one.
 class DesktopDriver final : public Driver {
  public:
   enum class OpenResult { Opened, NoWindow, Failed };
