@@ -64,6 +64,7 @@ def main():
     female_play = json.loads((ROOT / "tests/data/levels/female_level0.json").read_text())
     stencil_stage = json.loads((ROOT / "tests/data/stencils/level0_input.json").read_text())
     pause = [e for e in stencil_stage if e["frame"] < 200] + [
+        {"frame": 205, "pointer": "up"},
         {"frame": 210, "pointer": "down", "x": 484, "y": 904}, {"frame": 212, "pointer": "up"},
         {"frame": 240, "pointer": "down", "x": 270, "y": 350}, {"frame": 242, "pointer": "up"}]
     with tempfile.TemporaryDirectory() as tmp:
