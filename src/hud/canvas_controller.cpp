@@ -179,11 +179,14 @@ void CanvasController::StartLevel() {
   SetActive(gamePanel.get(), true);
 }
 
-void CanvasController::ClickNextButton() {
-  // Leaving the win page before its bar has ended still counts the stars won.
+void CanvasController::AwardStarsOfAWinLeftEarly() {
   if (LevelController* controller = LevelController::instance.get();
       controller && controller->currentGameState == GameStates::Finish && AccuracyRate() > 0)
     AwardStars(StarsFor(Clamp01(AccuracyRate())));
+}
+
+void CanvasController::ClickNextButton() {
+  AwardStarsOfAWinLeftEarly();
   NextLevel();
 }
 
@@ -194,6 +197,7 @@ void CanvasController::NextLevel() {
 }
 
 void CanvasController::ClickRestartButton() {
+  AwardStarsOfAWinLeftEarly();
   RestartLevel();
 }
 

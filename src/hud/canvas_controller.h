@@ -251,6 +251,8 @@ class CanvasController : public Component {
   void ShowWinRefImages();
   // Adds the won level's stars to the stored total, once per level.
   void AwardStars(int count);
+  // Leaving the win page before its bar has ended still counts the stars won.
+  void AwardStarsOfAWinLeftEarly();
 
   bool starsAwarded_ = false;
 
