@@ -537,12 +537,14 @@ def hair_style(name, male):
 def _long(p, b):
     hair_cap(p, b)
     h, q = b.head, b.hs
-    # Lying down, long hair fans out over the pillow above the head.
-    for i, a in enumerate(np.linspace(-0.9, 0.9, 7)):
-        start = h + q * np.array((math.sin(a) * 0.06, -0.03, 0.07 + math.cos(a) * 0.02))
-        end = h + q * np.array((math.sin(a) * 0.2, -0.075,
-                                0.22 + math.cos(a) * 0.05 - abs(a) * 0.04))
-        p.tube(start, 0.045 * q, end, 0.028 * q)
+    # Lying down, long hair spreads flat over the pillow behind the head as one
+    # soft mass, and a lock falls beside the neck on either side.
+    p.ellipsoid(h + q * np.array((0, -0.065, 0.1)), q * np.array((0.125, 0.03, 0.13)))
+    p.ellipsoid(h + q * np.array((0, -0.075, 0.2)), q * np.array((0.1, 0.022, 0.08)))
+    for side in (-1, 1):
+        p.chain([(h + q * np.array(c), r * q) for c, r in
+                 (((side * 0.072, -0.015, 0.03), 0.034), ((side * 0.092, -0.03, -0.05), 0.03),
+                  ((side * 0.102, -0.04, -0.13), 0.022))])
 
 
 @hair_style("hair_bun", False)

@@ -4,11 +4,16 @@
 docs/tutorial-swimsuit.png: the first level on a fresh save, with the
 swimsuit tutorial's hand on its way down.
 
-docs/win-page.png: the win page with its stars. Until a level can be won by
-scripted play, this one comes from a copy of the content whose game scene has
-one more control, a full-screen button over the canvas that ends the level as
-a win at 87 % accuracy; a press on it opens the finish panel as a won level
-would.
+docs/win-page.png: the first level won by tests/data/levels/female_level0.json,
+its win page over the lower part of the screen, the revealed tan above it and
+the reference picture beside a picture of the pattern made.
+
+docs/fail-page.png: the first level lost by the autoplay, which lays a wrong
+stencil on purpose (`--fail-every 1`); its pointer is recorded headless and
+replayed for the picture. The page says why the level failed.
+
+docs/pause-menu.png, docs/settings.png: the pause button pressed in the first
+level's stencil stage, then the menu's Settings.
 
 Run from anywhere; needs a display (tools/with-display.sh gives one):
     tools/with-display.sh tools/make_hud_pictures.py [path/to/suntan]
@@ -37,41 +42,41 @@ def screenshot(out, frames, content, work, script=None):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
 
 
-def win_content(work):
-    content = work / "content"
-    shutil.copytree(ROOT / "content", content)
-    scene_path = content / "scenes/game.json"
-    scene = json.loads(scene_path.read_text())
-    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
-    controller = next(c for c in canvas["components"] if c["type"] == "CanvasController")
-    controller["fields"]["accuracyRate"] = 87
-    controller["fields"]["isVideoRecord"] = True  # no tutorial over the panel
-    canvas["children"].append({
-        "name": "WinNow",
-        "components": [
-            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
-                                                 "sizeDelta": [0, 0]}},
-            {"type": "Image", "fields": {"color": [0, 0, 0, 0]}},
-            {"type": "Button", "fields": {"onClick": [
-                {"target": "EventManager", "component": "EventManager",
-                 "method": "FinishLevel", "argument": True}]}},
-        ],
-    })
-    scene_path.write_text(json.dumps(scene))
-    return content
+def replay_of_failed_level(work):
+    """The pointer of the autoplay losing the first level, and the frame its
+    fail page has settled at."""
+    save, record, trace = work / "fail-save", work / "fail.json", work / "fail.jsonl"
+    shutil.rmtree(save, ignore_errors=True)
+    subprocess.run([str(SUNTAN), "--headless", "--content", str(ROOT / "content"), "--autoplay",
+                    "--fail-every", "1", "--levels", "1",
+                    "--save-dir", str(save), "--record", str(record), "--trace", str(trace),
+                    "--watch", "LevelController.currentGameState"],
+                   check=True, stdout=subprocess.DEVNULL)
+    lines = [json.loads(line) for line in trace.read_text().splitlines()]
+    finish = next(line["frame"] for line in lines
+                  if line["watch"]["LevelController.currentGameState"] == "Finish")
+    return json.loads(record.read_text()), finish + 25
 
 
 def main():
     DOCS.mkdir(exist_ok=True)
+    content = ROOT / "content"
+    female_play = json.loads((ROOT / "tests/data/levels/female_level0.json").read_text())
+    stencil_stage = json.loads((ROOT / "tests/data/stencils/level0_input.json").read_text())
+    pause = [e for e in stencil_stage if e["frame"] < 200] + [
+        {"frame": 205, "pointer": "up"},
+        {"frame": 210, "pointer": "down", "x": 484, "y": 904}, {"frame": 212, "pointer": "up"},
+        {"frame": 240, "pointer": "down", "x": 270, "y": 350}, {"frame": 242, "pointer": "up"}]
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
         # 0.5 s hidden, then a third of the way down.
-        screenshot(DOCS / "tutorial-swimsuit.png", 75, ROOT / "content", work)
-        # Pressed at frame 10: the page opens a second later and the bar
-        # fills 87 % in about 1.5 s; the pops have settled by frame 200.
-        screenshot(DOCS / "win-page.png", 200, win_content(work), work,
-                   [{"frame": 10, "pointer": "down", "x": 270, "y": 480},
-                    {"frame": 11, "pointer": "up"}])
+        screenshot(DOCS / "tutorial-swimsuit.png", 75, content, work)
+        # Finish at frame 1791, the page a second later, the bar and stars done by 1950.
+        screenshot(DOCS / "win-page.png", 1950, content, work, female_play)
+        failed, settled = replay_of_failed_level(work)
+        screenshot(DOCS / "fail-page.png", settled, content, work, failed)
+        screenshot(DOCS / "pause-menu.png", 230, content, work, pause)
+        screenshot(DOCS / "settings.png", 260, content, work, pause)
 
 
 if __name__ == "__main__":

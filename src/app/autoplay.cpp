@@ -15,6 +15,7 @@
 #include "flow/camera_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
+#include "flow/pause_controller.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
 #include "hud/star.h"
@@ -313,6 +314,11 @@ PointerPlan Autoplayer::Drive() {
       co_yield Up(at);
       continue;
     }
+    if (const g::PauseController* pause = g::PauseController::instance.get();
+        pause && pause->isPaused) {
+      SUNTAN_RUN_PLAN_OR_WAIT(LeavePause(), at);
+      continue;
+    }
     if (Shown(canvas->winPanel) || Shown(canvas->failPanel)) {
       SUNTAN_RUN_PLAN_OR_WAIT(AnswerFinishPanel(), at);
       continue;
@@ -573,6 +579,24 @@ PointerPlan Autoplayer::AnswerFinishPanel() {
   co_yield Up(press);
   for (int i = 0; i < 10 && g::LevelController::instance == before; ++i) co_yield Up(press);
   if (static_cast<int>(reports_.size()) >= options_.levels) done_ = true;
+}
+
+PointerPlan Autoplayer::LeavePause() {
+  const g::PauseController* pause = g::PauseController::instance.get();
+  if (!pause) co_return;
+  const bool inSettings = Shown(pause->settingsPanel);
+  GameObject* const button = inSettings
+                                 ? runtime_.Find("Canvas/SettingsPanel/BackButton")
+                                 : runtime_.Find("Canvas/PausePanel/Dim/PauseMenu/ResumeButton");
+  RectTransform* const rect = button ? button->GetComponent<RectTransform>() : nullptr;
+  if (!rect) {
+    Error("the pause menu has no way back to the game");
+    done_ = true;
+    co_return;
+  }
+  const Vec2 press = rect->GetScreenRect().center();
+  co_yield Down(press);
+  co_yield Up(press);
 }
 
 PointerPlan Autoplayer::Chaos(const int frames) {

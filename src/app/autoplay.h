@@ -121,6 +121,8 @@ class Autoplayer {
   PointerPlan LayStencil(int index);
   PointerPlan Cream();
   PointerPlan AnswerFinishPanel();
+  // Out of the pause menu (or its settings) as a player leaves it, by its button.
+  PointerPlan LeavePause();
   PointerPlan Chaos(int frames);
 
   bool Failing() const;

@@ -140,6 +140,11 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.screenshot = v;
          return std::string();
        }},
+      {"--screenshot-texts",
+       [](AppOptions& o, const std::string& v) {
+         o.screenshotTexts = v;
+         return std::string();
+       }},
   };
   return options;
 }
@@ -227,6 +232,8 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
                        and exit; needs a display (Xvfb will do)
+  --screenshot-texts FILE  with --screenshot: write the texts the picture shows as JSON, each
+                       with its box in pixels from the bottom-left and its colour
   --autoplay           play by itself, through pointer input alone, and print a line per level
   --levels N           with --autoplay: stop after N levels (default 1); a fail counts as one
   --fail-every K       with --autoplay: lay wrong stencils on every K-th level, then restart it
@@ -236,12 +243,13 @@ fixed time step, pointer input from a script, and a per-frame trace.
                        replays it)
   --content-budget MB  what decoded pictures, meshes and clips may take in memory in all
                        (default 256)
-  --watch-object PATH  put the object's active flag, world and screen position in every trace line
+  --watch-object PATH  put the object's active flag, world and screen position and screen rect in
+                       every trace line
   --report-memory      print the resident memory at levels 1, 100 and 200
   --help               show this text
 
 With no --headless and a display, the game opens in a window: the left mouse
-button is the finger, Esc quits, F12 saves a screenshot.
+button is the finger, Esc pauses the game, F12 saves a screenshot; closing the window quits.
 
 Exit status: 0 done, 1 no window for --screenshot, 2 usage error, 3 content error,
 4 trace not written, 5 screenshot not written, 6 the autoplay failed.

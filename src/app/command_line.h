@@ -26,6 +26,8 @@ struct AppOptions {
   std::optional<std::filesystem::path> saveDir;
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> screenshot;
+  // With a screenshot: the texts it shows, their boxes and colours, as JSON.
+  std::optional<std::filesystem::path> screenshotTexts;
   // The autoplay: plays levels by pointer input alone.
   bool autoplay = false;
   int levels = 1;

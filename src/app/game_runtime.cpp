@@ -3,6 +3,7 @@
 #include "app/type_registration.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
+#include "platform/services/pause_requests.h"
 
 namespace suntan {
 
@@ -20,6 +21,7 @@ void WireGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content,
   runtime.SetService(services.social);
   runtime.SetService(content.sharedAssets());
   runtime.SetService(services.mixer);
+  runtime.SetService(std::make_shared<PauseRequests>());
   // The SDK answers inside Poll, once a frame, on the main thread.
   runtime.AddFrameHook([social = services.social.get()] { social->Poll(); }, nullptr);
   InstallRuntimeModules(runtime);

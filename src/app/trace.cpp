@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
@@ -9,12 +10,53 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/rect_transform.h"
 
 namespace suntan {
 
 using json = nlohmann::json;
 
 namespace {
+
+// Where an object shows on screen, [x, y, width, height] in pixels from the
+// bottom-left: a UI element's rect, or the bounds of the meshes drawn by it
+// and its children; null when it shows nothing.
+json ScreenRectOf(GameObject& object, const Camera* camera) {
+  if (!object.activeInHierarchy()) return nullptr;
+  if (auto* rect = object.GetComponent<RectTransform>()) {
+    const Rect r = rect->GetScreenRect();
+    return {r.x, r.y, r.width, r.height};
+  }
+  if (!camera) return nullptr;
+  Vec2 low{std::numeric_limits<float>::max()}, high{std::numeric_limits<float>::lowest()};
+  bool any = false;
+  std::vector<GameObject*> pending{&object};
+  while (!pending.empty()) {
+    GameObject* const current = pending.back();
+    pending.pop_back();
+    if (!current->activeInHierarchy()) continue;
+    for (int i = 0; i < current->transform().childCount(); ++i)
+      pending.push_back(&current->transform().GetChild(i)->gameObject());
+    for (const MeshRenderer* renderer : current->GetComponents<MeshRenderer>()) {
+      if (!renderer->enabled() || !renderer->mesh) continue;
+      const Bounds bounds = renderer->mesh->ComputeBounds();
+      const Mat4 toWorld = current->transform().localToWorldMatrix();
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local{corner & 1 ? bounds.max.x : bounds.min.x,
+                         corner & 2 ? bounds.max.y : bounds.min.y,
+                         corner & 4 ? bounds.max.z : bounds.min.z};
+        const Vec3 s = camera->WorldToScreenPoint(Vec3(toWorld * Vec4(local, 1)));
+        low = glm::min(low, Vec2(s));
+        high = glm::max(high, Vec2(s));
+        any = true;
+      }
+    }
+  }
+  if (!any) return nullptr;
+  return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
 
 double ShortestFloat(double value) {
   const float f = static_cast<float>(value);
@@ -167,7 +209,7 @@ void TraceRecorder::WriteFrame() {
     const Camera* camera = Camera::main(runtime);
     nlohmann::ordered_json probes = nlohmann::ordered_json::object();
     for (const std::string& path : objects_) {
-      const GameObject* object = runtime.Find(path);
+      GameObject* object = runtime.Find(path);
       if (!object) {
         probes[path] = nullptr;
         continue;
@@ -179,10 +221,14 @@ void TraceRecorder::WriteFrame() {
         const Vec3 s = camera->WorldToScreenPoint(p);
         screen = {s.x, s.y};
       }
+      json rect = ScreenRectOf(*object, camera);
       ShortenFloats(position);
       ShortenFloats(screen);
-      probes[path] = {
-          {"active", object->activeInHierarchy()}, {"position", position}, {"screen", screen}};
+      ShortenFloats(rect);
+      probes[path] = {{"active", object->activeInHierarchy()},
+                      {"position", position},
+                      {"screen", screen},
+                      {"rect", rect}};
     }
     line["objects"] = std::move(probes);
   }

@@ -8,10 +8,12 @@
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
+#include "flow/pause_controller.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
 #include "hud/confetti.h"
 #include "hud/fading_text.h"
+#include "hud/level_number_text.h"
 #include "hud/sound_settings.h"
 #include "hud/star.h"
 #include "platform/audio/audio_source.h"
@@ -64,6 +66,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Confetti);
   SUNTAN_TYPE(SoundSettings);
   SUNTAN_TYPE(CanvasController);
+  SUNTAN_TYPE(PauseController);
+  SUNTAN_TYPE(LevelNumberText);
   SUNTAN_TYPE(CharacterController);
   SUNTAN_TYPE(StencilController);
   SUNTAN_TYPE(InteractionController);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/services.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/services/haptics.h"
@@ -30,7 +31,12 @@ void StopSound(Runtime& runtime, std::string_view name) {
   if (AudioSource* const source = FindSound(runtime, name)) source->Stop();
 }
 
+bool VibrationOn(Runtime& runtime) {
+  return Preferences(runtime).GetInt(kVibrationKey, 1) != 0;
+}
+
 void Vibrate(Runtime& runtime, int milliseconds) {
+  if (!VibrationOn(runtime)) return;
   if (Haptics* const haptics = runtime.service<Haptics>()) haptics->Vibrate(milliseconds);
 }
 

@@ -11,7 +11,11 @@ namespace suntan::game {
 void PlaySound(Runtime& runtime, std::string_view name, float pitch = 1.0f);
 // Stops a looping sound started with PlaySound.
 void StopSound(Runtime& runtime, std::string_view name);
-// A short buzz on phones; nothing where the device has none.
+// The preference that lets the player turn the buzz off (1 on, 0 off).
+inline constexpr const char* kVibrationKey = "Vibration";
+bool VibrationOn(Runtime& runtime);
+// A short buzz on phones, unless the player turned it off; nothing where the
+// device has none.
 void Vibrate(Runtime& runtime, int milliseconds);
 
 }  // namespace suntan::game

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kLevelKey = "level";
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kCurrencyKey = "Currency";
+constexpr const char* kStarTotalKey = "Stars";
 constexpr float kCurrencyRestScale = 0.82586f;
 constexpr int kMaxCurrentLevel = std::numeric_limits<int>::max() - 1;
 
@@ -132,6 +134,16 @@ void CanvasController::RestoreProgress() {
   if (store.HasKey(kLevelKey)) set_Level(store.GetInt(kLevelKey));
   KeepLevelInList();
   if (store.HasKey(kCurrentLevelKey)) currentLevel = StoredCurrentLevel(store);
+  starTotal = std::max(0, store.GetInt(kStarTotalKey));
+}
+
+void CanvasController::AwardStars(const int count) {
+  if (starsAwarded_) return;
+  starsAwarded_ = true;
+  starTotal = starTotal > std::numeric_limits<int>::max() - count ? std::numeric_limits<int>::max()
+                                                                  : starTotal + count;
+  Preferences(runtime()).SetInt(kStarTotalKey, starTotal);
+  SetText(starTotalText.get(), std::to_string(starTotal));
 }
 
 void CanvasController::KeepLevelInList() {
@@ -149,6 +161,7 @@ void CanvasController::KeepLevelInList() {
 void CanvasController::Start() {
   SetActive(currencyObj.get(), hasCurrency);
   if (TextLabel* label = levelInfo.get()) label->gameObject().SetActive(hasLevelInfo);
+  SetText(starTotalText.get(), std::to_string(starTotal));
 }
 
 void CanvasController::OnDestroy() {
@@ -166,7 +179,14 @@ void CanvasController::StartLevel() {
   SetActive(gamePanel.get(), true);
 }
 
+void CanvasController::AwardStarsOfAWinLeftEarly() {
+  if (LevelController* controller = LevelController::instance.get();
+      controller && controller->currentGameState == GameStates::Finish && AccuracyRate() > 0)
+    AwardStars(StarsFor(Clamp01(AccuracyRate())));
+}
+
 void CanvasController::ClickNextButton() {
+  AwardStarsOfAWinLeftEarly();
   NextLevel();
 }
 
@@ -177,6 +197,7 @@ void CanvasController::NextLevel() {
 }
 
 void CanvasController::ClickRestartButton() {
+  AwardStarsOfAWinLeftEarly();
   RestartLevel();
 }
 

@@ -74,6 +74,14 @@ class CanvasController : public Component {
   Ref<GameObject> confetti;  // a template
   Ref<GameObject> timer;
   Ref<GameObject> doneButton;
+  // The result beside what was asked for: the made pattern (a picture of the
+  // body's skin under the drop target) and slots for the reference pictures.
+  Ref<Image> madePatternImage;
+  std::vector<Ref<GameObject>> winRefImages;
+  float madePatternSize = 0.27f;  // world units across, about a laid sheet
+  Ref<TextLabel> failReasonText;
+  // The stars earned in all, kept with the progress; apart from the currency.
+  Ref<TextLabel> starTotalText;
 
   // Progress.
   int maxLevel = 10;
@@ -91,6 +99,7 @@ class CanvasController : public Component {
   float sliderValue = 0;
   RoutineHandle showSliderValue;
   float accuracyRate = 0;
+  int starTotal = 0;
 
   float Currency() const { return currency; }
   void set_Currency(float value);
@@ -137,6 +146,10 @@ class CanvasController : public Component {
   void FinishLevel(bool isWin);
   Routine ShowFinishPanel(bool isWin);
   Routine StartSliderAndStarAnimation();
+  // Why a failed level failed, in the player's words, from what was laid.
+  static std::string FailReason();
+  // How many stars a finished bar shows for an accuracy rate of 0..1.
+  static int StarsFor(float rate);
 
   static void Bind(TypeBuilder<CanvasController>& b) {
     BindTutorialFields(b);
@@ -185,6 +198,11 @@ class CanvasController : public Component {
     SUNTAN_FIELD(b, confetti);
     SUNTAN_FIELD(b, timer);
     SUNTAN_FIELD(b, doneButton);
+    SUNTAN_FIELD(b, madePatternImage);
+    SUNTAN_FIELD(b, winRefImages);
+    SUNTAN_FIELD(b, madePatternSize);
+    SUNTAN_FIELD(b, failReasonText);
+    SUNTAN_FIELD(b, starTotalText);
   }
   static void BindProgressFields(TypeBuilder<CanvasController>& b) {
     SUNTAN_FIELD(b, maxLevel);
@@ -202,6 +220,7 @@ class CanvasController : public Component {
     SUNTAN_FIELD(b, stageText);
     SUNTAN_FIELD(b, sliderValue);
     SUNTAN_FIELD(b, accuracyRate);
+    SUNTAN_FIELD(b, starTotal);
   }
   static void BindOperations(TypeBuilder<CanvasController>& b) {
     SUNTAN_METHOD(b, StartLevel);
@@ -239,6 +258,14 @@ class CanvasController : public Component {
   std::vector<Vec2> GesturePath(TutorialTypes type);
   Vec2 CanvasPoint(const Vec3& world) const;
   void SetTutorialText(TutorialTypes type);
+  void ShowMadePattern();
+  void ShowWinRefImages();
+  // Adds the won level's stars to the stored total, once per level.
+  void AwardStars(int count);
+  // Leaving the win page before its bar has ended still counts the stars won.
+  void AwardStarsOfAWinLeftEarly();
+
+  bool starsAwarded_ = false;
 
   Ref<EventManager> subscribedTo_;
 };

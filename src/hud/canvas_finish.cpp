@@ -1,14 +1,26 @@
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "flow/feedback.h"
+#include "flow/level_creater.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
 #include "hud/star.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/ray.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "stencils/interaction_controller.h"
+#include "stencils/stencil_controller.h"
+#include "stencils/target_stencil_container_controller.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -25,7 +37,98 @@ std::string PercentText(const float fill) {
   return std::to_string(static_cast<int>(std::floor(fill * 100))) + "%";
 }
 
+// A share of a stencil's opening creamed below this reads as "not enough".
+constexpr float kEnoughCream = 0.5f;
+
 }  // namespace
+
+std::string CanvasController::FailReason() {
+  const TargetStencilContainerController* container =
+      TargetStencilContainerController::instance.get();
+  bool wrongLaid = false;
+  bool thinCream = false;
+  const int childCount = container ? container->transform().childCount() : 0;
+  for (int i = 0; i < childCount; ++i) {
+    const auto* laid =
+        container->transform().GetChild(i)->gameObject().GetComponent<StencilController>();
+    if (!laid) continue;
+    const Stencil& record = laid->currentStencil;
+    if (!record.isCorrectStencil) {
+      wrongLaid = true;
+    } else if (record.paintableUVCount <= 0 ||
+               record.paintedUVCount / record.paintableUVCount < kEnoughCream) {
+      thinCream = true;
+    }
+  }
+  if (wrongLaid)
+    return "That stencil was not the one asked for. Pick the one that matches the picture.";
+  if (thinCream) return "Not enough cream on the stencil. Cover all of it before you finish.";
+  return "The pattern did not come out this time.";
+}
+
+int CanvasController::StarsFor(const float rate) {
+  int count = 0;
+  for (const float threshold : kStarThresholds)
+    if (rate > threshold) ++count;
+  return count;
+}
+
+void CanvasController::ShowMadePattern() {
+  Image* const image = madePatternImage.get();
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const InteractionController* interaction = InteractionController::instance.get();
+  if (!image || !creater || !creater->character || !interaction || !interaction->targetStencilPoint)
+    return;
+  const UVHandler* body = creater->character->GetComponentInChildren<UVHandler>();
+  MeshCollider* collider = body ? body->gameObject().GetComponent<MeshCollider>() : nullptr;
+  MeshRenderer* renderer = body ? body->gameObject().GetComponent<MeshRenderer>() : nullptr;
+  if (!collider || !renderer || !renderer->material() || !renderer->material()->mainTexture) return;
+  const std::shared_ptr<Texture> skin = renderer->material()->mainTexture;
+  // The skin's texture is a projection from above: how far the texture
+  // coordinates move for a small step about the target gives the square of
+  // texels under the sheet, a top-down picture of what the cream left.
+  const Vec3 centre = interaction->targetStencilPoint->position();
+  const auto uvAt = [collider](const Vec3& point, Vec2& uv) {
+    RaycastHit hit;
+    if (!collider->Raycast(Ray{point + Vec3(0, 1, 0), Vec3(0, -1, 0)}, 3.0f, hit)) return false;
+    uv = hit.textureCoord;
+    return true;
+  };
+  constexpr float kStep = 0.02f;
+  Vec2 middle, alongX, alongZ;
+  if (!uvAt(centre, middle) || !uvAt(centre + Vec3(kStep, 0, 0), alongX) ||
+      !uvAt(centre + Vec3(0, 0, kStep), alongZ))
+    return;
+  const float w = static_cast<float>(skin->width());
+  const float h = static_cast<float>(skin->height());
+  // The projection stretches the body's length more than its width: each
+  // axis gets its own scale, so the picture keeps the sheet's square shape.
+  const Vec2 texels{w, h};
+  const float across = glm::length((alongX - middle) * texels) / kStep * madePatternSize;
+  const float along = glm::length((alongZ - middle) * texels) / kStep * madePatternSize;
+  const bool uFollowsX = std::abs(alongX.x - middle.x) >= std::abs(alongX.y - middle.y);
+  const Vec2 extent = glm::max(uFollowsX ? Vec2(across, along) : Vec2(along, across), Vec2(4));
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = "made pattern";
+  sprite->texture = skin;
+  sprite->rect = {middle.x * w - extent.x / 2, middle.y * h - extent.y / 2, extent.x, extent.y};
+  image->SetSprite(sprite);
+  image->gameObject().SetActive(true);
+}
+
+void CanvasController::ShowWinRefImages() {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr;
+  if (!current) return;
+  for (size_t i = 0; i < winRefImages.size(); ++i) {
+    GameObject* slot = winRefImages[i].get();
+    if (!slot) continue;
+    const bool used = i < current->refImages.size();
+    slot->SetActive(used);
+    if (Image* image = slot->GetComponent<Image>(); image && used)
+      image->sprite = current->refImages[i];
+  }
+}
 
 void CanvasController::FinishLevel(const bool isWin) {
   StartRoutine(ShowFinishPanel(isWin));
@@ -36,6 +139,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
     SetActive(gamePanel.get(), false);
     SetActive(finishPanel.get(), true);
     SetActive(failPanel.get(), true);
+    if (TextLabel* label = failReasonText.get()) label->text = FailReason();
     PlaySound(runtime(), "fail");
     SendProgressionEvent(runtime(), ProgressionStatus::Fail, currentLevel + 1);
     co_return;
@@ -45,6 +149,8 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
   SetActive(finishPanel.get(), true);
   SetActive(winPanel.get(), true);
   PlaySound(runtime(), "win");
+  ShowMadePattern();
+  ShowWinRefImages();
   if (hasAccuracySlider) SetActive(accuracySliderGroup.get(), true);
   if (hasStars) SetActive(starGroup.get(), true);
   if (hasAccuracySlider || hasStars) StartRoutine(StartSliderAndStarAnimation());
@@ -73,6 +179,10 @@ Routine CanvasController::StartSliderAndStarAnimation() {
     co_await NextFrame{};
   }
   show(rate);
+  int popped = 0;
+  for (size_t i = 0; i < std::min(stars.size(), std::size(kStarThresholds)); ++i)
+    if (const Star* star = stars[i].get(); star && star->animDone) ++popped;
+  AwardStars(std::max(popped, StarsFor(rate)));
 }
 
 }  // namespace suntan::game

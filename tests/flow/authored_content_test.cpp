@@ -5,37 +5,10 @@
 
 #include <algorithm>
 
-#include "app/type_registration.h"
-#include "flow/game_world.h"
-#include "platform/content/content.h"
+#include "flow/authored_game.h"
 
 namespace suntan::game::testing {
 namespace {
-
-struct AuthoredGame : ::testing::Test {
-  AuthoredGame() : content(std::string(SUNTAN_SOURCE_DIR) + "/content"), driver(runtime) {
-    Log::SetEchoToStderr(false);
-    RegisterAllTypes(registry);
-    runtime.set_registry(&registry);
-    runtime.SetService(
-        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()));
-    content.Install(runtime);
-  }
-  ~AuthoredGame() override { Log::SetEchoToStderr(true); }
-
-  void StartLevel(const int level, const int currentLevel = 1) {
-    runtime.service<PreferenceStore>()->SetInt("level", level);
-    runtime.service<PreferenceStore>()->SetInt("currentLevel", currentLevel);
-    ASSERT_TRUE(runtime.LoadSceneNow(1));
-    ASSERT_TRUE(content.errors().empty()) << content.errors().front().message;
-    driver.RunFrame();
-  }
-
-  TypeRegistry registry;
-  Runtime runtime;
-  Content content;
-  HeadlessDriver driver;
-};
 
 TEST_F(AuthoredGame, LevelListLoopsWithinItself) {
   StartLevel(0, 0);

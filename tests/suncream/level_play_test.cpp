@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,14 +86,7 @@ std::vector<json> Play(const LevelPlay& play, const std::optional<int> level,
                         (folder / "trace.jsonl").string() + "'";
   for (const char* watch : {kState, kStageText, kAccuracy, kSlider, kTimerText})
     command += std::string(" --watch ") + watch;
-  command += " > '" + (folder / "out.txt").string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
-  std::vector<json> frames;
-  std::ifstream in(folder / "trace.jsonl");
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) frames.push_back(json::parse(line));
-  return frames;
+  return suntan::testing::RunForTrace(command, folder);
 }
 
 std::optional<int> FirstFrameWithSound(const std::vector<json>& frames, const std::string& sound) {

@@ -97,7 +97,7 @@ bool RoutineScheduler::IsDue(const RoutineState& state, const Routine::Wait phas
     case W::NextFrame:
       return state.setInFrame < clock.frame;
     case W::Seconds:
-      return state.setInFrame < clock.frame && clock.now >= state.wakeAt;
+      return state.setInFrame < clock.frame && clock.now >= state.wakeAt && !clock.scaledTimeStands;
     case W::SecondsRealtime:
       return state.setInFrame < clock.frame && clock.nowUnscaled >= state.wakeAt;
     case W::Until:

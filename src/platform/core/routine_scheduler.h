@@ -19,6 +19,9 @@ struct RoutineClock {
   int64_t frame = 0;
   double now = 0;
   double nowUnscaled = 0;
+  // The time scale is 0 (a pause): scaled time stands, so no scaled wait
+  // ends, not even one of 0 seconds.
+  bool scaledTimeStands = false;
 };
 
 // The live routines of a runtime: starts them, resumes those whose wait is

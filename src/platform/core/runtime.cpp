@@ -540,7 +540,7 @@ std::vector<const Component*> Runtime::liveRoutineOwners() const {
 
 void Runtime::ResumeRoutines(const Routine::Wait phase) {
   const RoutineClock clock{NextTick(), time_.frameCount(), time_.timeAsDouble(),
-                           time_.unscaledTimeAsDouble()};
+                           time_.unscaledTimeAsDouble(), time_.timeScale() == 0};
   routines_.ResumeDue(phase, clock);
 }
 

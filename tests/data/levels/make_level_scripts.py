@@ -24,7 +24,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent.parent / "tools"))
 import first_play  # noqa: E402
 
-NEXT_BUTTON = (270, 255)  # the win page's next control
+NEXT_BUTTON = (270, 70)  # the win page's next control
 NEXT_AFTER_FINISH = 200  # frames: the bar has counted up and the stars have popped
 
 

@@ -94,6 +94,19 @@ TEST(Routines, TimedWaitsFollowScaledTime) {
   EXPECT_EQ(f.journal().size(), 3u);
 }
 
+TEST(Routines, AtTimeScaleZeroEvenAZeroSecondWaitHoldsWhileNextFrameGoesOn) {
+  Fixture f;
+  f.Frames(1);
+  f.worker->StartRoutine(f.worker->Steps("r", {0.0f}));
+  f.worker->StartRoutine(f.worker->Frames("f", 3));
+  f.runtime.time().set_timeScale(0);
+  f.Frames(3);
+  EXPECT_EQ(f.journal(), (Journal{"r begins@1", "f@1", "f@2", "f@3"}));
+  f.runtime.time().set_timeScale(1);
+  f.Frames(1);
+  EXPECT_EQ(f.journal().back(), "r ends@5");
+}
+
 TEST(Routines, NextFrameAndEndOfFrame) {
   Fixture f;
   f.worker->StartRoutine(f.worker->Frames("tick", 3));

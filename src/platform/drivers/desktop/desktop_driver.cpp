@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <variant>
 
 #include "platform/audio/mixer.h"
 #include "platform/core/log.h"
@@ -11,6 +14,7 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/png_writer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/services/pause_requests.h"
 
 namespace suntan {
 namespace {
@@ -24,6 +28,7 @@ class FrameDrawer {
     BuildDrawList(runtime_, Vec2(static_cast<float>(width), static_cast<float>(height)), list_);
     renderer_.Render(list_, width, height);
   }
+  const DrawList& list() const { return list_; }
 
  private:
   Runtime& runtime_;
@@ -47,15 +52,25 @@ class BackgroundPause {
     } else {
       runtime_.time().set_timeScale(savedScale_);
     }
-    if (mixer) {
-      mixer->SetPaused(paused_);
-      mixer->SetMuted(paused_);
+    if (!mixer) return;
+    // The game's own pause and the player's sound setting hold the mixer
+    // too: coming back gives them what they had, not sound for everyone.
+    if (paused_) {
+      mixerWasPaused_ = mixer->paused();
+      mixerWasMuted_ = mixer->muted();
+      mixer->SetPaused(true);
+      mixer->SetMuted(true);
+    } else {
+      mixer->SetPaused(mixerWasPaused_);
+      mixer->SetMuted(mixerWasMuted_);
     }
   }
 
  private:
   Runtime& runtime_;
   bool paused_ = false;
+  bool mixerWasPaused_ = false;
+  bool mixerWasMuted_ = false;
   float savedScale_ = 1;
 };
 
@@ -132,6 +147,9 @@ class DesktopDriver::Impl {
     }
     ++framesRun_;
     window_.PollEvents();
+    if (window_.TakeBackPress()) {
+      if (PauseRequests* requests = runtime_.service<PauseRequests>()) requests->RequestBack();
+    }
     if (options_.fixedStepWindow) return RunFixedStepFrame();
     background_.Follow(window_.in_foreground());
     runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
@@ -211,7 +229,63 @@ class DesktopDriver::Impl {
       return kScreenshotNotWritten;
     }
     Log::Info("screenshot written: " + *options_.screenshot);
+    if (options_.screenshotTexts && !WriteTexts(*options_.screenshotTexts)) {
+      Log::Error("could not write the screenshot's texts " + *options_.screenshotTexts);
+      return kScreenshotNotWritten;
+    }
     return 0;
+  }
+
+  // Each text with its box, its colour and whether a picture drawn after it
+  // (a menu's dimmed backdrop, a card) lies over its middle.
+  bool WriteTexts(const std::string& path) const {
+    const std::vector<UiDraw>& ui = drawer_.list().ui;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "[";
+    bool first = true;
+    for (size_t i = 0; i < ui.size(); ++i) {
+      const UiText* text = std::get_if<UiText>(&ui[i]);
+      if (!text) continue;
+      const ScreenRect& r = text->rect;
+      out << (first ? "\n" : ",\n") << "{\"text\": " << JsonString(text->text) << ", \"rect\": ["
+          << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "], \"color\": ["
+          << text->color.r << ", " << text->color.g << ", " << text->color.b << ", "
+          << text->color.a << "], \"covered\": " << (CoveredLater(ui, i) ? "true" : "false") << "}";
+      first = false;
+    }
+    out << "\n]\n";
+    return static_cast<bool>(out.flush());
+  }
+
+  static bool CoveredLater(const std::vector<UiDraw>& ui, const size_t index) {
+    const ScreenRect& r = std::get<UiText>(ui[index]).rect;
+    const float x = r.x + r.width / 2;
+    const float y = r.y + r.height / 2;
+    for (size_t j = index + 1; j < ui.size(); ++j) {
+      const UiImage* image = std::get_if<UiImage>(&ui[j]);
+      if (!image || image->color.a < 0.3f) continue;
+      const ScreenRect& over = image->rect;
+      if (x >= over.x && x <= over.x + over.width && y >= over.y && y <= over.y + over.height)
+        return true;
+    }
+    return false;
+  }
+
+  static std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+      if (c == '"' || c == '\\') {
+        quoted += '\\';
+        quoted += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        quoted += escaped;
+      } else {
+        quoted += c;
+      }
+    }
+    return quoted + "\"";
   }
 
   Runtime& runtime_;

@@ -21,6 +21,9 @@ struct DesktopRunOptions {
   // Draw the last frame into this PNG: a hidden window, a fixed time step and
   // the scripted pointer, so the picture is the same every run.
   std::optional<std::string> screenshot;
+  // Beside the screenshot: the texts of its frame, with their boxes and
+  // colours, as a JSON list (for checks of what a player can read).
+  std::optional<std::string> screenshotTexts;
   std::vector<PointerEvent> script;
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
   // A visible window that plays as the headless driver does, so that its
@@ -37,9 +40,9 @@ struct DesktopRunOptions {
 inline constexpr int kScreenshotNotWritten = 5;
 
 // Plays the runtime in a window with the OpenGL renderer: the left mouse
-// button is the pointer, Esc quits, F12 saves a screenshot. With a screenshot
-// asked for, it runs the scripted frames in a hidden window and writes the
-// last one.
+// button is the pointer, Esc asks the game to pause (PauseRequests), F12 saves
+// a screenshot. With a screenshot asked for, it runs the scripted frames in a
+// hidden window and writes the last one.
 class DesktopDriver final : public Driver {
  public:
   enum class OpenResult { Opened, NoWindow, Failed };

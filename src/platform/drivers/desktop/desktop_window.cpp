@@ -151,7 +151,8 @@ void DesktopWindow::Close() {
   window_ = nullptr;
   ReleaseGlfw();
   pointer_ = {};
-  buttonDown_ = pressedSincePoll_ = releasedSincePoll_ = screenshotRequested_ = false;
+  buttonDown_ = pressedSincePoll_ = releasedSincePoll_ = screenshotRequested_ = backPressed_ =
+      false;
 }
 
 void DesktopWindow::MakeContextCurrent() {
@@ -175,8 +176,15 @@ void DesktopWindow::OnKey(GLFWwindow* window, const int key, int /*scancode*/, c
                           int /*mods*/) {
   if (action != GLFW_PRESS) return;
   auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(window));
-  if (key == GLFW_KEY_ESCAPE) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  // Esc pauses the game, as a phone's back gesture would; closing the window quits.
+  if (key == GLFW_KEY_ESCAPE) self->backPressed_ = true;
   if (key == GLFW_KEY_F12) self->screenshotRequested_ = true;
+}
+
+bool DesktopWindow::TakeBackPress() {
+  const bool pressed = backPressed_;
+  backPressed_ = false;
+  return pressed;
 }
 
 void DesktopWindow::UpdateSizes() {

@@ -64,6 +64,8 @@ class DesktopWindow {
   double time() const;  // seconds since Open()
   // False while another window has the focus or this one is minimised.
   bool in_foreground() const;
+  // True once for each press of Esc since the last call: the player's "back".
+  bool TakeBackPress();
 
   // The path written, or empty when nothing could be saved.
   std::string SaveScreenshot(const GlRenderer& renderer);
@@ -87,6 +89,7 @@ class DesktopWindow {
   bool pressedSincePoll_ = false;
   bool releasedSincePoll_ = false;
   bool screenshotRequested_ = false;
+  bool backPressed_ = false;
   int screenshotCounter_ = 0;
   int framebufferWidth_ = 0;
   int framebufferHeight_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/scene_draw.h"
 #include "platform/services/haptics.h"
+#include "platform/services/pause_requests.h"
 
 namespace suntan {
 namespace {
@@ -220,11 +221,19 @@ void WebDriver::SetPageHidden(const bool hidden) {
   if (hidden == hidden_ || !running_) return;
   hidden_ = hidden;
   Mixer* const mixer = runtime_.service<Mixer>();
-  if (mixer) {
-    mixer->SetPaused(hidden);
-    mixer->SetMuted(hidden);
+  if (mixer && hidden) {
+    mixerWasPaused_ = mixer->paused();
+    mixerWasMuted_ = mixer->muted();
+    mixer->SetPaused(true);
+    mixer->SetMuted(true);
+  } else if (mixer) {
+    // The game's pause and the sound setting get back what they had.
+    mixer->SetPaused(mixerWasPaused_);
+    mixer->SetMuted(mixerWasMuted_);
   }
   if (hidden) {
+    // The player comes back to the pause menu, not to a level running on.
+    if (PauseRequests* requests = runtime_.service<PauseRequests>()) requests->RequestPause();
     timeScaleWhileShown_ = runtime_.time().timeScale();
     runtime_.time().set_timeScale(0);
     emscripten_pause_main_loop();

@@ -78,6 +78,8 @@ class WebDriver final : public Driver {
   double lastTime_ = -1;
   float timeScaleWhileShown_ = 1;
   bool hidden_ = false;
+  bool mixerWasPaused_ = false;
+  bool mixerWasMuted_ = false;
   bool running_ = false;
   bool started_ = false;
 };
