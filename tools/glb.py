@@ -9,7 +9,9 @@ The output depends only on the input: the same mesh gives the same bytes.
 """
 
 import json
+import os
 import struct
+import subprocess
 
 import numpy as np
 
@@ -79,17 +81,17 @@ class _Writer:
         if len(moving) * 2 > len(deltas):
             return self.add(deltas.astype(np.float32), FLOAT, "VEC3", bounds=True)
         accessor = {"componentType": FLOAT, "count": int(len(deltas)), "type": "VEC3"}
-        if len(moving):
-            accessor["min"] = [float(v) for v in deltas[moving].min(axis=0)]
-            accessor["max"] = [float(v) for v in deltas[moving].max(axis=0)]
-        else:
-            accessor["min"] = accessor["max"] = [0.0, 0.0, 0.0]
+        # The bounds are over every row: the ones left out are zeros.
+        stored = deltas[moving].astype(np.float32)
+        rows = np.vstack([stored, np.zeros((1, 3), np.float32)])
+        accessor["min"] = [float(v) for v in rows.min(axis=0)]
+        accessor["max"] = [float(v) for v in rows.max(axis=0)]
         accessor["sparse"] = {
             "count": int(max(len(moving), 1)),
             "indices": {"bufferView": self.view(np.maximum(moving, 0).astype(np.uint32).tobytes()
                                                 if len(moving) else np.zeros(1, np.uint32).tobytes()),
                         "componentType": UNSIGNED_INT},
-            "values": {"bufferView": self.view(deltas[moving].astype(np.float32).tobytes()
+            "values": {"bufferView": self.view(stored.tobytes()
                                                if len(moving) else np.zeros(3, np.float32).tobytes())},
         }
         self.accessors.append(accessor)
@@ -119,10 +121,20 @@ def _to_gltf(v):
     return out
 
 
+def _unit_normals(normals):
+    """Normals of length one; where a shape leaves none (the tip of a cone),
+    straight up stands in, as glTF allows no zero normal."""
+    n = np.asarray(normals, np.float64)
+    length = np.linalg.norm(n, axis=1, keepdims=True)
+    n = np.where(length > 1e-9, n / np.maximum(length, 1e-9), [0.0, 1.0, 0.0])
+    return n
+
+
 def _plain(mesh, w, conv, position_bits):
     attributes = {"POSITION": w.add(conv(mesh.positions), FLOAT, "VEC3", ARRAY_BUFFER, True)}
     if mesh.normals is not None:
-        attributes["NORMAL"] = w.add(conv(mesh.normals), FLOAT, "VEC3", ARRAY_BUFFER)
+        attributes["NORMAL"] = w.add(_unit_normals(conv(mesh.normals)).astype(np.float32), FLOAT,
+                                     "VEC3", ARRAY_BUFFER)
     return attributes, {}, 1.0
 
 
@@ -141,8 +153,7 @@ def _quantized(mesh, w, conv, position_bits):
     attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3,
                                     normalized=True)}
     if mesh.normals is not None:
-        n = conv(mesh.normals).astype(np.float64)
-        n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-9)
+        n = _unit_normals(conv(mesh.normals))
         b = np.zeros((len(n), 4), np.int8)
         b[:, :3] = np.round(n * 127).astype(np.int8)
         attributes["NORMAL"] = w.add(b, BYTE, "VEC3", ARRAY_BUFFER, width=3, normalized=True)
@@ -217,10 +228,26 @@ def pack(document, blob):
     return struct.pack("<III", 0x46546C67, 2, 12 + len(chunks)) + chunks
 
 
-def write(path, mesh, quantize=True, strip=True, position_bits=16, uv_bits=16):
+def _packer():
+    tool = os.environ.get("SUNTAN_PACK_GLB") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "build", "tools", "pack_glb")
+    if not os.path.exists(tool):
+        raise SystemExit(f"{tool} is missing: build it first (cmake --build build --target "
+                         "pack_glb) or name it in SUNTAN_PACK_GLB")
+    return tool
+
+
+def compress(data):
+    """The .glb with its vertex and index views packed by the mesh codecs
+    (EXT_meshopt_compression), through tools/pack_glb.cpp."""
+    return subprocess.run([_packer()], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def write(path, mesh, quantize=True, strip=True, position_bits=16, uv_bits=16, packed=True):
+    data = encode(mesh, quantize=quantize, strip=strip, position_bits=position_bits,
+                  uv_bits=uv_bits)
     with open(path, "wb") as out:
-        out.write(encode(mesh, quantize=quantize, strip=strip, position_bits=position_bits,
-                         uv_bits=uv_bits))
+        out.write(compress(data) if packed else data)
 
 
 def strips(triangles):

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 
+#include "platform/content/meshopt_views.h"
 #include "platform/content/stb_image_decode.h"
 
 // The project compiles stb_image once, in stb_image_decode.cpp; tinygltf gets
@@ -470,6 +471,9 @@ class MeshBuilder {
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error) {
+  std::string expanded;
+  if (!ExpandCompressedGlb(bytes, expanded, error)) return nullptr;
+  if (!expanded.empty()) bytes = expanded;
   tinygltf::TinyGLTF gltf;
   gltf.SetImageLoader(DecodeEmbeddedImage, nullptr);
   tinygltf::Model model;
