@@ -139,26 +139,25 @@ def _plain(mesh, w, conv, position_bits):
 
 
 def _quantized(mesh, w, conv, position_bits):
-    """Positions as 16-bit numbers across the mesh's box, which the node's
-    scale and translation undo; normals as bytes; blend shapes stay floats,
-    divided by the same scale."""
+    """Positions as whole numbers of `position_bits` across the mesh's box,
+    which the node's scale and translation undo; normals as bytes; blend
+    shapes stay floats, divided by the same scale. The numbers are kept small
+    rather than spread over 16 bits, so that the vertex codec sees small steps
+    from one vertex to the next in every byte."""
     p = conv(mesh.positions).astype(np.float64)
     low, high = p.min(axis=0), p.max(axis=0)
     center = (low + high) / 2
     half = np.maximum((high - low) / 2, 1e-6)
     q = np.zeros((len(p), 4), np.int16)
-    step = 1 << (16 - position_bits)
-    top = 32767 // step
-    q[:, :3] = (np.clip(np.round((p - center) / half * top), -top, top) * step).astype(np.int16)
-    attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3,
-                                    normalized=True)}
+    top = (1 << (position_bits - 1)) - 1
+    q[:, :3] = np.clip(np.round((p - center) / half * top), -top, top).astype(np.int16)
+    attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3)}
     if mesh.normals is not None:
         n = _unit_normals(conv(mesh.normals))
         b = np.zeros((len(n), 4), np.int8)
         b[:, :3] = np.round(n * 127).astype(np.int8)
         attributes["NORMAL"] = w.add(b, BYTE, "VEC3", ARRAY_BUFFER, width=3, normalized=True)
-    # The coarse grid tops out below 32767: scale up to match.
-    half = half * 32767 / (top * step)
+    half = half / top
     node = {"translation": [float(v) for v in center], "scale": [float(v) for v in half]}
     return attributes, node, half
 
@@ -179,13 +178,12 @@ def encode(mesh, mirror=True, quantize=False, strip=False, position_bits=16, uv_
         uv = np.array(mesh.uvs, np.float64, copy=True)
         if mirror:
             uv[:, 1] = 1.0 - uv[:, 1]
-        if quantize and uv.min() >= 0 and uv.max() <= 1:
-            step = 1 << (16 - uv_bits)
-            attributes["TEXCOORD_0"] = w.add((np.round(uv * (65535 // step)) * step).astype(np.uint16),
-                                             UNSIGNED_SHORT, "VEC2", ARRAY_BUFFER,
-                                             normalized=True)
-        else:
-            attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
+        if quantize:
+            # On a grid of 2^-uv_bits: tools/pack_glb.cpp stores such floats as
+            # small whole numbers with one exponent (the exponential filter),
+            # which the vertex codec packs far better than 16-bit fractions.
+            uv = np.round(uv * (1 << uv_bits)) / (1 << uv_bits)
+        attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
     small = len(mesh.positions) < 65536
     indices = np.asarray(mesh.strip if strip else mesh.indices)
     indices = indices.astype(np.uint16 if small else np.uint32)

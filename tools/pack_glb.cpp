@@ -7,6 +7,7 @@
 // standard output; the same input always gives the same bytes.
 #include <meshoptimizer.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,35 @@ size_t Components(const std::string& type) {
   return widths.at(type);
 }
 
+// Floats that are all whole multiples of one power of two, 2^e, with
+// multipliers under 2^23, are stored for the exponential filter as the
+// multiplier in the low 24 bits and e in the top 8; the same e throughout
+// leaves the codec small steps to pack. Gives false for any other floats.
+bool ExponentialForm(const unsigned char* data, size_t count, std::vector<unsigned char>& out) {
+  std::vector<float> values(count);
+  std::memcpy(values.data(), data, count * 4);
+  for (int e = 0; e >= -40; --e) {
+    bool whole = true;
+    for (const float v : values) {
+      const double m = std::ldexp(static_cast<double>(v), -e);
+      if (!std::isfinite(m) || m != std::round(m) || std::fabs(m) >= (1 << 23)) {
+        whole = false;
+        break;
+      }
+    }
+    if (!whole) continue;
+    out.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      const auto m = static_cast<int32_t>(std::ldexp(static_cast<double>(values[i]), -e));
+      const uint32_t packed =
+          (static_cast<uint32_t>(e) << 24) | (static_cast<uint32_t>(m) & 0xFFFFFF);
+      std::memcpy(&out[i * 4], &packed, 4);
+    }
+    return true;
+  }
+  return false;
+}
+
 int Die(const std::string& text) {
   std::cerr << "pack_glb: " << text << "\n";
   return 1;
@@ -74,10 +104,13 @@ int main() {
 
   // The element size of every view, from the accessors that read it.
   std::map<size_t, size_t> elementSize;
-  std::map<size_t, bool> isIndex;
+  std::map<size_t, bool> isIndex, isFloat;
   for (const Json& accessor : doc.value("accessors", Json::array())) {
     const size_t size = ComponentSize(accessor["componentType"]) * Components(accessor["type"]);
-    if (accessor.contains("bufferView")) elementSize[accessor["bufferView"]] = size;
+    if (accessor.contains("bufferView")) {
+      elementSize[accessor["bufferView"]] = size;
+      isFloat[accessor["bufferView"]] = accessor["componentType"] == 5126;
+    }
     if (accessor.contains("sparse")) {
       const Json& sparse = accessor["sparse"];
       elementSize[sparse["indices"]["bufferView"]] =
@@ -107,6 +140,7 @@ int main() {
     }
     const size_t count = length / stride;
     std::vector<unsigned char> packed;
+    bool filtered = false;
     if (indices) {
       std::vector<unsigned int> list(count);
       for (size_t i = 0; i < count; ++i) {
@@ -120,6 +154,9 @@ int main() {
       packed.resize(meshopt_encodeIndexSequenceBound(count, size_t{1} << 31));
       packed.resize(meshopt_encodeIndexSequence(packed.data(), packed.size(), list.data(), count));
     } else {
+      std::vector<unsigned char> exponential;
+      filtered = isFloat[v] && ExponentialForm(data, length / 4, exponential);
+      if (filtered) data = exponential.data();
       packed.resize(meshopt_encodeVertexBufferBound(count, stride));
       packed.resize(meshopt_encodeVertexBuffer(packed.data(), packed.size(), data, count, stride));
     }
@@ -131,6 +168,7 @@ int main() {
                       {"byteStride", stride},
                       {"count", count},
                       {"mode", indices ? "INDICES" : "ATTRIBUTES"}};
+    if (filtered) extension["filter"] = "EXPONENTIAL";
     bin.append(reinterpret_cast<const char*>(packed.data()), packed.size());
     fallback.append(-fallback.size() % 4, '\0');
     view["buffer"] = 1;

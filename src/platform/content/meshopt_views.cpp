@@ -1,6 +1,7 @@
 #include "platform/content/meshopt_views.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -138,7 +139,11 @@ bool ExpandView(Json& view, size_t index, std::string_view source, std::string& 
   if (stride == 0 || stride > 256 || count > kMaxDecodedBytes / stride)
     return Fail(error, what + "byteStride " + std::to_string(stride) + " for " +
                            std::to_string(count) + " elements is out of range");
-  if (filter != "NONE") return Fail(error, what + "the filter '" + filter + "' is not supported");
+  const bool exponential = filter == "EXPONENTIAL";
+  if (filter != "NONE" && !exponential)
+    return Fail(error, what + "the filter '" + filter + "' is not supported");
+  if (exponential && (mode != "ATTRIBUTES" || stride % 4 != 0))
+    return Fail(error, what + "the exponential filter needs attributes of 4-byte numbers");
   const size_t size = count * stride;
   if (Unsigned(view, "byteLength", 0) > size)
     return Fail(error, what + "the view is longer than its decoded stream");
@@ -154,6 +159,7 @@ bool ExpandView(Json& view, size_t index, std::string_view source, std::string& 
       : mode == "INDICES"  ? DecodeIndexSequence(data, length, count, stride, out, problem)
                            : Fail(problem, "the mode '" + mode + "' is not supported");
   if (!decoded) return Fail(error, what + problem);
+  if (exponential) UndoExponentialFilter(out, size / 4);
   view["buffer"] = 0;
   view["byteOffset"] = at;
   view["byteLength"] = Unsigned(view, "byteLength", size);
@@ -278,6 +284,18 @@ bool DecodeIndexSequence(const uint8_t* data, size_t size, size_t count, size_t 
   }
   if (at != end) return Fail(error, "the index stream has bytes left over");
   return true;
+}
+
+void UndoExponentialFilter(uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t packed;
+    std::memcpy(&packed, data + i * 4, 4);
+    // A 24-bit signed multiplier and an 8-bit signed power of two.
+    const auto mantissa = static_cast<int32_t>(packed << 8) >> 8;
+    const auto exponent = static_cast<int32_t>(packed) >> 24;
+    const float value = std::ldexp(static_cast<float>(mantissa), exponent);
+    std::memcpy(data + i * 4, &value, 4);
+  }
 }
 
 bool ExpandCompressedGlb(std::string_view glb, std::string& expanded, std::string& error) {

@@ -25,4 +25,8 @@ bool DecodeVertexStream(const uint8_t* data, size_t size, size_t count, size_t s
 bool DecodeIndexSequence(const uint8_t* data, size_t size, size_t count, size_t indexSize,
                          uint8_t* out, std::string& error);
 
+// The exponential filter, in place: each 4-byte number becomes the float
+// M * 2^E of its 24-bit multiplier M and 8-bit exponent E.
+void UndoExponentialFilter(uint8_t* data, size_t count);
+
 }  // namespace suntan

@@ -78,6 +78,19 @@ TEST(MeshoptViewsTest, IndexSequencesComeBackIn16And32Bits) {
   EXPECT_EQ(std::vector<uint32_t>(small.begin(), small.end()), indices);
 }
 
+TEST(MeshoptViewsTest, TheExponentialFilterGivesTheLibrarysFloats) {
+  std::mt19937 random(11);
+  std::vector<uint32_t> packed;
+  for (int e : {-24, -10, -1, 0, 5})
+    for (int i = 0; i < 50; ++i)
+      packed.push_back(static_cast<uint32_t>(e) << 24 | (random() & 0xFFFFFF));
+  packed.push_back(0xF6000000u | 0x800000u);  // the most negative multiplier
+  std::vector<uint32_t> ours = packed, theirs = packed;
+  UndoExponentialFilter(reinterpret_cast<uint8_t*>(ours.data()), ours.size());
+  meshopt_decodeFilterExp(theirs.data(), theirs.size(), 4);
+  EXPECT_EQ(ours, theirs);
+}
+
 // Damage of every kind is refused with a reason, never read past the end.
 TEST(MeshoptViewsTest, DamagedStreamsAreRefused) {
   const size_t count = 600, stride = 12;
