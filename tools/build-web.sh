@@ -55,6 +55,8 @@ page = open("web/index.html").read()
 page = page.replace('<script id="site-files" type="application/json">{}</script>',
                     '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
 page = page.replace('src="title.svg"', 'src="%s"' % names["title.svg"])
+for name in ("suntan.js", "suntan.wasm", "suntan.data"):
+    page = page.replace('href="%s"' % name, 'href="%s"' % names[name])
 open(site + "/index.html", "w").write(page)
 worker = open("web/sw.js").read().replace("SUNTAN_VERSION", version).replace("SUNTAN_FILES", files)
 open(site + "/sw.js", "w").write(worker)
