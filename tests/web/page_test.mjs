@@ -6,7 +6,7 @@
 // at the end; exits 1 when any failed.
 import { spawn } from "node:child_process";
 import { request as httpRequest } from "node:http";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -26,9 +26,9 @@ const stepTimeout = 30_000;
 const autoplayTimeout = 900_000;  // two whole levels
 
 // The site's own server, on a free port; resolves once it listens.
-function serve(folder) {
+function serve(folder, port = 0) {
   const script = fileURLToPath(new URL("../../tools/serve_site.py", import.meta.url));
-  const child = spawn("python3", [script, folder, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn("python3", [script, folder, String(port)], { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     let text = "";
     child.on("exit", (code) => reject(new Error(`the site's server stopped (${code})`)));
@@ -277,6 +277,39 @@ async function checkVisits(browser) {
     state = await readField(offline.page, "LevelController.currentGameState").catch(() => null);
     check("a second visit with no network starts and plays to the stencils by touch", state === "StencilPuzzle",
       `state ${state}`);
+    const before = await look(offline.page, "caches.keys()").catch(() => null);
+    await offline.page.close();
+
+    // A new build (here: the same files under a new service worker version)
+    // on the same address: its worker fills a cache of its own and drops the
+    // old one.
+    const next = mkdtempSync(join(tmpdir(), "suntan-next-site-"));
+    cpSync(pageDir, next, { recursive: true });
+    const worker = readFileSync(join(next, "sw.js"), "utf8");
+    const version = /const version = "([^"]+)"/.exec(worker)[1];
+    writeFileSync(join(next, "sw.js"), worker.replace(version, version + "0next"));
+    rmSync(join(next, "sw.js.br"));
+    rmSync(join(next, "sw.js.gz"));
+    const rebuilt = await serve(next, site.port);
+    try {
+      const updated = await visit(context, rebuilt.url, null);
+      const wanted = `suntan-${version}0next`;
+      let names = null;
+      try {
+        await waitFor(updated.page, `caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(wanted)})`);
+      } catch {}
+      names = await look(updated.page, "caches.keys()");
+      const kept = await look(updated.page, `caches.open(${JSON.stringify(wanted)}).then((c) => c.keys())
+        .then((r) => r.map((q) => new URL(q.url).pathname))`);
+      const listed = JSON.parse(/const files = (\[.*\]);/.exec(worker)[1]).length;
+      check("a new build's service worker replaces the old cache whole", names.length === 1 &&
+        names[0] === wanted && kept.length === listed, `caches ${JSON.stringify(names)}, ` +
+        `${kept.length} of ${listed} files in the new one (before: ${JSON.stringify(before)})`);
+      await updated.page.close();
+    } finally {
+      rebuilt.close();
+      rmSync(next, { recursive: true, force: true });
+    }
   } finally {
     site.close();
     await context.close();
