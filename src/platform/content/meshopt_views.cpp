@@ -14,8 +14,8 @@ constexpr const char* kExtension = "EXT_meshopt_compression";
 constexpr uint32_t kGlbMagic = 0x46546C67;
 constexpr uint32_t kJsonChunk = 0x4E4F534A;
 constexpr uint32_t kBinChunk = 0x004E4942;
-// No mesh of ours comes near this; a damaged count must not make us allocate
-// gigabytes before the stream is found short.
+// No mesh of ours comes near this, for one view or the whole file; a damaged
+// count must not make us allocate gigabytes before the stream is found short.
 constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
 
 uint32_t ReadU32(const char* at) {
@@ -145,6 +145,9 @@ bool ExpandView(Json& view, size_t index, std::string_view source, std::string& 
   if (exponential && (mode != "ATTRIBUTES" || stride % 4 != 0))
     return Fail(error, what + "the exponential filter needs attributes of 4-byte numbers");
   const size_t size = count * stride;
+  if (size > kMaxDecodedBytes - std::min(bin.size(), kMaxDecodedBytes))
+    return Fail(error, what + "the file unpacks to more than " +
+                           std::to_string(kMaxDecodedBytes >> 20) + " MiB");
   if (Unsigned(view, "byteLength", 0) > size)
     return Fail(error, what + "the view is longer than its decoded stream");
 

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
 
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace suntan::testing {
@@ -122,6 +127,65 @@ TEST(MeshoptViewsTest, DamagedStreamsAreRefused) {
   EXPECT_TRUE(indexFails(std::vector<uint8_t>(12, 0xFF), 1));  // a number with no end
   // 400 + 65535 steps past 16 bits.
   EXPECT_TRUE(indexFails(PackIndices({0, 70000}), 2));
+}
+
+// The packed quad of the loader's tests with its document edited.
+std::string EditedPackedQuad(const std::function<void(nlohmann::json&)>& edit) {
+  std::ifstream in(std::string(SUNTAN_TEST_DATA) + "/gltf/quad_packed.glb", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string glb = bytes.str();
+  uint32_t length;
+  std::memcpy(&length, glb.data() + 12, 4);
+  nlohmann::json document = nlohmann::json::parse(glb.substr(20, length));
+  edit(document);
+  std::string text = document.dump();
+  text.append(-text.size() % 4, ' ');
+  std::string out = glb.substr(0, 12);
+  const auto u32 = [&](size_t v) {
+    const auto n = static_cast<uint32_t>(v);
+    out.append(reinterpret_cast<const char*>(&n), 4);
+  };
+  u32(text.size());
+  out += glb.substr(16, 4) + text + glb.substr(20 + length);
+  const auto total = static_cast<uint32_t>(out.size());
+  std::memcpy(out.data() + 8, &total, 4);
+  return out;
+}
+
+TEST(MeshoptViewsTest, PackedViewsOutsideWhatTheGameReadsAreRefusedByName) {
+  const auto packed = [](nlohmann::json& d) -> nlohmann::json& {
+    return d["bufferViews"][0]["extensions"]["EXT_meshopt_compression"];
+  };
+  const struct {
+    const char* name;
+    std::function<void(nlohmann::json&)> edit;
+    const char* reason;
+  } cases[] = {
+      {"a count past any mesh", [&](nlohmann::json& d) { packed(d)["count"] = 1u << 30; },
+       "buffer view 0 (compressed): byteStride 8 for 1073741824 elements is out of range"},
+      {"a stream past the chunk", [&](nlohmann::json& d) { packed(d)["byteOffset"] = 1u << 20; },
+       "the stream runs past the end of the binary chunk"},
+      {"another filter", [&](nlohmann::json& d) { packed(d)["filter"] = "OCTAHEDRAL"; },
+       "the filter 'OCTAHEDRAL' is not supported"},
+      {"the triangle codec", [&](nlohmann::json& d) { packed(d)["mode"] = "TRIANGLES"; },
+       "the mode 'TRIANGLES' is not supported"},
+      {"a count that is text", [&](nlohmann::json& d) { packed(d)["count"] = "4"; },
+       "'count' is not a whole number"},
+      {"a plain view on the empty buffer",
+       [](nlohmann::json& d) { d["bufferViews"][0].erase("extensions"); },
+       "buffer view 0 reads a fallback buffer"},
+  };
+  for (const auto& c : cases) {
+    std::string expanded, error;
+    EXPECT_FALSE(ExpandCompressedGlb(EditedPackedQuad(c.edit), expanded, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(expanded.empty()) << c.name;
+  }
+  std::string expanded, error;
+  ASSERT_TRUE(ExpandCompressedGlb(EditedPackedQuad([](nlohmann::json&) {}), expanded, error))
+      << error;
+  EXPECT_EQ(expanded.find("EXT_meshopt_compression"), std::string::npos);
 }
 
 }  // namespace
