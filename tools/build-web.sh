@@ -36,7 +36,7 @@ make_site() {
   names[sw.js]=sw.js
 
   # The page names the hashed files; the service worker caches all of them
-  # under a version made of their hashes.
+  # under a version made of their hashes and the unhashed files' text.
   local json="{" list='["./"' key
   for key in "${!names[@]}"; do
     json+="\"$key\": \"${names[$key]}\", "
@@ -47,7 +47,9 @@ make_site() {
   # network anyway; the page itself shows the SVG one.
   list+=', "icon.svg", "manifest.webmanifest"]'
   local version
-  version=$(printf '%s\n' "${names[@]}" | sort | sha256sum | cut -c1-12)
+  # A changed page, worker, manifest or icon is a new version too.
+  version=$( (printf '%s\n' "${names[@]}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
+    web/icon.svg) | sha256sum | cut -c1-12)
   python3 - "$site" "$json" "$list" "$version" <<'PY'
 import json, sys
 site, names, files, version = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
