@@ -248,6 +248,9 @@ async function visit(context, base, network) {
 }
 
 async function checkVisits(browser) {
+  // A game left running in another tab would draw on the same processors
+  // and slow the timed starts.
+  for (const open of await browser.pages()) await open.close();
   const site = await serve(normalize(pageDir + "/"));
   const context = await browser.createBrowserContext();
   try {
