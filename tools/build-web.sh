@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the browser page into build-web/ (index.html, suntan.js, suntan.wasm,
-# suntan.data with the content, the icons and the manifest) with Debian's
-# Emscripten, and prints its size against the budget: wasm + js + data under
-# 1.5 MB with gzip -9. Exits 1 when the page is over the budget.
+# Builds the browser page with Debian's Emscripten in build-web/, then writes
+# the site alone into dist/web: index.html, the game's JavaScript, wasm and
+# packed content under content-hashed names, the title picture, the icons, the
+# manifest and a service worker, each beside a brotli (.br) and a gzip (.gz)
+# copy. Prints what a first visit moves against the budget of 1.0 MB (the
+# brotli copies, as a browser that accepts them receives the site) and exits 1
+# when it is over. SUNTAN_SITE names another folder for the site.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -13,16 +16,83 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j "$jobs" --target suntan_web
 
-budget=1500000
-total=0
-report=""
-for file in suntan.wasm suntan.js suntan.data; do
-  size=$(gzip -9 -c "build-web/$file" | wc -c)
-  total=$((total + size))
-  report+="${file#suntan.} $((size / 1000)) KB, "
-done
-echo "web page size (gzip -9): ${report}total $((total / 1000)) KB of the $((budget / 1000)) KB budget"
-if [ "$total" -gt "$budget" ]; then
-  echo "web page: over the size budget by $(((total - budget) / 1000)) KB" >&2
-  exit 1
-fi
+# The site: every file the page loads, and nothing else.
+make_site() {
+  local site=$1
+  rm -rf "$site"
+  mkdir -p "$site"
+  local -A names=()
+  local file hash name
+  for file in suntan.js suntan.wasm suntan.data; do
+    hash=$(sha256sum "build-web/$file" | cut -c1-12)
+    name="${file%.*}.$hash.${file##*.}"
+    cp "build-web/$file" "$site/$name"
+    names[$file]=$name
+  done
+  hash=$(sha256sum web/title.svg | cut -c1-12)
+  names[title.svg]="title.$hash.svg"
+  cp web/title.svg "$site/${names[title.svg]}"
+  cp web/icon.svg web/manifest.webmanifest build-web/icon-192.png build-web/icon-512.png "$site/"
+  names[sw.js]=sw.js
+
+  # The page names the hashed files; the service worker caches all of them
+  # under a version made of their hashes and the unhashed files' text.
+  local json="{" list='["./"' key
+  for key in "${!names[@]}"; do
+    json+="\"$key\": \"${names[$key]}\", "
+    [ "$key" = sw.js ] || list+=", \"${names[$key]}\""
+  done
+  json="${json%, }}"
+  # The PNG icons are for adding the page to a home screen, which needs the
+  # network anyway; the page itself shows the SVG one.
+  list+=', "icon.svg", "manifest.webmanifest"]'
+  local version
+  # A changed page, worker, manifest or icon is a new version too.
+  version=$( (printf '%s\n' "${names[@]}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
+    web/icon.svg) | sha256sum | cut -c1-12)
+  python3 - "$site" "$json" "$list" "$version" <<'PY'
+import json, sys
+site, names, files, version = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
+page = open("web/index.html").read()
+page = page.replace('<script id="site-files" type="application/json">{}</script>',
+                    '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
+page = page.replace('src="title.svg"', 'src="%s"' % names["title.svg"])
+for name in ("suntan.js", "suntan.wasm", "suntan.data"):
+    page = page.replace('href="%s"' % name, 'href="%s"' % names[name])
+open(site + "/index.html", "w").write(page)
+worker = open("web/sw.js").read().replace("SUNTAN_VERSION", version).replace("SUNTAN_FILES", files)
+open(site + "/sw.js", "w").write(worker)
+PY
+  for file in "$site"/*; do
+    case "$file" in *.png) continue ;; esac
+    gzip -9 -n -k "$file"
+    brotli -q 11 -k "$file"
+  done
+}
+
+# What a first visit moves: each file the page and its service worker load, as
+# a browser that accepts brotli gets it.
+report_size() {
+  local site=$1 budget=1000000 total=0 report="" file size
+  for file in "$site"/*; do
+    case "$file" in *.gz | *.br | *.png) continue ;; esac
+    size=$(stat -c %s "$file")
+    [ -e "$file.br" ] && size=$(stat -c %s "$file.br")
+    total=$((total + size))
+    case "$file" in
+      *.wasm) report+="wasm $((size / 1000)) KB, " ;;
+      *.js) [[ "$file" == */sw.js ]] || report+="js $((size / 1000)) KB, " ;;
+      *.data) report+="content $((size / 1000)) KB, " ;;
+    esac
+  done
+  echo "web site in $site: a first visit moves ${report}total $((total / 1000)) KB (brotli)" \
+    "of the $((budget / 1000)) KB budget; $(du -sh --apparent-size "$site" | cut -f1) on disk with both compressed copies"
+  if [ "$total" -gt "$budget" ]; then
+    echo "web site: over the budget by $(((total - budget) / 1000)) KB" >&2
+    return 1
+  fi
+}
+
+site=${SUNTAN_SITE:-dist/web}
+make_site "$site"
+report_size "$site"

@@ -9,7 +9,9 @@ The output depends only on the input: the same mesh gives the same bytes.
 """
 
 import json
+import os
 import struct
+import subprocess
 
 import numpy as np
 
@@ -79,17 +81,17 @@ class _Writer:
         if len(moving) * 2 > len(deltas):
             return self.add(deltas.astype(np.float32), FLOAT, "VEC3", bounds=True)
         accessor = {"componentType": FLOAT, "count": int(len(deltas)), "type": "VEC3"}
-        if len(moving):
-            accessor["min"] = [float(v) for v in deltas[moving].min(axis=0)]
-            accessor["max"] = [float(v) for v in deltas[moving].max(axis=0)]
-        else:
-            accessor["min"] = accessor["max"] = [0.0, 0.0, 0.0]
+        # The bounds are over every row: the ones left out are zeros.
+        stored = deltas[moving].astype(np.float32)
+        rows = np.vstack([stored, np.zeros((1, 3), np.float32)])
+        accessor["min"] = [float(v) for v in rows.min(axis=0)]
+        accessor["max"] = [float(v) for v in rows.max(axis=0)]
         accessor["sparse"] = {
             "count": int(max(len(moving), 1)),
             "indices": {"bufferView": self.view(np.maximum(moving, 0).astype(np.uint32).tobytes()
                                                 if len(moving) else np.zeros(1, np.uint32).tobytes()),
                         "componentType": UNSIGNED_INT},
-            "values": {"bufferView": self.view(deltas[moving].astype(np.float32).tobytes()
+            "values": {"bufferView": self.view(stored.tobytes()
                                                if len(moving) else np.zeros(3, np.float32).tobytes())},
         }
         self.accessors.append(accessor)
@@ -119,35 +121,43 @@ def _to_gltf(v):
     return out
 
 
+def _unit_normals(normals):
+    """Normals of length one; where a shape leaves none (the tip of a cone),
+    straight up stands in, as glTF allows no zero normal."""
+    n = np.asarray(normals, np.float64)
+    length = np.linalg.norm(n, axis=1, keepdims=True)
+    n = np.where(length > 1e-9, n / np.maximum(length, 1e-9), [0.0, 1.0, 0.0])
+    return n
+
+
 def _plain(mesh, w, conv, position_bits):
     attributes = {"POSITION": w.add(conv(mesh.positions), FLOAT, "VEC3", ARRAY_BUFFER, True)}
     if mesh.normals is not None:
-        attributes["NORMAL"] = w.add(conv(mesh.normals), FLOAT, "VEC3", ARRAY_BUFFER)
+        attributes["NORMAL"] = w.add(_unit_normals(conv(mesh.normals)).astype(np.float32), FLOAT,
+                                     "VEC3", ARRAY_BUFFER)
     return attributes, {}, 1.0
 
 
 def _quantized(mesh, w, conv, position_bits):
-    """Positions as 16-bit numbers across the mesh's box, which the node's
-    scale and translation undo; normals as bytes; blend shapes stay floats,
-    divided by the same scale."""
+    """Positions as whole numbers of `position_bits` across the mesh's box,
+    which the node's scale and translation undo; normals as bytes; blend
+    shapes stay floats, divided by the same scale. The numbers are kept small
+    rather than spread over 16 bits, so that the vertex codec sees small steps
+    from one vertex to the next in every byte."""
     p = conv(mesh.positions).astype(np.float64)
     low, high = p.min(axis=0), p.max(axis=0)
     center = (low + high) / 2
     half = np.maximum((high - low) / 2, 1e-6)
     q = np.zeros((len(p), 4), np.int16)
-    step = 1 << (16 - position_bits)
-    top = 32767 // step
-    q[:, :3] = (np.clip(np.round((p - center) / half * top), -top, top) * step).astype(np.int16)
-    attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3,
-                                    normalized=True)}
+    top = (1 << (position_bits - 1)) - 1
+    q[:, :3] = np.clip(np.round((p - center) / half * top), -top, top).astype(np.int16)
+    attributes = {"POSITION": w.add(q, SHORT, "VEC3", ARRAY_BUFFER, True, width=3)}
     if mesh.normals is not None:
-        n = conv(mesh.normals).astype(np.float64)
-        n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-9)
+        n = _unit_normals(conv(mesh.normals))
         b = np.zeros((len(n), 4), np.int8)
         b[:, :3] = np.round(n * 127).astype(np.int8)
         attributes["NORMAL"] = w.add(b, BYTE, "VEC3", ARRAY_BUFFER, width=3, normalized=True)
-    # The coarse grid tops out below 32767: scale up to match.
-    half = half * 32767 / (top * step)
+    half = half / top
     node = {"translation": [float(v) for v in center], "scale": [float(v) for v in half]}
     return attributes, node, half
 
@@ -168,13 +178,12 @@ def encode(mesh, mirror=True, quantize=False, strip=False, position_bits=16, uv_
         uv = np.array(mesh.uvs, np.float64, copy=True)
         if mirror:
             uv[:, 1] = 1.0 - uv[:, 1]
-        if quantize and uv.min() >= 0 and uv.max() <= 1:
-            step = 1 << (16 - uv_bits)
-            attributes["TEXCOORD_0"] = w.add((np.round(uv * (65535 // step)) * step).astype(np.uint16),
-                                             UNSIGNED_SHORT, "VEC2", ARRAY_BUFFER,
-                                             normalized=True)
-        else:
-            attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
+        if quantize:
+            # On a grid of 2^-uv_bits: tools/pack_glb.cpp stores such floats as
+            # small whole numbers with one exponent (the exponential filter),
+            # which the vertex codec packs far better than 16-bit fractions.
+            uv = np.round(uv * (1 << uv_bits)) / (1 << uv_bits)
+        attributes["TEXCOORD_0"] = w.add(uv.astype(np.float32), FLOAT, "VEC2", ARRAY_BUFFER)
     small = len(mesh.positions) < 65536
     indices = np.asarray(mesh.strip if strip else mesh.indices)
     indices = indices.astype(np.uint16 if small else np.uint32)
@@ -217,10 +226,26 @@ def pack(document, blob):
     return struct.pack("<III", 0x46546C67, 2, 12 + len(chunks)) + chunks
 
 
-def write(path, mesh, quantize=True, strip=True, position_bits=16, uv_bits=16):
+def _packer():
+    tool = os.environ.get("SUNTAN_PACK_GLB") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "build", "tools", "pack_glb")
+    if not os.path.exists(tool):
+        raise SystemExit(f"{tool} is missing: build it first (cmake --build build --target "
+                         "pack_glb) or name it in SUNTAN_PACK_GLB")
+    return tool
+
+
+def compress(data):
+    """The .glb with its vertex and index views packed by the mesh codecs
+    (EXT_meshopt_compression), through tools/pack_glb.cpp."""
+    return subprocess.run([_packer()], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def write(path, mesh, quantize=True, strip=True, position_bits=16, uv_bits=16, packed=True):
+    data = encode(mesh, quantize=quantize, strip=strip, position_bits=position_bits,
+                  uv_bits=uv_bits)
     with open(path, "wb") as out:
-        out.write(encode(mesh, quantize=quantize, strip=strip, position_bits=position_bits,
-                         uv_bits=uv_bits))
+        out.write(compress(data) if packed else data)
 
 
 def strips(triangles):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its test need, when any is missing:
 # Debian's Emscripten with the JavaScript parser its optimiser loads, Node.js,
-# npm, Chromium, and the SVG converter for the page's icons. With --test it
-# also installs the test's npm packages (tests/web). Run by ./check and by
+# npm, Chromium, the SVG converter for the page's icons and brotli for the
+# site's compressed copies. With --test it also installs the test's npm
+# packages (tests/web: the browser driver and the glTF validator). Run by ./check and by
 # ./play --web; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,7 @@ declare -A provides=(
   [chromium]=/usr/bin/chromium
   [librsvg2-bin]=/usr/bin/rsvg-convert
   [gzip]=/usr/bin/gzip
+  [brotli]=/usr/bin/brotli
 )
 missing=()
 for package in "${!provides[@]}"; do
@@ -30,7 +32,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "${1:-}" = "--test" ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+if [ "${1:-}" = "--test" ] && { [ ! -d tests/web/node_modules/puppeteer-core ] ||
+  [ ! -d tests/web/node_modules/gltf-validator ]; }; then
   # The browser comes from Debian; puppeteer-core downloads none.
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi

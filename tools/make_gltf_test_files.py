@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes the small .glb files of the glTF loader's tests into tests/data/gltf/.
 
-A quad with and without morph targets, one without normals, and broken files
-that the loader must turn down with a reason. Same files on every run.
+A quad with and without morph targets, one without normals, the same packed
+by the mesh codecs as the game's own meshes are, and broken files that the
+loader must turn down with a reason. Same files on every run.
 """
 
 import json
@@ -60,6 +61,22 @@ def edited(mesh, edit):
     return glb.pack(document, blob)
 
 
+def packed(mesh, **options):
+    return glb.compress(glb.encode(mesh, quantize=True, **options))
+
+
+def packed_and_edited(mesh, edit):
+    document, blob = unpack(packed(mesh))
+    edit(document, blob)
+    return glb.pack(document, bytes(blob))
+
+
+def stream_cut_short(document, blob):
+    # The positions' stream loses its last bytes: the reader must see that
+    # the vertices run out, not read on into the next stream.
+    document["bufferViews"][0]["extensions"]["EXT_meshopt_compression"]["byteLength"] -= 6
+
+
 def without_extras(document):
     del document["meshes"][0]["extras"]
 
@@ -97,6 +114,9 @@ FILES = {
     "broken_morph_length.glb": lambda: edited(morphing_quad(), short_morph_target),
     "broken_overrun.glb": lambda: edited(quad(), positions_past_the_buffer),
     "broken_truncated.glb": lambda: glb.encode(quad())[:60],
+    "quad_packed.glb": lambda: packed(morphing_quad()),
+    "sheet_strip_packed.glb": lambda: packed(sheet(), strip=True),
+    "broken_packed_stream.glb": lambda: packed_and_edited(morphing_quad(), stream_cut_short),
 }
 
 

@@ -150,11 +150,22 @@ TEST_F(ProgramTest, TheRealProgramRefusesBrokenContentTheSameWay) {
        "content/scenes/main.json: template: template path '../../etc/passwd' leaves the content "
        "folder"},
       {"{\"objects\": [}", "content/scenes/main.json:1:14: malformed JSON: "},
+      // A mesh whose packed vertex stream was cut short.
+      {Objects(R"([{"name": "Root", "components": [{"type": "MeshRenderer", "fields": )"
+               R"({"mesh": "meshes/cut.glb"}}]}])"),
+       "Root: MeshRenderer.mesh: cannot load mesh 'meshes/cut.glb': buffer view 0 (compressed): "
+       "the vertex stream ends inside a block"},
   };
+  std::ifstream cutMesh(std::string(SUNTAN_TEST_DATA) + "/gltf/broken_packed_stream.glb",
+                        std::ios::binary);
+  const std::string cut((std::istreambuf_iterator<char>(cutMesh)),
+                        std::istreambuf_iterator<char>());
+  ASSERT_FALSE(cut.empty());
   for (const auto& c : cases) {
     TempContent content;
     content.WriteGame();
     content.Write("scenes/main.json", c.scene);
+    content.Write("meshes/cut.glb", cut);
     const ProgramRun run = RunProgram(
         SUNTAN_BINARY, {"--validate", "--content", content.folder().string()}, scratch.base());
     ASSERT_TRUE(run.exited);

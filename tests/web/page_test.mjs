@@ -1,19 +1,22 @@
 // Plays the browser build in Debian's Chromium, headless, drawing WebGL 2
 // with SwiftShader, at a phone's size with a touch screen:
-//   node page_test.mjs PAGE_DIR [--screenshot FILE]
-// PAGE_DIR holds index.html and the built game (build-web/). Prints one line
-// per check and "N passed, N failed" at the end; exits 1 when any failed.
-import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+//   node page_test.mjs SITE_DIR [--screenshot FILE]
+// SITE_DIR is the built site (dist/web), served by tools/serve_site.py as
+// ./play --web serves it. Prints one line per check and "N passed, N failed"
+// at the end; exits 1 when any failed.
+import { spawn } from "node:child_process";
+import { request as httpRequest } from "node:http";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
 const args = process.argv.slice(2);
 const pageDir = args[0];
 const screenshotFile = args.includes("--screenshot") ? args[args.indexOf("--screenshot") + 1] : null;
 if (!pageDir) {
-  console.error("usage: node page_test.mjs PAGE_DIR [--screenshot FILE]");
+  console.error("usage: node page_test.mjs SITE_DIR [--screenshot FILE]");
   process.exit(2);
 }
 
@@ -22,28 +25,20 @@ const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
 const stepTimeout = 30_000;
 const autoplayTimeout = 900_000;  // two whole levels
 
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".svg": "image/svg+xml", ".png": "image/png",
-  ".webmanifest": "application/manifest+json",
-};
-
-function serve(folder) {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    const file = join(folder, path === "/" ? "index.html" : path);
-    try {
-      if (!file.startsWith(folder) || !statSync(file).isFile()) throw new Error("not a file");
-      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
-      response.end(readFileSync(file));
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
+// The site's own server, on a free port; resolves once it listens.
+function serve(folder, port = 0) {
+  const script = fileURLToPath(new URL("../../tools/serve_site.py", import.meta.url));
+  const child = spawn("python3", [script, folder, String(port)], { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    child.on("exit", (code) => reject(new Error(`the site's server stopped (${code})`)));
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const found = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+      if (found) resolve({ url: found[0], port: Number(found[1]), close: () => child.kill() });
+    });
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
-
 const results = [];
 function check(name, ok, detail = "") {
   results.push(ok);
@@ -185,9 +180,151 @@ async function inspectScreenshot(page, png) {
   }, png);
 }
 
+// ---- The site as a static host serves it, and visits on a slow network ----
+
+// One plain HTTP request: {status, headers, size}.
+function fetchRaw(port, path, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest({ host: "127.0.0.1", port, path, headers }, (response) => {
+      let size = 0;
+      response.on("data", (chunk) => { size += chunk.length; });
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, size }));
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+// The hashed names the built page loads, from its own list.
+async function siteFiles(base) {
+  const page = await (await fetch(base)).text();
+  return JSON.parse(/<script id="site-files" type="application\/json">(.*?)<\/script>/.exec(page)[1]);
+}
+
+async function checkSite(site) {
+  // The build folder's files and paths that climb out of the site.
+  const outside = ["/CMakeCache.txt", "/build.ninja", "/../README.md", "/%2e%2e/check", "/..%2fcheck",
+    "/.git/HEAD", "//etc/passwd", "/index.html.br"];
+  const answers = await Promise.all(outside.map((path) => fetchRaw(site.port, path)));
+  check("the server answers 404 outside the site", answers.every((a) => a.status === 404),
+    outside.map((path, i) => `${path} ${answers[i].status}`).join(", "));
+
+  const files = await siteFiles(site.url);
+  const asked = [files["suntan.wasm"], files["suntan.data"], files["suntan.js"]];
+  const encodings = [];
+  for (const name of asked) {
+    const br = await fetchRaw(site.port, "/" + name, { "Accept-Encoding": "gzip, deflate, br" });
+    const gz = await fetchRaw(site.port, "/" + name, { "Accept-Encoding": "gzip" });
+    const plain = await fetchRaw(site.port, "/" + name);
+    encodings.push({ name, br, gz, plain });
+  }
+  check("the wasm, the JavaScript and the content come compressed when asked",
+    encodings.every((e) => e.br.headers["content-encoding"] === "br" && e.gz.headers["content-encoding"] === "gzip" &&
+      !e.plain.headers["content-encoding"] && e.br.size < e.gz.size && e.gz.size < e.plain.size),
+    encodings.map((e) => `${e.name.replace(/\.[0-9a-f]{12}/, "")} ${e.plain.size} B, gzip ${e.gz.size}, br ${e.br.size}`)
+      .join("; "));
+  const page = await fetchRaw(site.port, "/");
+  const wasm = encodings[0].br;
+  check("hashed files are kept a year, the page is checked on every visit",
+    /immutable/.test(wasm.headers["cache-control"]) && page.headers["cache-control"] === "no-cache" &&
+      wasm.headers["content-type"] === "application/wasm" && /^text\/html/.test(page.headers["content-type"]),
+    `wasm "${wasm.headers["cache-control"]}", page "${page.headers["cache-control"]}"`);
+}
+
+// A phone on a slow network: 1.6 Mbit/s down, 150 ms there and back.
+const slowNetwork = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+
+// Opens the site in `context` and gives the bytes received (the browser's own
+// network events) and the time of the game's first frame.
+async function visit(context, base, network) {
+  const page = await context.newPage();
+  await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+  const session = await page.createCDPSession();
+  await session.send("Network.enable");
+  if (network) await session.send("Network.emulateNetworkConditions", network);
+  let bytes = 0;
+  session.on("Network.loadingFinished", (event) => { bytes += event.encodedDataLength; });
+  await page.goto(base, { waitUntil: "load", timeout: loadTimeout });
+  await waitFor(page, "typeof window.suntanFirstFrame === 'number'", loadTimeout);
+  const firstFrame = await look(page, "window.suntanFirstFrame");
+  return { page, bytes, firstFrame };
+}
+
+async function checkVisits(browser) {
+  // A game left running in another tab would draw on the same processors
+  // and slow the timed starts.
+  for (const open of await browser.pages()) await open.close();
+  const site = await serve(normalize(pageDir + "/"));
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await visit(context, site.url, slowNetwork);
+    const mb = first.bytes / 1e6;
+    check("a first visit moves at most 1.0 MB", mb <= 1.0, `${mb.toFixed(3)} MB received`);
+    // The service worker has the site once it is active.
+    await waitFor(first.page, `navigator.serviceWorker.ready.then((r) => !!r.active)`, stepTimeout);
+    await waitFor(first.page, `caches.keys().then((k) => k.some((n) => n.startsWith("suntan-")))`, stepTimeout);
+    await first.page.close();
+    const second = await visit(context, site.url, slowNetwork);
+    console.log(`# first game frame on a slow network (1.6 Mbit/s, 150 ms): first visit ` +
+      `${(first.firstFrame / 1000).toFixed(2)} s (goal 6 s), second visit ` +
+      `${(second.firstFrame / 1000).toFixed(2)} s (goal 1.5 s); ${(second.bytes / 1e3).toFixed(1)} KB received`);
+    await second.page.close();
+
+    // No network at all: the server is gone.
+    site.close();
+    const offline = await visit(context, site.url, null);
+    let state = null;
+    try {
+      await waitForField(offline.page, "LevelController.currentGameState", { equals: "TakingOfShirt" });
+      await swipe(offline.page, { x: phone.width / 2, y: phone.height * 0.35 },
+        { x: phone.width / 2, y: phone.height * 0.75 });
+      await waitForField(offline.page, "LevelController.currentGameState", { equals: "StencilPuzzle" });
+    } catch {}
+    state = await readField(offline.page, "LevelController.currentGameState").catch(() => null);
+    check("a second visit with no network starts and plays to the stencils by touch", state === "StencilPuzzle",
+      `state ${state}`);
+    const before = await look(offline.page, "caches.keys()").catch(() => null);
+    await offline.page.close();
+
+    // A new build (here: the same files under a new service worker version)
+    // on the same address: its worker fills a cache of its own and drops the
+    // old one.
+    const next = mkdtempSync(join(tmpdir(), "suntan-next-site-"));
+    cpSync(pageDir, next, { recursive: true });
+    const worker = readFileSync(join(next, "sw.js"), "utf8");
+    const version = /const version = "([^"]+)"/.exec(worker)[1];
+    writeFileSync(join(next, "sw.js"), worker.replace(version, version + "0next"));
+    rmSync(join(next, "sw.js.br"));
+    rmSync(join(next, "sw.js.gz"));
+    const rebuilt = await serve(next, site.port);
+    try {
+      const updated = await visit(context, rebuilt.url, null);
+      const wanted = `suntan-${version}0next`;
+      let names = null;
+      try {
+        await waitFor(updated.page, `caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(wanted)})`);
+      } catch {}
+      names = await look(updated.page, "caches.keys()");
+      const kept = await look(updated.page, `caches.open(${JSON.stringify(wanted)}).then((c) => c.keys())
+        .then((r) => r.map((q) => new URL(q.url).pathname))`);
+      const listed = JSON.parse(/const files = (\[.*\]);/.exec(worker)[1]).length;
+      check("a new build's service worker replaces the old cache whole", names.length === 1 &&
+        names[0] === wanted && kept.length === listed, `caches ${JSON.stringify(names)}, ` +
+        `${kept.length} of ${listed} files in the new one (before: ${JSON.stringify(before)})`);
+      await updated.page.close();
+    } finally {
+      rebuilt.close();
+      rmSync(next, { recursive: true, force: true });
+    }
+  } finally {
+    site.close();
+    await context.close();
+  }
+}
+
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = server.url;
 const browserArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
   "--no-first-run", "--no-default-browser-check", "--disable-gpu-sandbox"];
 if (process.getuid && process.getuid() === 0) browserArgs.push("--no-sandbox");
@@ -298,6 +435,12 @@ try {
     seen.errors.join(" | ") || `currentLevel ${level}`);
 } catch (error) {
   check("the browser test ran to its end", false, String(error.stack || error));
+}
+try {
+  await checkSite(server);
+  await checkVisits(browser);
+} catch (error) {
+  check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {
   await browser.close();
   server.close();

@@ -8,6 +8,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/meshopt_views.h"
+
 // tinygltf gets no image decoder and no file system: the game reads only the
 // geometry of a .glb, and the images, materials and the like are taken out of
 // the file before tinygltf sees it.
@@ -684,6 +686,11 @@ std::string JoinGlb(const std::string& json, const GlbChunks& chunks) {
 }
 
 std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error, size_t maxBytes) {
+  // Views packed by the mesh codecs are unpacked first, into a plain .glb
+  // that every check below then reads as it reads any other.
+  std::string expanded;
+  if (!ExpandCompressedGlb(bytes, expanded, error)) return nullptr;
+  if (!expanded.empty()) bytes = expanded;
   GlbChunks chunks;
   if (!SplitGlb(bytes, chunks, error)) return nullptr;
   if (JsonDepth(chunks.json) > kMaxJsonDepth) {

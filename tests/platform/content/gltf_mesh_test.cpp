@@ -73,8 +73,10 @@ TEST_F(GltfMeshTest, AQuadComesBackInOurSpaceWithItsFrontFacesClockwise) {
 
 TEST_F(GltfMeshTest, MorphTargetsBecomeNamedBlendShapesWeighted0To100) {
   // The quantized file keeps 16-bit positions scaled by its node and stores
-  // the blend shape that moves two corners as a sparse list.
-  for (const char* file : {"quad_morph.glb", "quad_quantized.glb"}) {
+  // the blend shape that moves two corners as a sparse list; the packed file
+  // is the quantized one with every view through the mesh codecs, as the
+  // game's own meshes are.
+  for (const char* file : {"quad_morph.glb", "quad_quantized.glb", "quad_packed.glb"}) {
     SCOPED_TRACE(file);
     std::string error;
     const auto mesh = Load(file, error);
@@ -141,6 +143,14 @@ TEST_F(GltfMeshTest, AStripGivesBackTheTrianglesOfTheListWithTheirWinding) {
   ASSERT_NE(strip, nullptr) << error;
   EXPECT_EQ(strip->triangle_count(), 40u);
   EXPECT_EQ(Triangles(*strip), Triangles(*list));
+
+  // Packed, the strip's indices go through the index codec; its positions
+  // are on the 16-bit grid, so they match within a step.
+  const auto packed = Load("sheet_strip_packed.glb", error);
+  ASSERT_NE(packed, nullptr) << error;
+  ASSERT_EQ(packed->indices, strip->indices);
+  for (size_t i = 0; i < packed->positions.size(); ++i)
+    EXPECT_LT(glm::distance(packed->positions[i], strip->positions[i]), 1e-4f) << i;
 }
 
 TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
@@ -154,6 +164,7 @@ TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
       {"broken_morph_length.glb", "morph target 1 ('Widen') POSITION: 3 elements for 4 vertices"},
       {"broken_overrun.glb", "POSITION: the data runs past the end of its buffer"},
       {"broken_truncated.glb", "not a readable glTF binary"},
+      {"broken_packed_stream.glb", "buffer view 0 (compressed): the vertex stream"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,0 +1,332 @@
+#include "platform/content/meshopt_views.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace suntan {
+
+namespace {
+
+constexpr const char* kExtension = "EXT_meshopt_compression";
+constexpr uint32_t kGlbMagic = 0x46546C67;
+constexpr uint32_t kJsonChunk = 0x4E4F534A;
+constexpr uint32_t kBinChunk = 0x004E4942;
+// No mesh of ours comes near this, for one view or the whole file; a damaged
+// count must not make us allocate gigabytes before the stream is found short.
+constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
+
+uint32_t ReadU32(const char* at) {
+  uint32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+  char bytes[4];
+  std::memcpy(bytes, &v, 4);
+  out.append(bytes, 4);
+}
+
+struct GlbChunks {
+  std::string_view json;
+  std::string_view bin;
+};
+
+// Splits the container; a file that is no .glb at all is left to the glTF
+// reader, which names the fault.
+bool SplitGlb(std::string_view glb, GlbChunks& chunks) {
+  if (glb.size() < 20 || ReadU32(glb.data()) != kGlbMagic) return false;
+  size_t at = 12;
+  const size_t end = std::min<size_t>(glb.size(), ReadU32(glb.data() + 8));
+  bool first = true;
+  while (at + 8 <= end) {
+    const size_t length = ReadU32(glb.data() + at);
+    const uint32_t type = ReadU32(glb.data() + at + 4);
+    if (length > end - at - 8) return false;
+    const std::string_view body = glb.substr(at + 8, length);
+    if (first && type != kJsonChunk) return false;
+    if (first) chunks.json = body;
+    if (!first && type == kBinChunk) chunks.bin = body;
+    first = false;
+    at += 8 + length;
+  }
+  return !first;
+}
+
+// zig-zag: small negative and positive steps both become small numbers
+uint8_t Unzigzag8(uint8_t v) {
+  return static_cast<uint8_t>((v >> 1) ^ -(v & 1));
+}
+uint32_t Unzigzag32(uint32_t v) {
+  return (v >> 1) ^ (0u - (v & 1));
+}
+
+// One group of 16 bytes: 0, 2, 4 or 8 bits each; a 2- or 4-bit value of all
+// ones means the byte follows the group's packed bits whole.
+const uint8_t* DecodeGroup(const uint8_t* data, const uint8_t* end, int code, uint8_t* out) {
+  if (code == 0) {
+    std::memset(out, 0, 16);
+    return data;
+  }
+  if (code == 3) {
+    if (end - data < 16) return nullptr;
+    std::memcpy(out, data, 16);
+    return data + 16;
+  }
+  const int bits = code == 1 ? 2 : 4;
+  const int packed = 16 * bits / 8;
+  if (end - data < packed) return nullptr;
+  const uint8_t* extra = data + packed;
+  const uint8_t sentinel = static_cast<uint8_t>((1 << bits) - 1);
+  for (int i = 0; i < 16; ++i) {
+    const int bit = i * bits;
+    const uint8_t value = static_cast<uint8_t>((data[bit / 8] >> (8 - bits - bit % 8)) & sentinel);
+    if (value == sentinel) {
+      if (extra >= end) return nullptr;
+      out[i] = *extra++;
+    } else {
+      out[i] = value;
+    }
+  }
+  return extra;
+}
+
+bool Fail(std::string& error, const std::string& text) {
+  error = text;
+  return false;
+}
+
+bool ReadVarint(const uint8_t*& data, const uint8_t* end, uint32_t& value) {
+  value = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (data >= end) return false;
+    const uint8_t byte = *data++;
+    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+using Json = nlohmann::json;
+
+size_t Unsigned(const Json& object, const char* key, size_t fallback) {
+  const auto found = object.find(key);
+  if (found == object.end()) return fallback;
+  if (!found->is_number_unsigned())
+    throw std::runtime_error(std::string("'") + key + "' is not a whole number");
+  return found->get<size_t>();
+}
+
+// Decodes one compressed view into `bin` and points the view at it.
+bool ExpandView(Json& view, size_t index, std::string_view source, std::string& bin,
+                std::string& error) {
+  const Json& packed = view["extensions"][kExtension];
+  const std::string what = "buffer view " + std::to_string(index) + " (compressed): ";
+  if (!packed.is_object()) return Fail(error, what + "the extension is not an object");
+  if (Unsigned(packed, "buffer", 0) != 0)
+    return Fail(error, what + "the stream must be in the file's binary chunk");
+  const size_t offset = Unsigned(packed, "byteOffset", 0);
+  const size_t length = Unsigned(packed, "byteLength", 0);
+  const size_t stride = Unsigned(packed, "byteStride", 0);
+  const size_t count = Unsigned(packed, "count", 0);
+  const std::string mode = packed.value("mode", "");
+  const std::string filter = packed.value("filter", "NONE");
+  if (offset > source.size() || length > source.size() - offset)
+    return Fail(error, what + "the stream runs past the end of the binary chunk");
+  if (stride == 0 || stride > 256 || count > kMaxDecodedBytes / stride)
+    return Fail(error, what + "byteStride " + std::to_string(stride) + " for " +
+                           std::to_string(count) + " elements is out of range");
+  const bool exponential = filter == "EXPONENTIAL";
+  if (filter != "NONE" && !exponential)
+    return Fail(error, what + "the filter '" + filter + "' is not supported");
+  if (exponential && (mode != "ATTRIBUTES" || stride % 4 != 0))
+    return Fail(error, what + "the exponential filter needs attributes of 4-byte numbers");
+  const size_t size = count * stride;
+  if (size > kMaxDecodedBytes - std::min(bin.size(), kMaxDecodedBytes))
+    return Fail(error, what + "the file unpacks to more than " +
+                           std::to_string(kMaxDecodedBytes >> 20) + " MiB");
+  if (Unsigned(view, "byteLength", 0) > size)
+    return Fail(error, what + "the view is longer than its decoded stream");
+
+  bin.append(-bin.size() % 4, '\0');
+  const size_t at = bin.size();
+  bin.resize(at + size);
+  auto* out = reinterpret_cast<uint8_t*>(bin.data() + at);
+  const auto* data = reinterpret_cast<const uint8_t*>(source.data() + offset);
+  std::string problem;
+  const bool decoded =
+      mode == "ATTRIBUTES" ? DecodeVertexStream(data, length, count, stride, out, problem)
+      : mode == "INDICES"  ? DecodeIndexSequence(data, length, count, stride, out, problem)
+                           : Fail(problem, "the mode '" + mode + "' is not supported");
+  if (!decoded) return Fail(error, what + problem);
+  if (exponential) UndoExponentialFilter(out, size / 4);
+  view["buffer"] = 0;
+  view["byteOffset"] = at;
+  view["byteLength"] = Unsigned(view, "byteLength", size);
+  view["extensions"].erase(kExtension);
+  if (view["extensions"].empty()) view.erase("extensions");
+  return true;
+}
+
+bool IsFallback(const Json& buffer) {
+  const auto extensions = buffer.find("extensions");
+  return extensions != buffer.end() && extensions->is_object() &&
+         extensions->contains(kExtension) && (*extensions)[kExtension].is_object() &&
+         (*extensions)[kExtension].value("fallback", false);
+}
+
+void DropExtensionName(Json& document, const char* list) {
+  if (!document.contains(list) || !document[list].is_array()) return;
+  Json& names = document[list];
+  names.erase(std::remove(names.begin(), names.end(), Json(kExtension)), names.end());
+  if (names.empty()) document.erase(list);
+}
+
+bool Expand(Json& document, std::string_view source, std::string& bin, std::string& error) {
+  if (!document.is_object()) return Fail(error, "the glTF document is not an object");
+  Json& buffers = document["buffers"];
+  Json& views = document["bufferViews"];
+  if (!buffers.is_array() || !views.is_array() || buffers.empty())
+    return Fail(error, "compressed views without buffers");
+  if (buffers[0].contains("uri"))
+    return Fail(error, "the compressed file's first buffer must be its binary chunk");
+  std::vector<bool> dropped(buffers.size());
+  for (size_t b = 0; b < buffers.size(); ++b) dropped[b] = IsFallback(buffers[b]);
+  if (dropped[0]) return Fail(error, "the binary chunk cannot be a fallback buffer");
+  for (size_t v = 0; v < views.size(); ++v) {
+    Json& view = views[v];
+    if (!view.is_object()) return Fail(error, "buffer view " + std::to_string(v) + " is no object");
+    const bool packed = view.contains("extensions") && view["extensions"].is_object() &&
+                        view["extensions"].contains(kExtension);
+    if (packed) {
+      if (!ExpandView(view, v, source, bin, error)) return false;
+      continue;
+    }
+    const size_t buffer = Unsigned(view, "buffer", 0);
+    if (buffer < dropped.size() && dropped[buffer])
+      return Fail(error, "buffer view " + std::to_string(v) + " reads a fallback buffer");
+    size_t shift = 0;
+    for (size_t b = 0; b < std::min(buffer, dropped.size()); ++b) shift += dropped[b];
+    view["buffer"] = buffer - shift;
+  }
+  Json kept = Json::array();
+  for (size_t b = 0; b < buffers.size(); ++b)
+    if (!dropped[b]) kept.push_back(buffers[b]);
+  kept[0]["byteLength"] = bin.size();
+  buffers = kept;
+  DropExtensionName(document, "extensionsUsed");
+  DropExtensionName(document, "extensionsRequired");
+  return true;
+}
+
+}  // namespace
+
+bool DecodeVertexStream(const uint8_t* data, size_t size, size_t count, size_t stride, uint8_t* out,
+                        std::string& error) {
+  if (stride == 0 || stride > 256 || stride % 4 != 0)
+    return Fail(error, "a vertex stream's stride must be a multiple of 4 up to 256");
+  const size_t tail = std::max<size_t>(stride, 32);
+  if (size < 1 + tail) return Fail(error, "the vertex stream is too short");
+  if (data[0] != 0xA0) return Fail(error, "the vertex stream is not of a known version");
+  const uint8_t* end = data + size - tail;
+  std::vector<uint8_t> last(data + size - stride, data + size);
+  const uint8_t* at = data + 1;
+  const size_t blockSize = std::min<size_t>((8192 / stride) & ~size_t{15}, 256);
+  uint8_t lane[256];
+  for (size_t first = 0; first < count; first += blockSize) {
+    const size_t vertices = std::min(blockSize, count - first);
+    const size_t groups = (vertices + 15) / 16;
+    const size_t headerSize = (groups + 3) / 4;
+    for (size_t k = 0; k < stride; ++k) {
+      if (static_cast<size_t>(end - at) < headerSize)
+        return Fail(error, "the vertex stream ends inside a block");
+      const uint8_t* header = at;
+      at += headerSize;
+      for (size_t g = 0; g < groups; ++g) {
+        const int code = (header[g / 4] >> ((g % 4) * 2)) & 3;
+        at = DecodeGroup(at, end, code, lane + g * 16);
+        if (!at) return Fail(error, "the vertex stream ends inside a block");
+      }
+      uint8_t value = last[k];
+      for (size_t i = 0; i < vertices; ++i) {
+        value = static_cast<uint8_t>(value + Unzigzag8(lane[i]));
+        out[(first + i) * stride + k] = value;
+      }
+      last[k] = value;
+    }
+  }
+  if (at != end) return Fail(error, "the vertex stream has bytes left over");
+  return true;
+}
+
+bool DecodeIndexSequence(const uint8_t* data, size_t size, size_t count, size_t indexSize,
+                         uint8_t* out, std::string& error) {
+  if (indexSize != 2 && indexSize != 4) return Fail(error, "indices must be 2 or 4 bytes");
+  constexpr size_t kTail = 4;
+  if (size < 1 + kTail) return Fail(error, "the index stream is too short");
+  if (data[0] != 0xD0) return Fail(error, "the index stream is not of a known version");
+  const uint8_t* at = data + 1;
+  const uint8_t* end = data + size - kTail;
+  uint32_t last[2] = {0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t v;
+    if (!ReadVarint(at, end, v)) return Fail(error, "the index stream ends early");
+    const uint32_t which = v & 1;
+    const uint32_t index = last[which] + Unzigzag32(v >> 1);
+    last[which] = index;
+    if (indexSize == 2) {
+      if (index > 0xFFFF) return Fail(error, "an index does not fit in 16 bits");
+      const auto small = static_cast<uint16_t>(index);
+      std::memcpy(out + i * 2, &small, 2);
+    } else {
+      std::memcpy(out + i * 4, &index, 4);
+    }
+  }
+  if (at != end) return Fail(error, "the index stream has bytes left over");
+  return true;
+}
+
+void UndoExponentialFilter(uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t packed;
+    std::memcpy(&packed, data + i * 4, 4);
+    // A 24-bit signed multiplier and an 8-bit signed power of two.
+    const auto mantissa = static_cast<int32_t>(packed << 8) >> 8;
+    const auto exponent = static_cast<int32_t>(packed) >> 24;
+    const float value = std::ldexp(static_cast<float>(mantissa), exponent);
+    std::memcpy(data + i * 4, &value, 4);
+  }
+}
+
+bool ExpandCompressedGlb(std::string_view glb, std::string& expanded, std::string& error) {
+  expanded.clear();
+  GlbChunks chunks;
+  if (!SplitGlb(glb, chunks) || chunks.json.find(kExtension) == std::string_view::npos) return true;
+  std::string bin(chunks.bin);
+  try {
+    Json document = Json::parse(chunks.json);
+    if (!Expand(document, chunks.bin, bin, error)) return false;
+    std::string text = document.dump();
+    text.append(-text.size() % 4, ' ');
+    bin.append(-bin.size() % 4, '\0');
+    expanded.reserve(28 + text.size() + bin.size());
+    AppendU32(expanded, kGlbMagic);
+    AppendU32(expanded, 2);
+    AppendU32(expanded, static_cast<uint32_t>(28 + text.size() + bin.size()));
+    AppendU32(expanded, static_cast<uint32_t>(text.size()));
+    AppendU32(expanded, kJsonChunk);
+    expanded += text;
+    AppendU32(expanded, static_cast<uint32_t>(bin.size()));
+    AppendU32(expanded, kBinChunk);
+    expanded += bin;
+    return true;
+  } catch (const std::exception& e) {
+    expanded.clear();
+    return Fail(error, std::string("the compressed file's document cannot be read: ") + e.what());
+  }
+}
+
+}  // namespace suntan

@@ -1,0 +1,192 @@
+#include "platform/content/meshopt_views.h"
+
+#include <gtest/gtest.h>
+#include <meshoptimizer.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace suntan::testing {
+namespace {
+
+// Our reader against the library's own writer: what it packs, we unpack.
+std::vector<uint8_t> PackVertices(const std::vector<uint8_t>& data, size_t count, size_t stride) {
+  std::vector<uint8_t> out(meshopt_encodeVertexBufferBound(count, stride));
+  out.resize(meshopt_encodeVertexBuffer(out.data(), out.size(), data.data(), count, stride));
+  return out;
+}
+
+std::vector<uint8_t> PackIndices(const std::vector<uint32_t>& indices) {
+  std::vector<uint8_t> out(meshopt_encodeIndexSequenceBound(indices.size(), 1u << 20));
+  out.resize(meshopt_encodeIndexSequence(out.data(), out.size(), indices.data(), indices.size()));
+  return out;
+}
+
+// Smooth rows (as quantized positions are) with some noise and some jumps,
+// so every group width and the escapes are met.
+std::vector<uint8_t> Vertices(size_t count, size_t stride, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> data(count * stride);
+  for (size_t i = 0; i < data.size(); ++i) {
+    const size_t k = i % stride;
+    const uint8_t previous = i >= stride ? data[i - stride] : 0;
+    const unsigned roll = random() % 100;
+    data[i] = roll < 50   ? previous
+              : roll < 80 ? static_cast<uint8_t>(previous + random() % 5 - 2)
+              : roll < 95 ? static_cast<uint8_t>(previous + random() % 31 - 15)
+                          : static_cast<uint8_t>(random() + k);
+  }
+  return data;
+}
+
+TEST(MeshoptViewsTest, VertexStreamsOfEveryShapeComeBackByteForByte) {
+  struct Case {
+    size_t count, stride;
+  };
+  // One vertex, one short group, block edges (256 a block at small strides,
+  // fewer at wide ones), and a stride of 256.
+  for (const Case c : {Case{1, 4}, Case{3, 8}, Case{16, 12}, Case{17, 4}, Case{256, 8},
+                       Case{257, 8}, Case{1000, 12}, Case{5000, 16}, Case{300, 256}}) {
+    const auto data = Vertices(c.count, c.stride, static_cast<unsigned>(c.count * 31 + c.stride));
+    const auto packed = PackVertices(data, c.count, c.stride);
+    std::vector<uint8_t> out(data.size(), 0xCD);
+    std::string error;
+    ASSERT_TRUE(
+        DecodeVertexStream(packed.data(), packed.size(), c.count, c.stride, out.data(), error))
+        << c.count << " x " << c.stride << ": " << error;
+    EXPECT_EQ(out, data) << c.count << " x " << c.stride;
+  }
+}
+
+TEST(MeshoptViewsTest, IndexSequencesComeBackIn16And32Bits) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> indices;
+  for (uint32_t i = 0; i < 3000; ++i) indices.push_back(i / 2 + (random() % 9) * (i % 3));
+  indices.push_back(65535);  // a far jump, then back near the start
+  indices.push_back(2);
+  const auto packed = PackIndices(indices);
+  std::vector<uint16_t> small(indices.size());
+  std::vector<uint32_t> wide(indices.size());
+  std::string error;
+  ASSERT_TRUE(DecodeIndexSequence(packed.data(), packed.size(), indices.size(), 2,
+                                  reinterpret_cast<uint8_t*>(small.data()), error))
+      << error;
+  ASSERT_TRUE(DecodeIndexSequence(packed.data(), packed.size(), indices.size(), 4,
+                                  reinterpret_cast<uint8_t*>(wide.data()), error))
+      << error;
+  EXPECT_EQ(wide, indices);
+  EXPECT_EQ(std::vector<uint32_t>(small.begin(), small.end()), indices);
+}
+
+TEST(MeshoptViewsTest, TheExponentialFilterGivesTheLibrarysFloats) {
+  std::mt19937 random(11);
+  std::vector<uint32_t> packed;
+  for (int e : {-24, -10, -1, 0, 5})
+    for (int i = 0; i < 50; ++i)
+      packed.push_back(static_cast<uint32_t>(e) << 24 | (random() & 0xFFFFFF));
+  packed.push_back(0xF6000000u | 0x800000u);  // the most negative multiplier
+  std::vector<uint32_t> ours = packed, theirs = packed;
+  UndoExponentialFilter(reinterpret_cast<uint8_t*>(ours.data()), ours.size());
+  meshopt_decodeFilterExp(theirs.data(), theirs.size(), 4);
+  EXPECT_EQ(ours, theirs);
+}
+
+// Damage of every kind is refused with a reason, never read past the end.
+TEST(MeshoptViewsTest, DamagedStreamsAreRefused) {
+  const size_t count = 600, stride = 12;
+  const auto vertices = PackVertices(Vertices(count, stride, 3), count, stride);
+  const auto indices = PackIndices({0, 1, 2, 2, 1, 3, 400, 5});
+  std::vector<uint8_t> out((count + 300) * stride);  // room for the longest ask below
+  const auto vertexFails = [&](std::vector<uint8_t> bytes, size_t n) {
+    std::string error;
+    const bool ok = DecodeVertexStream(bytes.data(), bytes.size(), n, stride, out.data(), error);
+    return !ok && !error.empty();
+  };
+  const auto indexFails = [&](std::vector<uint8_t> bytes, size_t n) {
+    std::string error;
+    const bool ok = DecodeIndexSequence(bytes.data(), bytes.size(), n, 2, out.data(), error);
+    return !ok && !error.empty();
+  };
+  auto cut = vertices;
+  cut.erase(cut.begin() + static_cast<long>(cut.size() / 2),
+            cut.begin() + static_cast<long>(cut.size() / 2 + 40));
+  auto versioned = vertices;
+  versioned[0] = 0xA1;
+  EXPECT_TRUE(vertexFails(cut, count));
+  EXPECT_TRUE(vertexFails(versioned, count));
+  EXPECT_TRUE(vertexFails({vertices.begin(), vertices.begin() + 20}, count));
+  EXPECT_TRUE(vertexFails(vertices, count + 300));  // more vertices than the stream holds
+  EXPECT_TRUE(vertexFails(vertices, count - 300));  // bytes left over
+  EXPECT_TRUE(indexFails(indices, 20));
+  EXPECT_TRUE(indexFails({indices.begin(), indices.begin() + 3}, 8));
+  EXPECT_TRUE(indexFails(std::vector<uint8_t>(12, 0xFF), 1));  // a number with no end
+  // 400 + 65535 steps past 16 bits.
+  EXPECT_TRUE(indexFails(PackIndices({0, 70000}), 2));
+}
+
+// The packed quad of the loader's tests with its document edited.
+std::string EditedPackedQuad(const std::function<void(nlohmann::json&)>& edit) {
+  std::ifstream in(std::string(SUNTAN_TEST_DATA) + "/gltf/quad_packed.glb", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string glb = bytes.str();
+  uint32_t length;
+  std::memcpy(&length, glb.data() + 12, 4);
+  nlohmann::json document = nlohmann::json::parse(glb.substr(20, length));
+  edit(document);
+  std::string text = document.dump();
+  text.append(-text.size() % 4, ' ');
+  std::string out = glb.substr(0, 12);
+  const auto u32 = [&](size_t v) {
+    const auto n = static_cast<uint32_t>(v);
+    out.append(reinterpret_cast<const char*>(&n), 4);
+  };
+  u32(text.size());
+  out += glb.substr(16, 4) + text + glb.substr(20 + length);
+  const auto total = static_cast<uint32_t>(out.size());
+  std::memcpy(out.data() + 8, &total, 4);
+  return out;
+}
+
+TEST(MeshoptViewsTest, PackedViewsOutsideWhatTheGameReadsAreRefusedByName) {
+  const auto packed = [](nlohmann::json& d) -> nlohmann::json& {
+    return d["bufferViews"][0]["extensions"]["EXT_meshopt_compression"];
+  };
+  const struct {
+    const char* name;
+    std::function<void(nlohmann::json&)> edit;
+    const char* reason;
+  } cases[] = {
+      {"a count past any mesh", [&](nlohmann::json& d) { packed(d)["count"] = 1u << 30; },
+       "buffer view 0 (compressed): byteStride 8 for 1073741824 elements is out of range"},
+      {"a stream past the chunk", [&](nlohmann::json& d) { packed(d)["byteOffset"] = 1u << 20; },
+       "the stream runs past the end of the binary chunk"},
+      {"another filter", [&](nlohmann::json& d) { packed(d)["filter"] = "OCTAHEDRAL"; },
+       "the filter 'OCTAHEDRAL' is not supported"},
+      {"the triangle codec", [&](nlohmann::json& d) { packed(d)["mode"] = "TRIANGLES"; },
+       "the mode 'TRIANGLES' is not supported"},
+      {"a count that is text", [&](nlohmann::json& d) { packed(d)["count"] = "4"; },
+       "'count' is not a whole number"},
+      {"a plain view on the empty buffer",
+       [](nlohmann::json& d) { d["bufferViews"][0].erase("extensions"); },
+       "buffer view 0 reads a fallback buffer"},
+  };
+  for (const auto& c : cases) {
+    std::string expanded, error;
+    EXPECT_FALSE(ExpandCompressedGlb(EditedPackedQuad(c.edit), expanded, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(expanded.empty()) << c.name;
+  }
+  std::string expanded, error;
+  ASSERT_TRUE(ExpandCompressedGlb(EditedPackedQuad([](nlohmann::json&) {}), expanded, error))
+      << error;
+  EXPECT_EQ(expanded.find("EXT_meshopt_compression"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace suntan::testing

@@ -1,0 +1,204 @@
+// Packs a plain .glb written by tools/glb.py with EXT_meshopt_compression:
+// every vertex view through the vertex codec, every index view through the
+// index sequence codec (strips and lists alike), the compressed streams in
+// the binary chunk and the views pointing into an empty fallback buffer.
+// Views that the codecs cannot take (a stride not a multiple of 4) stay as
+// they are. Reads the file on standard input, writes the packed one to
+// standard output; the same input always gives the same bytes.
+#include <meshoptimizer.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+uint32_t ReadU32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+void Pad(std::string& s, char with) {
+  s.append(-s.size() % 4, with);
+}
+
+size_t ComponentSize(int type) {
+  switch (type) {
+    case 5120:
+    case 5121:
+      return 1;
+    case 5122:
+    case 5123:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+size_t Components(const std::string& type) {
+  static const std::map<std::string, size_t> widths = {
+      {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT4", 16}};
+  return widths.at(type);
+}
+
+// Floats that are all whole multiples of one power of two, 2^e, with
+// multipliers under 2^23, are stored for the exponential filter as the
+// multiplier in the low 24 bits and e in the top 8; the same e throughout
+// leaves the codec small steps to pack. Gives false for any other floats.
+bool ExponentialForm(const unsigned char* data, size_t count, std::vector<unsigned char>& out) {
+  std::vector<float> values(count);
+  std::memcpy(values.data(), data, count * 4);
+  for (int e = 0; e >= -40; --e) {
+    bool whole = true;
+    for (const float v : values) {
+      const double m = std::ldexp(static_cast<double>(v), -e);
+      if (!std::isfinite(m) || m != std::round(m) || std::fabs(m) >= (1 << 23)) {
+        whole = false;
+        break;
+      }
+    }
+    if (!whole) continue;
+    out.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      const auto m = static_cast<int32_t>(std::ldexp(static_cast<double>(values[i]), -e));
+      const uint32_t packed =
+          (static_cast<uint32_t>(e) << 24) | (static_cast<uint32_t>(m) & 0xFFFFFF);
+      std::memcpy(&out[i * 4], &packed, 4);
+    }
+    return true;
+  }
+  return false;
+}
+
+int Die(const std::string& text) {
+  std::cerr << "pack_glb: " << text << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (in.size() < 28 || ReadU32(in, 0) != 0x46546C67) return Die("the input is not a .glb");
+  const size_t jsonLength = ReadU32(in, 12);
+  Json doc = Json::parse(in.substr(20, jsonLength));
+  std::string source;
+  if (28 + jsonLength <= in.size())
+    source = in.substr(28 + jsonLength, ReadU32(in, 20 + jsonLength));
+
+  // The element size of every view, from the accessors that read it.
+  std::map<size_t, size_t> elementSize;
+  std::map<size_t, bool> isIndex, isFloat;
+  for (const Json& accessor : doc.value("accessors", Json::array())) {
+    const size_t size = ComponentSize(accessor["componentType"]) * Components(accessor["type"]);
+    if (accessor.contains("bufferView")) {
+      elementSize[accessor["bufferView"]] = size;
+      isFloat[accessor["bufferView"]] = accessor["componentType"] == 5126;
+    }
+    if (accessor.contains("sparse")) {
+      const Json& sparse = accessor["sparse"];
+      elementSize[sparse["indices"]["bufferView"]] =
+          ComponentSize(sparse["indices"]["componentType"]);
+      elementSize[sparse["values"]["bufferView"]] = size;
+    }
+  }
+  for (const Json& mesh : doc.value("meshes", Json::array()))
+    for (const Json& primitive : mesh["primitives"])
+      if (primitive.contains("indices"))
+        isIndex[doc["accessors"][primitive["indices"].get<size_t>()]["bufferView"]] = true;
+
+  std::string bin, fallback;
+  Json& views = doc["bufferViews"];
+  for (size_t v = 0; v < views.size(); ++v) {
+    Json& view = views[v];
+    const size_t offset = view.value("byteOffset", size_t{0});
+    const size_t length = view["byteLength"];
+    const size_t stride = view.value("byteStride", elementSize.count(v) ? elementSize[v] : 0);
+    const auto* data = reinterpret_cast<const unsigned char*>(source.data() + offset);
+    const bool indices = isIndex[v] && (stride == 2 || stride == 4);
+    if (stride == 0 || length % stride != 0 || (!indices && stride % 4 != 0)) {
+      Pad(bin, '\0');
+      view["byteOffset"] = bin.size();
+      bin.append(source, offset, length);
+      continue;
+    }
+    const size_t count = length / stride;
+    std::vector<unsigned char> packed;
+    bool filtered = false;
+    if (indices) {
+      std::vector<unsigned int> list(count);
+      for (size_t i = 0; i < count; ++i) {
+        uint16_t small = 0;
+        if (stride == 2)
+          std::memcpy(&small, data + i * 2, 2);
+        else
+          std::memcpy(&list[i], data + i * 4, 4);
+        if (stride == 2) list[i] = small;
+      }
+      packed.resize(meshopt_encodeIndexSequenceBound(count, size_t{1} << 31));
+      packed.resize(meshopt_encodeIndexSequence(packed.data(), packed.size(), list.data(), count));
+    } else {
+      std::vector<unsigned char> exponential;
+      filtered = isFloat[v] && ExponentialForm(data, length / 4, exponential);
+      if (filtered) data = exponential.data();
+      packed.resize(meshopt_encodeVertexBufferBound(count, stride));
+      packed.resize(meshopt_encodeVertexBuffer(packed.data(), packed.size(), data, count, stride));
+    }
+    if (packed.empty()) return Die("view " + std::to_string(v) + " could not be compressed");
+    Pad(bin, '\0');
+    Json extension = {{"buffer", 0},
+                      {"byteOffset", bin.size()},
+                      {"byteLength", packed.size()},
+                      {"byteStride", stride},
+                      {"count", count},
+                      {"mode", indices ? "INDICES" : "ATTRIBUTES"}};
+    if (filtered) extension["filter"] = "EXPONENTIAL";
+    bin.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+    fallback.append(-fallback.size() % 4, '\0');
+    view["buffer"] = 1;
+    view["byteOffset"] = fallback.size();
+    fallback.append(length, '\0');
+    view["extensions"]["EXT_meshopt_compression"] = extension;
+  }
+  Pad(bin, '\0');
+  doc["buffers"] =
+      Json::array({{{"byteLength", bin.size()}},
+                   {{"byteLength", fallback.size()},
+                    {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}}});
+  for (const char* list : {"extensionsUsed", "extensionsRequired"}) {
+    Json names = doc.value(list, Json::array());
+    names.push_back("EXT_meshopt_compression");
+    doc[list] = names;
+  }
+
+  std::string text = doc.dump();
+  Pad(text, ' ');
+  std::string out;
+  AppendU32(out, 0x46546C67);
+  AppendU32(out, 2);
+  AppendU32(out, static_cast<uint32_t>(28 + text.size() + bin.size()));
+  AppendU32(out, static_cast<uint32_t>(text.size()));
+  AppendU32(out, 0x4E4F534A);
+  out += text;
+  AppendU32(out, static_cast<uint32_t>(bin.size()));
+  AppendU32(out, 0x004E4942);
+  out += bin;
+  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return std::cout ? 0 : 1;
+}
