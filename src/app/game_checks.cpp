@@ -1,6 +1,5 @@
 #include "app/game_checks.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,16 +27,16 @@ std::optional<int64_t> IntField(const json& component, const char* field, int64_
   return value.get<int64_t>();
 }
 
-std::optional<json> ReadScene(const Content& content, const std::string& file) {
-  std::ifstream in(content.folder() / file);
-  json scene = json::parse(in, nullptr, false);
-  if (!in || scene.is_discarded()) return std::nullopt;
-  return scene;
+// The scene as the loader reads it, its includes (the level list) in place.
+std::optional<json> ReadScene(Content& content, const std::string& file) {
+  const json* scene = content.ReadDocument(file);
+  if (!scene) return std::nullopt;
+  return *scene;
 }
 
 }  // namespace
 
-std::vector<LoadError> CheckGameFlow(const Content& content) {
+std::vector<LoadError> CheckGameFlow(Content& content) {
   std::vector<LoadError> errors;
   const auto& scenes = content.settings().scenes;
   // A scene that does not parse is the content check's to report.

@@ -11,6 +11,6 @@ class Content;
 // What --validate knows of this game beyond the content's own rules: the
 // game scene is listed, it has levels, and the level after the last one
 // (CanvasController's maxLevel and loopStartLevel) is one of them.
-std::vector<LoadError> CheckGameFlow(const Content& content);
+std::vector<LoadError> CheckGameFlow(Content& content);
 
 }  // namespace suntan

@@ -376,7 +376,8 @@ TEST_F(ProgramTest, ValidateRefusesALevelListTheGameCannotPlayThrough) {
     content.Write("scenes/boot.json",
                   Objects(R"([{"name": "GameStarter", "components": [{"type": "GameStarter"}]}])"));
     if (!c.game.empty()) content.Write("scenes/game.json", c.game);
-    const std::string errors = ToString(CheckGameFlow(Content(content.folder())));
+    Content loaded(content.folder());
+    const std::string errors = ToString(CheckGameFlow(loaded));
     if (*c.expected == '\0') {
       EXPECT_EQ(errors, "");
     } else {
