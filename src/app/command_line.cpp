@@ -150,17 +150,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (name == "--headless" || name == "--validate" || name == "--bake-stencils" ||
-        name == "--bake-references" || name == "--autoplay" || name == "--report-memory") {
+        name == "--bake-references" || name == "--autoplay" || name == "--report-memory" ||
+        name == "--draw-every-frame") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
       }
-      (name == "--headless"        ? options.headless
-       : name == "--validate"      ? options.validate
-       : name == "--bake-stencils" ? options.bakeStencils
-       : name == "--autoplay"      ? options.autoplay
-       : name == "--report-memory" ? options.reportMemory
-                                   : options.bakeReferences) = true;
+      (name == "--headless"           ? options.headless
+       : name == "--validate"         ? options.validate
+       : name == "--bake-stencils"    ? options.bakeStencils
+       : name == "--autoplay"         ? options.autoplay
+       : name == "--report-memory"    ? options.reportMemory
+       : name == "--draw-every-frame" ? options.drawEveryFrame
+                                      : options.bakeReferences) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -187,6 +189,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!options.autoplay && (options.failEvery || options.chaosSeed))
     result.error = "--fail-every and --chaos go with --autoplay";
+  if (options.drawEveryFrame && !options.screenshot)
+    result.error = "--draw-every-frame goes with --screenshot";
   return result;
 }
 
@@ -218,7 +222,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
                        a display (Xvfb will do)
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
-                       and exit; needs a display (Xvfb will do)
+                       and exit; needs a display (Xvfb will do). Only the last frame is
+                       drawn; the frames before it run as headless ones
+  --draw-every-frame   with --screenshot: draw every frame, as a window does (slower; the
+                       picture is the same)
   --autoplay           play by itself, through pointer input alone, and print a line per level
   --levels N           with --autoplay: stop after N levels (default 1); a fail counts as one
   --fail-every K       with --autoplay: lay wrong stencils on every K-th level, then restart it

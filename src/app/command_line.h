@@ -26,6 +26,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> saveDir;
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> screenshot;
+  bool drawEveryFrame = false;  // with --screenshot
   // The autoplay: plays levels by pointer input alone.
   bool autoplay = false;
   int levels = 1;

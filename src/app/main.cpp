@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     run.script = session.script();
     if (options.dt) run.fixedStep = *options.dt;
     if (options.screenshot) run.screenshot = options.screenshot->string();
+    run.drawEveryFrame = options.drawEveryFrame;
     // Played, replayed or recorded at the fixed step, so that the run can be replayed.
     run.fixedStepWindow = options.autoplay || options.recordFile || !run.script.empty();
     run.pointerHook = session.PointerHook();

@@ -22,6 +22,9 @@ struct DesktopRunOptions {
   // Draw the last frame into this PNG: a hidden window, a fixed time step and
   // the scripted pointer, so the picture is the same every run.
   std::optional<std::string> screenshot;
+  // With a screenshot: draw every frame, not the last one only. Slower; the
+  // picture is the same, and this is how that is checked.
+  bool drawEveryFrame = false;
   std::vector<PointerEvent> script;
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
   // A visible window that plays as the headless driver does, so that its
