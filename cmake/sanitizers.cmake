@@ -25,6 +25,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-O1)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The sanitizers' reports need files and lines only, which cost a fraction
+  # of full debug information to build and link.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-gline-tables-only)
+  endif()
   # clang 14 cannot emit the function-type check's prologue for coroutines,
   # and does not know GCC's warning names in the pragmas of some files.
   add_compile_options(-fno-sanitize=function -Wno-unknown-warning-option)

@@ -55,6 +55,14 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.dt = dt;
          return {};
        }},
+      {"--frames-per-draw",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t frames = 0;
+         if (!ParseInt(v, frames) || frames < 1 || frames > 1000)
+           return "--frames-per-draw wants a number of frames from 1 to 1000";
+         o.framesPerDraw = static_cast<int>(frames);
+         return {};
+       }},
       {"--screen",
        [](AppOptions& o, const std::string& v) -> std::string {
          int w = 0, h = 0;
@@ -202,7 +210,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
 
   --headless           run without a window
   --frames N           stop after N frames (headless: 600 unless given)
-  --dt SECONDS         the time step of a headless frame (default: 1 / frameRate of game.json)
+  --dt SECONDS         the time step of a headless frame (default: 1 / frameRate of game.json);
+                       in the browser, every frame's step instead of the time since the last
+  --frames-per-draw N  in the browser: run N frames for each one drawn (default 1); with --dt
+                       a fast-forward, for tests
   --screen WxH         the screen size in pixels (default: referenceScreen of game.json)
   --input FILE         pointer events to play, a JSON list such as
                        [{"frame": 12, "pointer": "down", "x": 270, "y": 480}]

@@ -27,6 +27,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> screenshot;
   bool drawEveryFrame = false;  // with --screenshot
+  int framesPerDraw = 1;        // the page only
   // The autoplay: plays levels by pointer input alone.
   bool autoplay = false;
   int levels = 1;
