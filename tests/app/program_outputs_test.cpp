@@ -102,17 +102,19 @@ TEST(ProgramOutputs, AScreenshotThatCannotBeWrittenIsNotReportedWritten) {
 }
 
 // A screenshot runs the frames before its own as headless ones and draws the
-// last only; drawing every frame must give the same picture. The first level
-// is played into its cream stage, so that the skin's paint, the stencils and
-// the HUD's slider are all in it.
+// last only; drawing every frame must give the same picture. A male level
+// (from a save that resumes there) is played into its cream stage, so that
+// the skin's paint, the laid stencil and the HUD are all in it.
 TEST(ProgramOutputs, AScreenshotDrawnOnceIsTheOneDrawnEveryFrame) {
   const Scratch scratch;
-  const std::string script = std::string(SUNTAN_TEST_DATA) + "/levels/female_level0.json";
+  const std::string script = std::string(SUNTAN_TEST_DATA) + "/levels/male_level.json";
   std::vector<std::string> pictures;
   for (const bool everyFrame : {false, true}) {
     const std::string file = (scratch.path() / (everyFrame ? "every.png" : "once.png")).string();
     const fs::path save = scratch.path() / (everyFrame ? "save-every" : "save-once");
-    std::vector<std::string> args = {"--screenshot", file,         "--frames",  "560",
+    fs::create_directories(save);
+    std::ofstream(save / "prefs.json") << R"({"level": {"int": 4}, "currentLevel": {"int": 4}})";
+    std::vector<std::string> args = {"--screenshot", file,         "--frames",  "300",
                                      "--input",      script,       "--content", kGameContent,
                                      "--save-dir",   save.string()};
     if (everyFrame) args.push_back("--draw-every-frame");
