@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libgles-dev
   libopenal-dev libvorbis-dev
   xvfb xauth clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   python3-numpy librsvg2-bin sox libsox-fmt-base
 )
 

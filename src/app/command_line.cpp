@@ -55,6 +55,14 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          o.dt = dt;
          return {};
        }},
+      {"--frames-per-draw",
+       [](AppOptions& o, const std::string& v) -> std::string {
+         int64_t frames = 0;
+         if (!ParseInt(v, frames) || frames < 1 || frames > 1000)
+           return "--frames-per-draw wants a number of frames from 1 to 1000";
+         o.framesPerDraw = static_cast<int>(frames);
+         return {};
+       }},
       {"--screen",
        [](AppOptions& o, const std::string& v) -> std::string {
          int w = 0, h = 0;
@@ -163,17 +171,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (name == "--headless" || name == "--validate" || name == "--bake-stencils" ||
-        name == "--bake-references" || name == "--autoplay" || name == "--report-memory") {
+        name == "--bake-references" || name == "--autoplay" || name == "--report-memory" ||
+        name == "--draw-every-frame") {
       if (equals != std::string::npos) {
         result.error = name + " takes no value";
         return result;
       }
-      (name == "--headless"        ? options.headless
-       : name == "--validate"      ? options.validate
-       : name == "--bake-stencils" ? options.bakeStencils
-       : name == "--autoplay"      ? options.autoplay
-       : name == "--report-memory" ? options.reportMemory
-                                   : options.bakeReferences) = true;
+      (name == "--headless"           ? options.headless
+       : name == "--validate"         ? options.validate
+       : name == "--bake-stencils"    ? options.bakeStencils
+       : name == "--autoplay"         ? options.autoplay
+       : name == "--report-memory"    ? options.reportMemory
+       : name == "--draw-every-frame" ? options.drawEveryFrame
+                                      : options.bakeReferences) = true;
       continue;
     }
     const auto option = ValueOptions().find(name);
@@ -200,6 +210,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!options.autoplay && (options.failEvery || options.chaosSeed))
     result.error = "--fail-every and --chaos go with --autoplay";
+  if (options.drawEveryFrame && !options.screenshot)
+    result.error = "--draw-every-frame goes with --screenshot";
   return result;
 }
 
@@ -211,7 +223,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
 
   --headless           run without a window
   --frames N           stop after N frames (headless: 600 unless given)
-  --dt SECONDS         the time step of a headless frame (default: 1 / frameRate of game.json)
+  --dt SECONDS         the time step of a headless frame (default: 1 / frameRate of game.json);
+                       in the browser, every frame's step instead of the time since the last
+  --frames-per-draw N  in the browser: run N frames for each one drawn (default 1); with --dt
+                       a fast-forward, for tests
   --screen WxH         the screen size in pixels (default: referenceScreen of game.json)
   --input FILE         pointer events to play, a JSON list such as
                        [{"frame": 12, "pointer": "down", "x": 270, "y": 480}]
@@ -231,7 +246,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
                        a display (Xvfb will do)
   --screenshot FILE    run --frames N frames (1 unless given) in a hidden window with the
                        fixed time step and the --input script, write the last frame as a PNG
-                       and exit; needs a display (Xvfb will do)
+                       and exit; needs a display (Xvfb will do). Only the last frame is
+                       drawn; the frames before it run as headless ones
+  --draw-every-frame   with --screenshot: draw every frame, as a window does (slower; the
+                       picture is the same)
   --screenshot-texts FILE  with --screenshot: write the texts the picture shows as JSON, each
                        with its box in pixels from the bottom-left and its colour
   --autoplay           play by itself, through pointer input alone, and print a line per level

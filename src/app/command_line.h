@@ -28,6 +28,8 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   // With a screenshot: the texts it shows, their boxes and colours, as JSON.
   std::optional<std::filesystem::path> screenshotTexts;
+  bool drawEveryFrame = false;  // with --screenshot
+  int framesPerDraw = 1;        // the page only
   // The autoplay: plays levels by pointer input alone.
   bool autoplay = false;
   int levels = 1;

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     if (options.dt) run.fixedStep = *options.dt;
     if (options.screenshot) run.screenshot = options.screenshot->string();
     if (options.screenshotTexts) run.screenshotTexts = options.screenshotTexts->string();
+    run.drawEveryFrame = options.drawEveryFrame;
     // Played, replayed or recorded at the fixed step, so that the run can be replayed.
     run.fixedStepWindow = options.autoplay || options.recordFile || !run.script.empty();
     run.pointerHook = session.PointerHook();

@@ -53,11 +53,19 @@ GameServices LocalStorageServices(WebGame& game) {
 }
 
 // One animation frame: a frame of the session and its work after the frame,
-// as RunFrames does it on the other drivers. False: the game has stopped.
+// as RunFrames does it on the other drivers, or --frames-per-draw of them
+// with the last one drawn. False: the game has stopped.
 bool Frame() {
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
-  if (driver.RunFrame() && session.AfterFrame()) return true;
+  const int frames = session.options().framesPerDraw;
+  bool running = true;
+  for (int i = 1; running && i <= frames; ++i) {
+    driver.SetDrawing(i == frames);
+    running = driver.RunFrame() && session.AfterFrame();
+  }
+  driver.SetDrawing(true);
+  if (running) return true;
   driver.Stop();
   const int status = session.Finish(session.failed() ? kExitContent : driver.exitStatus());
   if (status != kExitOk) ShowFailureOnPage("The game stopped on an error; the console says which.");
@@ -73,6 +81,8 @@ int Start(const std::vector<std::string>& args) {
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
   webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
+  if (webGame->session->options().dt)
+    webGame->driver->SetFixedStep(*webGame->session->options().dt);
   // The autoplay and the recorder see each frame's pointer, as on every driver.
   webGame->driver->SetPointerHook(webGame->session->PointerHook());
   if (!webGame->driver->Start()) return kExitNoWindow;

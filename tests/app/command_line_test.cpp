@@ -59,6 +59,8 @@ TEST(CommandLineTest, UsageErrorsExitWithStatusTwoAndSayWhy) {
       {{"--autoplay", "--fail-every", "x"}, "--fail-every wants a whole number of levels"},
       {{"--autoplay", "--chaos", "-3"}, "--chaos wants a seed"},
       {{"--fail-every", "2"}, "--fail-every and --chaos go with --autoplay"},
+      {{"--draw-every-frame"}, "--draw-every-frame goes with --screenshot"},
+      {{"--frames-per-draw", "0"}, "--frames-per-draw wants a number of frames from 1 to 1000"},
       {{"--autoplay=yes"}, "--autoplay takes no value"},
   };
   for (const auto& c : cases) {

@@ -101,6 +101,32 @@ TEST(ProgramOutputs, AScreenshotThatCannotBeWrittenIsNotReportedWritten) {
   }
 }
 
+// A screenshot runs the frames before its own as headless ones and draws the
+// last only; drawing every frame must give the same picture. A male level
+// (from a save that resumes there) is played into its cream stage, so that
+// the skin's paint, the laid stencil and the HUD are all in it.
+TEST(ProgramOutputs, AScreenshotDrawnOnceIsTheOneDrawnEveryFrame) {
+  const Scratch scratch;
+  const std::string script = std::string(SUNTAN_TEST_DATA) + "/levels/male_level.json";
+  std::vector<std::string> pictures;
+  for (const bool everyFrame : {false, true}) {
+    const std::string file = (scratch.path() / (everyFrame ? "every.png" : "once.png")).string();
+    const fs::path save = scratch.path() / (everyFrame ? "save-every" : "save-once");
+    fs::create_directories(save);
+    std::ofstream(save / "prefs.json") << R"({"level": {"int": 4}, "currentLevel": {"int": 4}})";
+    std::vector<std::string> args = {"--screenshot", file,         "--frames",  "300",
+                                     "--input",      script,       "--content", kGameContent,
+                                     "--save-dir",   save.string()};
+    if (everyFrame) args.push_back("--draw-every-frame");
+    const int status = RunToEnd(SUNTAN_BINARY, args, scratch.path());
+    if (status == kExitNoWindow) GTEST_SKIP() << "no display for a hidden window";
+    ASSERT_EQ(status, 0) << ReadFile(scratch.path() / "stderr.txt");
+    pictures.push_back(ReadFile(file));
+  }
+  ASSERT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the PNGs differ";
+}
+
 // Which file stands at the path, and when it was written: every save renames
 // a new file over the old one, and inode numbers alone may come round again.
 std::pair<ino_t, int64_t> Stamp(const fs::path& file) {

@@ -23,7 +23,7 @@ if (!pageDir) {
 const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const loadTimeout = 90_000;  // SwiftShader on a busy two-core machine is slow
 const stepTimeout = 30_000;
-const autoplayTimeout = 900_000;  // two whole levels
+const autoplayTimeout = 300_000;  // two whole levels, one frame of 60 drawn
 
 // The site's own server, on a free port; resolves once it listens.
 function serve(folder, port = 0) {
@@ -390,12 +390,15 @@ try {
   check("the game saves its preferences in local storage", prefs !== null && "SwipeSwimSuit" in prefs,
     stored === null ? "nothing stored" : Object.keys(prefs || {}).join(", "));
 
-  // The autoplay plays two whole levels; at one device pixel per CSS pixel
-  // SwiftShader draws a quarter of the pixels, and the run checks the game,
-  // not the sharpness, which the checks above have seen.
+  // The autoplay plays two whole levels. The run checks the game, not the
+  // pictures, which the checks above have seen: at one device pixel per CSS
+  // pixel SwiftShader draws a quarter of the pixels, and the page draws one
+  // frame of every 60 (a second of the game), each a fixed step of the
+  // game's own frame rate, so that the levels play as the headless autoplay
+  // plays them.
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   seen = watchConsole(page);
-  await page.goto(url + "?autoplay=1&levels=2", { waitUntil: "load" });
+  await page.goto(url + `?autoplay=1&levels=2&dt=${1 / 60}&frames-per-draw=60`, { waitUntil: "load" });
   const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
   const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
   if (!loaded && !noAutoplay) {

@@ -21,7 +21,7 @@ class Worker : public Component {
   Routine Steps(std::string name, std::vector<float> waits) {
     Note(name + " begins");
     for (float wait : waits) {
-      co_await Seconds(wait);
+      co_await Seconds{wait};
       Note(name + " after " + std::to_string(static_cast<int>(wait * 10)));
     }
     Note(name + " ends");

@@ -203,7 +203,8 @@ class DesktopDriver::Impl {
     return sample_;
   }
 
-  // Only the last frame is drawn: the picture does not depend on earlier draws.
+  // Only the last frame is drawn unless asked otherwise: the picture does not
+  // depend on earlier draws.
   bool RunScreenshotFrame(int& status) {
     const int64_t frames = std::max<int64_t>(options_.frames.value_or(1), 1);
     if (framesRun_ >= frames) {
@@ -214,7 +215,8 @@ class DesktopDriver::Impl {
     const bool last = ++framesRun_ == frames;
     const int width = static_cast<int>(runtime_.screenSize().x);
     const int height = static_cast<int>(runtime_.screenSize().y);
-    runtime_.SetDrawHook(last ? std::function<void()>([=, this] { drawer_.Draw(width, height); })
+    const bool draw = last || options_.drawEveryFrame;
+    runtime_.SetDrawHook(draw ? std::function<void()>([=, this] { drawer_.Draw(width, height); })
                               : nullptr);
     scripted_.RunFrame();
     runtime_.SetDrawHook(nullptr);

@@ -24,6 +24,9 @@ struct DesktopRunOptions {
   // Beside the screenshot: the texts of its frame, with their boxes and
   // colours, as a JSON list (for checks of what a player can read).
   std::optional<std::string> screenshotTexts;
+  // With a screenshot: draw every frame, not the last one only. Slower; the
+  // picture is the same, and this is how that is checked.
+  bool drawEveryFrame = false;
   std::vector<PointerEvent> script;
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
   // A visible window that plays as the headless driver does, so that its

@@ -164,6 +164,7 @@ bool WebDriver::Start() {
   runtime_.SetService<Haptics>(std::make_shared<WebHaptics>());
   running_ = true;
   runtime_.SetDrawHook([this] {
+    if (!drawing_) return;
     BuildDrawList(runtime_, pixelSize_, drawList_);
     renderer_.Render(drawList_, static_cast<int>(pixelSize_.x), static_cast<int>(pixelSize_.y));
   });
@@ -206,8 +207,9 @@ bool WebDriver::RunFrame() {
   runtime_.SetPointer(sample);
   const double now = emscripten_get_now() / 1000;
   const int frameRate = runtime_.time().targetFrameRate();
-  const double step = lastTime_ < 0 ? 1.0 / (frameRate > 0 ? frameRate : 60)
-                                    : std::clamp(now - lastTime_, 0.0, kLongestStep);
+  const double step = fixedStep_ > 0  ? fixedStep_
+                      : lastTime_ < 0 ? 1.0 / (frameRate > 0 ? frameRate : 60)
+                                      : std::clamp(now - lastTime_, 0.0, kLongestStep);
   lastTime_ = now;
   runtime_.Step(step);
   if (!started_) {

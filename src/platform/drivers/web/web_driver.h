@@ -41,9 +41,13 @@ class WebDriver final : public Driver {
   // sound; false, with the reason in the log and on the page, when the
   // browser has no WebGL 2.
   bool Start();
-  // One runtime frame with the time since the last one (at most 0.1 s);
-  // false once stopped.
+  // One runtime frame with the time since the last one (at most 0.1 s), or
+  // the fixed step when there is one; false once stopped.
   bool RunFrame() override;
+  // Every frame steps `seconds` of game time, however long it took.
+  void SetFixedStep(double seconds) { fixedStep_ = seconds; }
+  // Whether the frames that follow are drawn; the game runs the same.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
   // Runs no more frames: the page's frames stop and the runtime draws nothing.
   void Stop();
 
@@ -76,6 +80,8 @@ class WebDriver final : public Driver {
   Vec2 cssSize_{0};
   Vec2 pixelSize_{0};
   double lastTime_ = -1;
+  double fixedStep_ = 0;
+  bool drawing_ = true;
   float timeScaleWhileShown_ = 1;
   bool hidden_ = false;
   bool mixerWasPaused_ = false;
