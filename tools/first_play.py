@@ -138,12 +138,7 @@ def template_names(record):
 
 
 def level_records():
-    scene = json.loads((ROOT / "content/scenes/game.json").read_text())
-    for o in scene["objects"]:
-        for c in o.get("components", []):
-            if c["type"] == "LevelCreater":
-                return c["fields"]["levels"]
-    raise SystemExit("no LevelCreater in the game scene")
+    return json.loads((ROOT / "content/levels/levels.json").read_text())["levels"]
 
 
 def play(suntan, level, work):

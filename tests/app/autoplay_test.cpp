@@ -96,7 +96,8 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
     const std::string begins =
         "level " + std::to_string(i + 1) + " (content " + std::to_string(i) + "): won, accuracy ";
     EXPECT_TRUE(levels[i].starts_with(begins)) << levels[i];
-    EXPECT_GE(std::stod(levels[i].substr(begins.size())), 99.0) << levels[i];
+    // A full bar sends a stencil on at 95 % of its count or more.
+    EXPECT_GE(std::stod(levels[i].substr(begins.size())), 96.0) << levels[i];
   }
 
   // Analytics: a Start and a Complete for each level, in order, then the

@@ -99,12 +99,8 @@ TEST(LevelScript, TheFirstLevelIsPlayedToALaidStencilByPointerAlone) {
 // fingertip, all on the screen, one of them raised and marked, and no button
 // over the strip (the "Done" button shows only once a stencil is laid).
 TEST(StripLayout, EveryStripLengthIsLaidOutForFingers) {
-  std::ifstream sceneIn(kContent + "/scenes/game.json");
-  const json scene = json::parse(sceneIn);
-  json levels;
-  for (const json& object : scene["objects"])
-    for (const json& component : object.value("components", json::array()))
-      if (component["type"] == "LevelCreater") levels = component["fields"]["levels"];
+  std::ifstream levelsIn(kContent + "/levels/levels.json");
+  const json levels = json::parse(levelsIn)["levels"];
   ASSERT_FALSE(levels.empty());
   const fs::path folder = fs::temp_directory_path() / ("suntan-strips-" + std::to_string(getpid()));
   const char* done = "Canvas/GamePanel/DoneButton";

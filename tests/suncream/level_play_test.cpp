@@ -168,9 +168,10 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
       timerTexts.push_back(timer);
     if (!finish && watch[kState] == "Finish") {
       finish = n;
-      // Every correct stencil laid and fully creamed: a lost mask or a stray
-      // texel shows here long before it reaches zero.
-      EXPECT_GE(watch[kAccuracy].get<float>(), 99) << "the accuracy is stored as the level ends";
+      // Every correct stencil laid and creamed until the bar filled, which it
+      // does at 95 % of the stencil's count: a stencil whose count is lost or
+      // left short shows here long before it reaches zero.
+      EXPECT_GE(watch[kAccuracy].get<float>(), 96) << "the accuracy is stored as the level ends";
     }
     for (const json& event : frame["analytics"])
       if (event["status"] == "Complete") won = event;
