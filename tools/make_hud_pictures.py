@@ -31,6 +31,12 @@ SUNTAN = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build/src/a
 DOCS = ROOT / "docs"
 
 
+def before_next(script):
+    """A frame of the win page with its bar done: 20 before the script's last
+    press, which is on Next."""
+    return max(e["frame"] for e in script if e["pointer"] == "down") - 20
+
+
 def screenshot(out, frames, content, work, script=None):
     args = [str(SUNTAN), "--screenshot", str(out), "--frames", str(frames),
             "--content", str(content), "--save-dir", str(work / "save")]
@@ -71,8 +77,8 @@ def main():
         work = pathlib.Path(tmp)
         # 0.5 s hidden, then a third of the way down.
         screenshot(DOCS / "tutorial-swimsuit.png", 75, content, work)
-        # Finish at frame 1791, the page a second later, the bar and stars done by 1950.
-        screenshot(DOCS / "win-page.png", 1950, content, work, female_play)
+        # The script presses Next once the bar and the stars are done: just before it.
+        screenshot(DOCS / "win-page.png", before_next(female_play), content, work, female_play)
         failed, settled = replay_of_failed_level(work)
         screenshot(DOCS / "fail-page.png", settled, content, work, failed)
         screenshot(DOCS / "pause-menu.png", 230, content, work, pause)

@@ -17,7 +17,7 @@ docs/play-revealed-tan.png   (frame 758) and the revealed tan with the win's con
                              (frame 900)
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
-docs/male-win-page.png       its win page, level 4 played to the win (frame 910)
+docs/male-win-page.png       its win page, level 4 played to the win (just before Next)
 docs/male-carrying.png       level 4 played by tests/data/levels/male_level.json:
 docs/male-painting.png       the moon carried (frame 130), creamed (frame 372),
 docs/male-reveal-half.png    the reveal half done (frame 654) and the revealed
@@ -84,8 +84,8 @@ def main():
             hud.screenshot(DOCS / f"{name}.png", frames, content, work, female_play)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
-        # The win page a second after Finish, its bar done about 110 frames after the revealed tan.
-        screenshot_at(DOCS / "male-win-page.png", 910, content, work, MALE_LEVEL, male_play)
+        screenshot_at(DOCS / "male-win-page.png", hud.before_next(male_play), content, work,
+                      MALE_LEVEL, male_play)
         for name, frames in (("male-carrying", 130), ("male-painting", 372),
                              ("male-reveal-half", 654), ("male-revealed-tan", 795)):
             screenshot_at(DOCS / f"{name}.png", frames, content, work, MALE_LEVEL, male_play)
