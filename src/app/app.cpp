@@ -11,10 +11,10 @@
 #include <set>
 #include <system_error>
 
-#include "app/game_checks.h"
+#include "app/content_tools.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
-#include "app/stencil_bake.h"
+#include "app/report_text.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
 #include "platform/audio/mixer.h"
@@ -44,100 +44,10 @@ bool HasGameFile(const fs::path& folder) {
   return fs::is_regular_file(folder / std::string(Content::kGameFile), ec);
 }
 
-void PrintErrors(std::ostream& err, const std::vector<LoadError>& errors, size_t from) {
-  std::set<std::string> printed;
-  for (size_t i = from; i < errors.size(); ++i) {
-    const std::string line = errors[i].ToString();
-    if (printed.insert(line).second) err << line << '\n';
-  }
-}
-
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.2f s", seconds);
   return text;
-}
-
-#ifndef __EMSCRIPTEN__
-int Validate(Content& content, TypeRegistry& registry, std::ostream& out, std::ostream& err) {
-  ValidationReport report = content.Validate(registry);
-  const std::vector<LoadError> flow = CheckGameFlow(content);
-  report.errors.insert(report.errors.end(), flow.begin(), flow.end());
-  if (report.errors.empty()) {
-    // Counts that art changes have left behind would make a stencil unwinnable.
-    const std::vector<BakedStencil> baked = BakeStencils(content, registry, report.errors);
-    const std::vector<LoadError> stale = StaleCounts(content, baked);
-    report.errors.insert(report.errors.end(), stale.begin(), stale.end());
-  }
-  if (!report.errors.empty()) {
-    PrintErrors(err, report.errors, 0);
-    err << "suntan: " << Plural(report.errors.size(), "content error", "content errors") << " in "
-        << content.folder().string() << '\n';
-    return kExitContent;
-  }
-  out << "suntan: content OK: " << Plural(static_cast<size_t>(report.scenes), "scene", "scenes")
-      << ", " << Plural(static_cast<size_t>(report.templates), "template", "templates") << ", "
-      << Plural(report.assets, "asset", "assets") << " (" << content.folder().string() << ")\n";
-  return kExitOk;
-}
-
-int BakeStencilCounts(Content& content, TypeRegistry& registry, std::ostream& out,
-                      std::ostream& err) {
-  ValidationReport report = content.Validate(registry);
-  std::vector<BakedStencil> baked;
-  if (report.errors.empty()) baked = BakeStencils(content, registry, report.errors);
-  if (report.errors.empty()) WriteBakedCounts(content, baked, report.errors);
-  if (!report.errors.empty()) {
-    PrintErrors(err, report.errors, 0);
-    err << "suntan: the bake stopped on "
-        << Plural(report.errors.size(), "content error", "content errors") << '\n';
-    return kExitContent;
-  }
-  for (const BakedStencil& stencil : baked) {
-    out << "suntan: " << stencil.templatePath << ": characterUVCounts [";
-    for (size_t i = 0; i < stencil.counts.size(); ++i) out << (i ? ", " : "") << stencil.counts[i];
-    out << "]\n";
-  }
-  return kExitOk;
-}
-
-int BakeReferencePictures(Content& content, TypeRegistry& registry, const PictureRenderer& render,
-                          std::ostream& out, std::ostream& err) {
-  if (!render) {
-    err << "suntan: --bake-references needs the game's renderer, and this build has none\n";
-    return kExitNoWindow;
-  }
-  // Not validated first: the pictures it makes may be missing yet.
-  std::vector<LoadError> errors;
-  std::vector<BakedReference> baked = BakeReferences(content, registry, render, errors);
-  errors.insert(errors.begin(), content.errors().begin(), content.errors().end());
-  if (!errors.empty()) {
-    PrintErrors(err, errors, 0);
-    err << "suntan: the bake stopped on "
-        << Plural(errors.size(), "content error", "content errors") << '\n';
-    return kExitContent;
-  }
-  for (const BakedReference& reference : baked)
-    out << "suntan: " << reference.picturePath << ": " << reference.stencilTemplate
-        << " on character type " << reference.characterType << '\n';
-  return kExitOk;
-}
-#endif
-
-double ThreadCpuSeconds() {
-#ifdef __EMSCRIPTEN__
-  // The browser has no per-thread CPU clock (it reads 0); the page runs on
-  // one thread, so the monotonic clock across the frame's work is the same.
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-#else
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-#endif
 }
 
 std::string Milliseconds(double seconds) {
@@ -148,8 +58,7 @@ std::string Milliseconds(double seconds) {
 
 int RunHeadless(Session& session, std::ostream& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
-  driver.SetScript(session.script());
-  driver.SetPointerHook(session.PointerHook());
+  StartDriver(session, driver);
   // The autoplay ends the run itself, once its levels are played.
   const AppOptions& options = session.options();
   driver.set_frameLimit(options.autoplay ? options.frames
@@ -175,7 +84,7 @@ Session::~Session() = default;
 
 // Reads what the command line names, then wires the runtime and loads the
 // first scene. Returns an exit status; kExitOk when the game can play.
-int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) {
+int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   RegisterAllTypes(registry_);
   if (hooks.registerTypes) hooks.registerTypes(registry_);
   Content& content = *content_;
@@ -185,18 +94,9 @@ int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) 
          << " in " << content.folder().string() << '\n';
     return kExitContent;
   }
-#ifdef __EMSCRIPTEN__
-  // The page only plays: checking and baking content is the desktop build's.
-  if (options_.validate || options_.bakeStencils || options_.bakeReferences) {
-    err_ << "suntan: --validate and the bakes are not in the browser build\n";
-    return kExitUsage;
-  }
-#else
-  if (options_.validate) return Validate(content, registry_, out, err_);
-  if (options_.bakeStencils) return BakeStencilCounts(content, registry_, out, err_);
-  if (options_.bakeReferences)
-    return BakeReferencePictures(content, registry_, hooks.renderPicture, out, err_);
-#endif
+  if (const std::optional<int> status =
+          RunContentTool(options_, content, registry_, hooks.renderPicture, out, err_))
+    return *status;
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -281,7 +181,7 @@ double Session::fixedStep() const {
   return options_.dt.value_or(1.0 / content_->settings().frameRate);
 }
 
-std::function<void(int64_t, PointerSample&)> Session::PointerHook() {
+suntan::PointerHook Session::PointerHook() {
   if (!autoplayer_ && !recorder_) return nullptr;
   return [this](const int64_t frame, PointerSample& sample) {
     frameStartCpu_ = ThreadCpuSeconds();
@@ -443,6 +343,12 @@ std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, cons
   return session;
 }
 
+Driver::StartResult StartDriver(Session& session, Driver& driver) {
+  driver.SetScript(session.script());
+  driver.SetPointerHook(session.PointerHook());
+  return driver.Start();
+}
+
 int64_t RunFrames(Session& session, Driver& driver) {
   int64_t ran = 0;
   while (driver.RunFrame()) {
@@ -481,7 +387,8 @@ int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
   if (!session) return status;
   const AppOptions& options = session->options();
   if (!options.headless || options.screenshot) {
-    if (const std::unique_ptr<Driver> window = hooks.desktop ? hooks.desktop(*session) : nullptr) {
+    const std::unique_ptr<Driver> window = hooks.desktop ? hooks.desktop(*session) : nullptr;
+    if (window && StartDriver(*session, *window) != Driver::StartResult::Unavailable) {
       RunFrames(*session, *window);
       return session->Finish(session->failed() ? kExitContent : window->exitStatus());
     }

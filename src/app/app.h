@@ -34,9 +34,8 @@ inline constexpr int kExitScreenshotNotWritten = 5;  // --screenshot cannot be w
 inline constexpr int kExitAutoplayFailed = 6;    // a broken invariant, a stuck or unexpected level
 inline constexpr int kExitRecordNotWritten = 7;  // --record cannot be created or written
 
-// The window driver for a session (a hidden one with --screenshot), or
-// nullptr when no window can be opened (no display); the game then runs
-// headless.
+// The window driver for a session (a hidden one with --screenshot), not yet
+// started; when it cannot start for want of a display the game runs headless.
 using DesktopDriverFactory = std::function<std::unique_ptr<Driver>(Session& session)>;
 
 struct AppHooks {
@@ -72,7 +71,7 @@ class Session {
 
   // What a driver calls before each frame with its pointer: the autoplay
   // sets it, the recording writes it down; nullptr when neither runs.
-  std::function<void(int64_t, PointerSample&)> PointerHook();
+  suntan::PointerHook PointerHook();
   Autoplayer* autoplayer() { return autoplayer_.get(); }
 
   // Between frames: saves, the trace line, and a stop on a content error or
@@ -122,6 +121,10 @@ class Session {
 // with `status` the exit status (--help, --validate, usage and content errors).
 std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, const AppHooks& hooks,
                                       int& status);
+
+// Gives the driver the session's script and pointer hook and starts it: how
+// every driver is set up to play a session.
+Driver::StartResult StartDriver(Session& session, Driver& driver);
 
 // Runs frames until the driver stops or the session asks to; the frames run.
 int64_t RunFrames(Session& session, Driver& driver);

@@ -2,9 +2,8 @@
 // (the same session: content checks, services, trace) and returns; from then
 // on the page's animation frames run it, one session frame each, so
 // everything the game needs lives on the heap for as long as the page.
-#include <emscripten.h>
-
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
 #include "platform/drivers/web/web_driver.h"
-#include "platform/render/draw_list.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_storage_backend.h"
 #include "platform/services/preference_store.h"
@@ -35,7 +33,6 @@ struct WebGame {
   StoredAnalytics storedAnalytics{storage};
   std::unique_ptr<Session> session;
   std::unique_ptr<WebDriver> driver;
-  std::string lastRead;  // what the test hooks last answered
 };
 
 WebGame* webGame = nullptr;
@@ -72,6 +69,20 @@ bool Frame() {
   return false;
 }
 
+// For the page's tests: the value of "Type.field" on the running game, as
+// JSON the way the trace writes it.
+std::optional<std::string> ReadField(const char* field) {
+  const Runtime& runtime = webGame->session->runtime();
+  if (!runtime.registry() || !runtime.service<AssetStore>()) return std::nullopt;
+  std::string problem;
+  const std::optional<Watch> watch = ParseWatch(*runtime.registry(), field, problem);
+  if (!watch) return std::nullopt;
+  const ContentWriteContext context(*runtime.registry(), *runtime.service<AssetStore>());
+  nlohmann::json value = ReadWatch(runtime, *watch, context);
+  ShortenFloats(value);
+  return value.dump();
+}
+
 int Start(const std::vector<std::string>& args) {
   webGame = new WebGame();
   AppHooks hooks;
@@ -83,54 +94,15 @@ int Start(const std::vector<std::string>& args) {
   webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
   if (webGame->session->options().dt)
     webGame->driver->SetFixedStep(*webGame->session->options().dt);
-  // The autoplay and the recorder see each frame's pointer, as on every driver.
-  webGame->driver->SetPointerHook(webGame->session->PointerHook());
-  if (!webGame->driver->Start()) return kExitNoWindow;
+  if (StartDriver(*webGame->session, *webGame->driver) != Driver::StartResult::Started)
+    return kExitNoWindow;
+  AnswerThePage(*webGame->driver, ReadField);
   RunOnAnimationFrames(Frame);
   return kExitOk;
 }
 
-const Runtime* RunningGame() {
-  return webGame && webGame->session && webGame->driver ? &webGame->session->runtime() : nullptr;
-}
-
 }  // namespace
 }  // namespace suntan
-
-// For the page's tests: the value of "Type.field" on the running game, as
-// JSON the way the trace writes it; null when the game or the field is not
-// there. Reads only.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
-  using namespace suntan;
-  const Runtime* const runtime = RunningGame();
-  if (!runtime || !runtime->registry() || !runtime->service<AssetStore>()) return nullptr;
-  std::string problem;
-  const std::optional<Watch> watch = ParseWatch(*runtime->registry(), field, problem);
-  if (!watch) return nullptr;
-  const ContentWriteContext context(*runtime->registry(), *runtime->service<AssetStore>());
-  nlohmann::json value = ReadWatch(*runtime, *watch, context);
-  ShortenFloats(value);
-  webGame->lastRead = value.dump();
-  return webGame->lastRead.c_str();
-}
-
-// For the page's tests: the texts the last frame drew, as a JSON list of
-// {"text", "rect": [x, y, width, height] in drawing-buffer pixels from the
-// bottom-left, "color": [r, g, b, a]}.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
-  using namespace suntan;
-  if (!RunningGame()) return nullptr;
-  nlohmann::json texts = nlohmann::json::array();
-  for (const UiDraw& draw : webGame->driver->drawList().ui) {
-    const UiText* text = std::get_if<UiText>(&draw);
-    if (!text) continue;
-    texts.push_back({{"text", text->text},
-                     {"rect", {text->rect.x, text->rect.y, text->rect.width, text->rect.height}},
-                     {"color", {text->color.r, text->color.g, text->color.b, text->color.a}}});
-  }
-  webGame->lastRead = texts.dump();
-  return webGame->lastRead.c_str();
-}
 
 int main(int argc, char** argv) {
   suntan::SendLogToConsole();

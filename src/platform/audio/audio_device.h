@@ -48,8 +48,4 @@ class SilentAudioDevice final : public AudioDevice {
   bool paused_ = false;
 };
 
-// The system's default output through OpenAL; nullptr with the reason in
-// `why` when there is none (a server, a container, no sound card).
-std::unique_ptr<AudioDevice> OpenSystemAudioDevice(std::string& why);
-
 }  // namespace suntan

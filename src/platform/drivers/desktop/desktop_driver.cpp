@@ -9,9 +9,9 @@
 #include "platform/audio/mixer.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/drivers/desktop/desktop_window.h"
-#include "platform/drivers/headless/headless_driver.h"
-#include "platform/gl/gl_renderer.h"
+#include "platform/drivers/background_pause.h"
+#include "platform/drivers/desktop/gl_window.h"
+#include "platform/drivers/desktop/openal_audio_device.h"
 #include "platform/gl/png_writer.h"
 #include "platform/render/scene_draw.h"
 #include "platform/services/pause_requests.h"
@@ -36,44 +36,6 @@ class FrameDrawer {
   DrawList list_;
 };
 
-// A window in the background pauses the game and its sound, as a phone does
-// with a hidden page; the time scale it had comes back with the focus.
-class BackgroundPause {
- public:
-  explicit BackgroundPause(Runtime& runtime) : runtime_(runtime) {}
-
-  void Follow(bool foreground) {
-    if (foreground == !paused_) return;
-    paused_ = !foreground;
-    Mixer* const mixer = runtime_.service<Mixer>();
-    if (paused_) {
-      savedScale_ = runtime_.time().timeScale();
-      runtime_.time().set_timeScale(0);
-    } else {
-      runtime_.time().set_timeScale(savedScale_);
-    }
-    if (!mixer) return;
-    // The game's own pause and the player's sound setting hold the mixer
-    // too: coming back gives them what they had, not sound for everyone.
-    if (paused_) {
-      mixerWasPaused_ = mixer->paused();
-      mixerWasMuted_ = mixer->muted();
-      mixer->SetPaused(true);
-      mixer->SetMuted(true);
-    } else {
-      mixer->SetPaused(mixerWasPaused_);
-      mixer->SetMuted(mixerWasMuted_);
-    }
-  }
-
- private:
-  Runtime& runtime_;
-  bool paused_ = false;
-  bool mixerWasPaused_ = false;
-  bool mixerWasMuted_ = false;
-  float savedScale_ = 1;
-};
-
 // A visible window plays through the sound card when the machine has one.
 void OpenSound(Runtime& runtime) {
   Mixer* const mixer = runtime.service<Mixer>();
@@ -90,48 +52,42 @@ void OpenSound(Runtime& runtime) {
 
 class DesktopDriver::Impl {
  public:
-  Impl(Runtime& runtime, DesktopRunOptions options)
-      : runtime_(runtime),
+  Impl(DesktopDriver& owner, Runtime& runtime, DesktopRunOptions options)
+      : owner_(owner),
+        runtime_(runtime),
         options_(std::move(options)),
-        drawer_(runtime, renderer_),
-        background_(runtime),
-        scripted_(runtime, options_.fixedStep) {}
+        drawer_(runtime, gl_.renderer()),
+        background_(runtime) {}
   ~Impl() { runtime_.SetDrawHook(nullptr); }
 
-  OpenResult Open() {
+  StartResult Start() {
     WindowOptions windowOptions;
     windowOptions.visible = !options_.screenshot.has_value();
-    if (!window_.Open(options_.width, options_.height, "Suntan", windowOptions)) {
-      Log::Warning("no window: " + window_.error());
-      return OpenResult::NoWindow;
+    switch (gl_.Open(options_.width, options_.height, windowOptions)) {
+      case GlWindow::OpenResult::NoWindow:
+        Log::Warning("no window: " + gl_.error());
+        return StartResult::Unavailable;
+      case GlWindow::OpenResult::NoRenderer:
+        Log::Error("the OpenGL renderer could not start");
+        return StartResult::Failed;
+      case GlWindow::OpenResult::Opened:
+        break;
     }
-    if (!renderer_.Initialize(&DesktopWindow::GetProcAddress, window_.gles())) {
-      Log::Error("the OpenGL renderer could not start");
-      return OpenResult::Failed;
-    }
-    if (options_.screenshot) {
-      renderer_.SetOffscreen(true);
-      scripted_.SetScript(options_.script);
-      return OpenResult::Opened;
-    }
+    if (options_.screenshot) return StartResult::Started;
     if (options_.fixedStepWindow) {
-      script_ = options_.script;
-      std::stable_sort(
-          script_.begin(), script_.end(),
-          [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
       playSize_ = runtime_.screenSize();
     } else {
       runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
                                    static_cast<float>(window_.framebuffer_height())));
     }
-    window_.AttachRenderer(&renderer_);
+    window_.AttachRenderer(&gl_.renderer());
     const int rate = runtime_.time().targetFrameRate();
     window_.SetTargetFrameRate(rate > 0 ? rate : 60);
     runtime_.SetDrawHook(
         [this] { drawer_.Draw(window_.framebuffer_width(), window_.framebuffer_height()); });
     OpenSound(runtime_);
     last_ = window_.time();
-    return OpenResult::Opened;
+    return StartResult::Started;
   }
 
   // Returns false once the run is over; `status` is set then.
@@ -154,7 +110,7 @@ class DesktopDriver::Impl {
     background_.Follow(window_.in_foreground());
     runtime_.set_screenSize(Vec2(static_cast<float>(window_.framebuffer_width()),
                                  static_cast<float>(window_.framebuffer_height())));
-    runtime_.SetPointer(SamplePointer(window_.pointer()));
+    runtime_.SetPointer(owner_.PointerFor(runtime_.frame() + 1, SamplePointer(window_.pointer())));
     const double now = window_.time();
     // A stall (a dragged window, a breakpoint) must not turn into one huge step.
     const double step = std::clamp(now - last_, 0.0, 0.1);
@@ -171,19 +127,7 @@ class DesktopDriver::Impl {
     const float width = static_cast<float>(window_.framebuffer_width());
     const float height = static_cast<float>(window_.framebuffer_height());
     if (width > 0 && height > 0) mouse.position *= playSize_ / Vec2(width, height);
-    PointerSample sample = SamplePointer(mouse);
-    if (!script_.empty()) {
-      sample = scriptedSample_;
-      while (nextEvent_ < script_.size() && script_[nextEvent_].frame <= frame) {
-        const PointerEvent& e = script_[nextEvent_++];
-        sample.position = e.position;
-        if (e.action == PointerAction::Down) sample.down = true;
-        if (e.action == PointerAction::Up) sample.down = false;
-      }
-      scriptedSample_ = sample;
-    }
-    if (options_.pointerHook) options_.pointerHook(frame, sample);
-    runtime_.SetPointer(sample);
+    runtime_.SetPointer(owner_.PointerFor(frame, SamplePointer(mouse)));
     runtime_.Step(options_.fixedStep);
     window_.SwapBuffers();
     return true;
@@ -218,15 +162,18 @@ class DesktopDriver::Impl {
     const bool draw = last || options_.drawEveryFrame;
     runtime_.SetDrawHook(draw ? std::function<void()>([=, this] { drawer_.Draw(width, height); })
                               : nullptr);
-    scripted_.RunFrame();
+    // As the headless driver plays it: the same frames, so the same picture.
+    scriptedSample_ = owner_.PointerFor(runtime_.frame() + 1, scriptedSample_);
+    runtime_.SetPointer(scriptedSample_);
+    runtime_.Step(options_.fixedStep);
     runtime_.SetDrawHook(nullptr);
     return true;
   }
 
   int WriteScreenshot() {
     std::string error;
-    if (!WritePng(*options_.screenshot, renderer_.frame_width(), renderer_.frame_height(),
-                  renderer_.ReadPixels(), error)) {
+    if (!WritePng(*options_.screenshot, gl_.renderer().frame_width(), gl_.renderer().frame_height(),
+                  gl_.renderer().ReadPixels(), error)) {
       Log::Error("could not write the screenshot " + *options_.screenshot + ": " + error);
       return kScreenshotNotWritten;
     }
@@ -290,32 +237,30 @@ class DesktopDriver::Impl {
     return quoted + "\"";
   }
 
+  DesktopDriver& owner_;
   Runtime& runtime_;
   const DesktopRunOptions options_;
-  DesktopWindow window_;
-  GlRenderer renderer_;
+  GlWindow gl_;
+  DesktopWindow& window_ = gl_.window();
   FrameDrawer drawer_;
   BackgroundPause background_;
-  HeadlessDriver scripted_;
   int64_t framesRun_ = 0;
   double last_ = 0;
   bool releaseNext_ = false;
   bool written_ = false;
   PointerSample sample_;
-  std::vector<PointerEvent> script_;
-  size_t nextEvent_ = 0;
   PointerSample scriptedSample_;
   Vec2 playSize_{0};
 };
 
 DesktopDriver::DesktopDriver(Runtime& runtime, DesktopRunOptions options)
-    : impl_(std::make_unique<Impl>(runtime, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(*this, runtime, std::move(options))) {}
 
 DesktopDriver::~DesktopDriver() = default;
 
-DesktopDriver::OpenResult DesktopDriver::Open() {
-  const OpenResult result = impl_->Open();
-  if (result == OpenResult::Failed) {
+Driver::StartResult DesktopDriver::Start() {
+  const StartResult result = impl_->Start();
+  if (result == StartResult::Failed) {
     exitStatus_ = 1;
     impl_.reset();
   }

@@ -1,15 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
-#include "platform/drivers/pointer_event.h"
 
 namespace suntan {
 
@@ -27,16 +24,12 @@ struct DesktopRunOptions {
   // With a screenshot: draw every frame, not the last one only. Slower; the
   // picture is the same, and this is how that is checked.
   bool drawEveryFrame = false;
-  std::vector<PointerEvent> script;
   double fixedStep = 1.0 / 60.0;  // screenshots and scripted runs
   // A visible window that plays as the headless driver does, so that its
   // run can be replayed: the fixed step every frame, the runtime's screen
   // size kept (the mouse scaled into it), no pause in the background, and
-  // the pointer from `script` when it has events, else the mouse.
+  // the driver's script when it has one, else the mouse.
   bool fixedStepWindow = false;
-  // Called before each window frame with the frame's number and its pointer,
-  // which it may change (the autoplay) or write down (a recording).
-  std::function<void(int64_t, PointerSample&)> pointerHook;
 };
 
 // The exit status when the screenshot file cannot be written.
@@ -48,14 +41,12 @@ inline constexpr int kScreenshotNotWritten = 5;
 // hidden window and writes the last one.
 class DesktopDriver final : public Driver {
  public:
-  enum class OpenResult { Opened, NoWindow, Failed };
-
   DesktopDriver(Runtime& runtime, DesktopRunOptions options);
   ~DesktopDriver() override;
 
-  // NoWindow when there is no display; Failed when the window opened but the
-  // renderer could not start (RunFrame then runs nothing and exitStatus is 1).
-  OpenResult Open();
+  // Unavailable when there is no display; Failed when the window opened but
+  // the renderer could not start (exitStatus is then 1).
+  StartResult Start() override;
 
   bool RunFrame() override;
   int exitStatus() const override { return exitStatus_; }

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/driver.h"
-#include "platform/drivers/pointer_event.h"
 
 namespace suntan {
 
@@ -19,20 +17,12 @@ class HeadlessDriver final : public Driver {
   explicit HeadlessDriver(Runtime& runtime, double timeStep = 1.0 / 60.0)
       : runtime_(runtime), timeStep_(timeStep) {}
 
-  void SetScript(std::vector<PointerEvent> events);
   void set_timeStep(double seconds) { timeStep_ = seconds; }
   double timeStep() const { return timeStep_; }
 
   // Called after each frame, with the frame's number.
   void SetAfterFrame(std::function<void(int64_t)> afterFrame) {
     afterFrame_ = std::move(afterFrame);
-  }
-
-  // Called before each frame with the frame's number and the pointer the
-  // script leaves for it, which it may change: a player that decides frame by
-  // frame (the autoplay), a recorder of what the frame is given.
-  void SetPointerHook(std::function<void(int64_t, PointerSample&)> hook) {
-    pointerHook_ = std::move(hook);
   }
 
   // Stops RunFrame after this many frames in all; none: it never stops.
@@ -46,11 +36,9 @@ class HeadlessDriver final : public Driver {
  private:
   Runtime& runtime_;
   double timeStep_;
-  std::vector<PointerEvent> events_;
-  size_t nextEvent_ = 0;
+  // Without a script the pointer keeps what the hook last made of it.
   PointerSample sample_;
   std::function<void(int64_t)> afterFrame_;
-  std::function<void(int64_t, PointerSample&)> pointerHook_;
   std::optional<int64_t> frameLimit_;
   int64_t framesRun_ = 0;
 };

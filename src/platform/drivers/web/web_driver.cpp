@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
-#include "platform/audio/web_audio_device.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/drivers/web/web_audio_device.h"
 #include "platform/render/scene_draw.h"
 #include "platform/services/haptics.h"
 #include "platform/services/pause_requests.h"
@@ -129,7 +129,7 @@ void RunOnAnimationFrames(std::function<bool()> frame) {
 }
 
 WebDriver::WebDriver(Runtime& runtime, std::string canvas)
-    : runtime_(runtime), canvas_(std::move(canvas)) {}
+    : runtime_(runtime), canvas_(std::move(canvas)), pause_(runtime) {}
 
 WebDriver::~WebDriver() {
   Stop();
@@ -137,7 +137,7 @@ WebDriver::~WebDriver() {
   if (context_ != 0) emscripten_webgl_destroy_context(context_);
 }
 
-bool WebDriver::Start() {
+Driver::StartResult WebDriver::Start() {
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -152,12 +152,12 @@ bool WebDriver::Start() {
     context_ = 0;
     Log::Error("this browser has no WebGL 2");
     suntan_page_failed("Suntan needs WebGL 2, which this browser does not offer.");
-    return false;
+    return StartResult::Unavailable;
   }
   if (!renderer_.Initialize(nullptr, /*gles=*/true)) {
     Log::Error("the WebGL renderer could not start");
     suntan_page_failed("The game could not start its graphics. Reload the page to try again.");
-    return false;
+    return StartResult::Failed;
   }
   ListenToThePage();
   OpenSound(runtime_);
@@ -169,7 +169,7 @@ bool WebDriver::Start() {
     renderer_.Render(drawList_, static_cast<int>(pixelSize_.x), static_cast<int>(pixelSize_.y));
   });
   FitCanvas();
-  return true;
+  return StartResult::Started;
 }
 
 void WebDriver::ListenToThePage() {
@@ -200,11 +200,9 @@ void WebDriver::FitCanvas() {
 }
 
 bool WebDriver::RunFrame() {
-  if (!running_ || hidden_) return running_;
+  if (!running_ || pause_.paused()) return running_;
   FitCanvas();
-  PointerSample sample = pointer_.Sample(cssSize_, pixelSize_);
-  if (pointerHook_) pointerHook_(runtime_.frame() + 1, sample);
-  runtime_.SetPointer(sample);
+  runtime_.SetPointer(PointerFor(runtime_.frame() + 1, pointer_.Sample(cssSize_, pixelSize_)));
   const double now = emscripten_get_now() / 1000;
   const int frameRate = runtime_.time().targetFrameRate();
   const double step = fixedStep_ > 0  ? fixedStep_
@@ -220,28 +218,13 @@ bool WebDriver::RunFrame() {
 }
 
 void WebDriver::SetPageHidden(const bool hidden) {
-  if (hidden == hidden_ || !running_) return;
-  hidden_ = hidden;
-  Mixer* const mixer = runtime_.service<Mixer>();
-  if (mixer && hidden) {
-    mixerWasPaused_ = mixer->paused();
-    mixerWasMuted_ = mixer->muted();
-    mixer->SetPaused(true);
-    mixer->SetMuted(true);
-  } else if (mixer) {
-    // The game's pause and the sound setting get back what they had.
-    mixer->SetPaused(mixerWasPaused_);
-    mixer->SetMuted(mixerWasMuted_);
-  }
+  if (!running_ || !pause_.Follow(!hidden)) return;
   if (hidden) {
     // The player comes back to the pause menu, not to a level running on.
     if (PauseRequests* requests = runtime_.service<PauseRequests>()) requests->RequestPause();
-    timeScaleWhileShown_ = runtime_.time().timeScale();
-    runtime_.time().set_timeScale(0);
     emscripten_pause_main_loop();
     return;
   }
-  runtime_.time().set_timeScale(timeScaleWhileShown_);
   lastTime_ = -1;  // the time away is not game time
   emscripten_resume_main_loop();
 }

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/drivers/background_pause.h"
 #include "platform/drivers/driver.h"
 #include "platform/drivers/web/web_pointer.h"
 #include "platform/gl/gl_renderer.h"
@@ -24,6 +26,15 @@ void ShowFailureOnPage(const std::string& text);
 // Frames stop while the page is hidden (see WebDriver::SetPageHidden).
 void RunOnAnimationFrames(std::function<bool()> frame);
 
+class WebDriver;
+
+// What the page's tests read of the running game, through the page's
+// suntan_read and suntan_texts: `read` gives the value of a "Type.field" as
+// JSON (none: no such field), and the texts are those `driver` drew last.
+// Both answer null until this is called.
+using PageFieldReader = std::function<std::optional<std::string>(const char* field)>;
+void AnswerThePage(const WebDriver& driver, PageFieldReader read);
+
 // Plays a runtime in the page: a WebGL 2 context on the canvas, touch and
 // mouse as the pointer, the canvas's drawing buffer kept at its size on the
 // page times the device pixel ratio, sound through Web Audio and haptics
@@ -38,9 +49,9 @@ class WebDriver final : public Driver {
   WebDriver& operator=(const WebDriver&) = delete;
 
   // Creates the context and the renderer, listens to the page and opens the
-  // sound; false, with the reason in the log and on the page, when the
-  // browser has no WebGL 2.
-  bool Start();
+  // sound. Unavailable when the browser has no WebGL 2, Failed when the
+  // renderer cannot start; the reason is in the log and on the page.
+  StartResult Start() override;
   // One runtime frame with the time since the last one (at most 0.1 s), or
   // the fixed step when there is one; false once stopped.
   bool RunFrame() override;
@@ -52,13 +63,6 @@ class WebDriver final : public Driver {
   void Stop();
 
   void SetPageHidden(bool hidden);
-
-  // Called before each frame with the frame's number and the page's pointer,
-  // which it may replace: a player that is not the person at the page (the
-  // autoplay) or a recorder of what the person did.
-  void SetPointerHook(std::function<void(int64_t, PointerSample&)> hook) {
-    pointerHook_ = std::move(hook);
-  }
 
   WebPointer& pointer() { return pointer_; }
   // What the last frame drew.
@@ -76,16 +80,12 @@ class WebDriver final : public Driver {
   GlRenderer renderer_;
   DrawList drawList_;
   WebPointer pointer_;
-  std::function<void(int64_t, PointerSample&)> pointerHook_;
+  BackgroundPause pause_;
   Vec2 cssSize_{0};
   Vec2 pixelSize_{0};
   double lastTime_ = -1;
   double fixedStep_ = 0;
   bool drawing_ = true;
-  float timeScaleWhileShown_ = 1;
-  bool hidden_ = false;
-  bool mixerWasPaused_ = false;
-  bool mixerWasMuted_ = false;
   bool running_ = false;
   bool started_ = false;
 };

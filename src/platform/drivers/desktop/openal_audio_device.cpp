@@ -1,3 +1,5 @@
+#include "platform/drivers/desktop/openal_audio_device.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -6,8 +8,6 @@
 
 #include <array>
 #include <map>
-
-#include "platform/audio/audio_device.h"
 
 namespace suntan {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/audio/web_audio_device.h"
+#include "platform/drivers/web/web_audio_device.h"
 
 #include <emscripten.h>
 

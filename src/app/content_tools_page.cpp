@@ -1,0 +1,15 @@
+#include "app/app.h"
+#include "app/content_tools.h"
+
+namespace suntan {
+
+// The page only plays: checking and baking content is the desktop build's,
+// and leaving them out keeps the page small.
+std::optional<int> RunContentTool(const AppOptions& options, Content&, TypeRegistry&,
+                                  const PictureRenderer&, std::ostream&, std::ostream& err) {
+  if (!options.validate && !options.bakeStencils && !options.bakeReferences) return std::nullopt;
+  err << "suntan: --validate and the bakes are not in the browser build\n";
+  return kExitUsage;
+}
+
+}  // namespace suntan

@@ -1,0 +1,61 @@
+// What the page's tests ask the running game. Reads only.
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+
+#include "platform/drivers/web/web_driver.h"
+
+namespace suntan {
+namespace {
+
+struct PageAnswers {
+  const WebDriver* driver = nullptr;
+  PageFieldReader read;
+  std::string last;  // what the page was last answered, kept for it to copy
+};
+
+PageAnswers& Answers() {
+  static PageAnswers* const answers = new PageAnswers();  // as long as the page
+  return *answers;
+}
+
+}  // namespace
+
+void AnswerThePage(const WebDriver& driver, PageFieldReader read) {
+  Answers().driver = &driver;
+  Answers().read = std::move(read);
+}
+
+}  // namespace suntan
+
+// The value of "Type.field" on the running game, as JSON the way the trace
+// writes it; null when the game or the field is not there.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
+  suntan::PageAnswers& answers = suntan::Answers();
+  if (!answers.read) return nullptr;
+  std::optional<std::string> value = answers.read(field);
+  if (!value) return nullptr;
+  answers.last = std::move(*value);
+  return answers.last.c_str();
+}
+
+// The texts the last frame drew, as a JSON list of {"text", "rect": [x, y,
+// width, height] in drawing-buffer pixels from the bottom-left, "color": [r,
+// g, b, a]}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
+  using namespace suntan;
+  PageAnswers& answers = Answers();
+  if (!answers.driver) return nullptr;
+  nlohmann::json texts = nlohmann::json::array();
+  for (const UiDraw& draw : answers.driver->drawList().ui) {
+    const UiText* text = std::get_if<UiText>(&draw);
+    if (!text) continue;
+    texts.push_back({{"text", text->text},
+                     {"rect", {text->rect.x, text->rect.y, text->rect.width, text->rect.height}},
+                     {"color", {text->color.r, text->color.g, text->color.b, text->color.a}}});
+  }
+  answers.last = texts.dump();
+  return answers.last.c_str();
+}
