@@ -237,6 +237,22 @@ TEST_F(Autoplay, ARecordedLevelReplaysToTheSameTrace) {
   EXPECT_TRUE(won);
 }
 
+// The autoplay gives a screenshot's frames the pointer it gives headless
+// ones: the same presses recorded, the same frames played.
+TEST_F(Autoplay, PlaysAScreenshotAsItPlaysHeadless) {
+  const fs::path headless = folder_ / "headless.json";
+  const fs::path screenshot = folder_ / "screenshot.json";
+  const std::string frames = " --autoplay --frames 150 --record ";
+  const Outcome played = Suntan("a", frames + "'" + headless.string() + "'");
+  ASSERT_EQ(played.status, 0) << played.out << played.err;
+  const Outcome shot = Suntan("b", frames + "'" + screenshot.string() + "' --screenshot '" +
+                                       (folder_ / "shot.png").string() + "'");
+  if (shot.status == 1) GTEST_SKIP() << "no display for a hidden window";
+  ASSERT_EQ(shot.status, 0) << shot.out << shot.err;
+  EXPECT_GT(ReadFile(headless).size(), 100u) << "the autoplay pressed nothing";
+  EXPECT_TRUE(ReadFile(headless) == ReadFile(screenshot)) << "the recordings differ";
+}
+
 // Random pointer bursts over every stage, the invariants checked each frame.
 // Seed 15 once left the bottle where no press could reach it, and the
 // autoplay then looked for it again and again within one frame, forever.
