@@ -255,6 +255,16 @@ bool Content::BuildScene(Runtime& runtime, int index) {
   return built;
 }
 
+std::vector<GameObject*> Content::BuildDetachedScene(Runtime& runtime, const int index) {
+  Session& session = SessionFor(runtime);
+  session.detached = true;
+  const size_t errorsBefore = errors_.size();
+  std::vector<GameObject*> roots = BuildSceneFile(session, index);
+  if (errors_.size() == errorsBefore) return roots;
+  for (GameObject* root : roots) runtime.Destroy(root);
+  return {};
+}
+
 GameObject* Content::LoadTemplate(Runtime& runtime, std::string_view path) {
   std::string error;
   GameObject* root = LoadTemplateIn(SessionFor(runtime), path, false, error);
