@@ -257,9 +257,11 @@ bool Content::BuildScene(Runtime& runtime, int index) {
 
 std::vector<GameObject*> Content::BuildDetachedScene(Runtime& runtime, const int index) {
   Session& session = SessionFor(runtime);
-  session.detached = true;
   const size_t errorsBefore = errors_.size();
+  // Only for this build: the runtime's later builds and templates are its own.
+  session.detached = true;
   std::vector<GameObject*> roots = BuildSceneFile(session, index);
+  session.detached = false;
   if (errors_.size() == errorsBefore) return roots;
   for (GameObject* root : roots) runtime.Destroy(root);
   return {};
