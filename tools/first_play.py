@@ -8,11 +8,12 @@ Without --level it plays the first level on a fresh save, tutorials and all;
 with --level N it plays level index N from a save that resumes there. The
 player swipes the swimsuit down, presses the raised stencil and drags it onto
 the body (sliding the strip first only when the wanted stencil is not the
-raised one), presses the bottle and rubs over the stencil in a zigzag, and
-lets go as soon as the bar shows full. No screen point is written down here:
-each step is aimed at where the trace of the run so far shows the objects
-(`--watch-object`), and the carry and the rub are steered by what the trace
-shows of the carried copy and of the cream marker, as a player steers by eye.
+raised one), presses the bottle and rubs in a zigzag over the stencil and a
+little past its edges, and lets go as soon as the bar shows full. No screen
+point is written down here: each step is aimed at where the trace of the run
+so far shows the objects (`--watch-object`), and the carry and the rub are
+steered by what the trace shows of the carried copy and of the cream marker,
+as a player steers by eye.
 
     tools/first_play.py --bar [path/to/suntan]
 
@@ -43,6 +44,7 @@ MARKER = "CreamMarker"
 STRIP = "Props/StencilBG/StencilContainer/"
 LAID = "TargetStencilContainer/"
 REACTION = 20  # frames a player takes to act on what they see
+RUB_PAST_EDGES = 1.4  # the zigzag's width over the laid stencil's width on screen
 
 
 def down(frame, p):
@@ -216,13 +218,17 @@ def play(suntan, level, work):
         if marker is None:
             return False, f"stage {stage + 1}: no cream came out of the bottle", events
         centre = (2 * laid[0] - marker[0], 2 * laid[1] - marker[1])
-        # A zigzag over the stencil, row by row, until the bar shows full.
-        # A player who sees the bar stop short rubs wider.
+        # A zigzag over the whole stencil and a little past its edges, row by
+        # row, until the bar shows full: the bar is full before the last of
+        # the opening is, so a zigzag only as wide as the sheet leaves its
+        # rim bare. A player who sees the bar stop short rubs wider.
+        rect = at(lines, over)["objects"][LAID + names[k]]["rect"]
+        reach = round(max(rect[2], rect[3]) * RUB_PAST_EDGES / 2)
         rub = []
         f = over
         here = laid
         full = None
-        for half in (40, 55, 70):
+        for half in (reach, reach + 15, reach + 30):
             for sweep in range(4):
                 rows = list(range(half, -half - 1, -6)) if sweep % 2 == 0 else list(range(-half, half + 1, 6))
                 for r, dy in enumerate(rows):

@@ -62,165 +62,88 @@ using game::LevelCreater;
 using game::Stencil;
 using game::StencilController;
 
-// The scene and template fields the bakes read, by their registered names, so
-// that renaming one stops the build here rather than feeding the bake nothing.
+// The template field the counts are written into, by its registered names,
+// so that renaming it stops the build here.
 const std::string kCountsField = std::string(SUNTAN_FIELD_NAME(StencilController, currentStencil)) +
                                  "." + SUNTAN_FIELD_NAME(Stencil, characterUVCounts);
 // A hard brush: the opening decides the edge, not the brush.
 const Brush kBakeBrush{0.02f, Color::White(), 0.0f};
 
-struct Placements {
-  std::vector<std::string> characterTemplates;  // by character type
-  std::string characterParent;                  // object paths in the game scene
-  std::string targetPoint;
-  std::string targetContainer;
-  std::string sceneFile;
-  json scene;
+// What the bakes stand on: the game scene built as the game builds it, but
+// detached in a runtime of the bake's own so that nothing of it runs, and a
+// copy of every character type's body where the game puts the character.
+struct BakeStage {
+  explicit BakeStage(TypeRegistry& registry) { runtime.set_registry(&registry); }
+
+  Runtime runtime;
+  std::string sceneName;  // as errors name it
+  const LevelCreater* creater = nullptr;
+  const Transform* target = nullptr;      // the drop target
+  Transform* container = nullptr;         // the laid stencils' container
+  std::vector<PaintableTexture*> bodies;  // by character type
 };
 
-std::optional<json> ReadJson(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  json document = json::parse(in, nullptr, false);
-  if (document.is_discarded()) return std::nullopt;
-  return document;
+// The errors the content found while the bake loaded from it, handed on with
+// the bake's own.
+void MoveContentErrors(Content& content, std::vector<LoadError>& errors) {
+  std::vector<LoadError> found = content.TakeErrors();
+  errors.insert(errors.end(), std::make_move_iterator(found.begin()),
+                std::make_move_iterator(found.end()));
 }
 
-// An object path a component's field names; empty when it names none, which
-// the bake then reports as a point it cannot find.
-std::string FieldString(const json* component, const std::string& field) {
-  if (!component || !component->contains("fields")) return "";
-  const json& fields = (*component)["fields"];
-  const auto value = fields.find(field);
-  return value != fields.end() && value->is_string() ? value->get<std::string>() : "";
+std::string FieldPath(const char* type, const char* field) {
+  return std::string(type) + "." + field;
 }
 
-// The scene that sets up levels, and where it puts the character and the
-// laid stencils.
-std::optional<Placements> ReadPlacements(Content& content, std::vector<LoadError>& errors) {
-  for (const std::string& sceneFile : content.settings().scenes) {
-    const json* scene = content.ReadDocument(sceneFile);
-    if (!scene) continue;
-    const json* creater = FindComponentInScene(*scene, SUNTAN_TYPE_NAME(LevelCreater));
-    if (!creater) continue;
-    Placements placements;
-    placements.sceneFile = sceneFile;
-    const json fields = creater->value("fields", json::object());
-    for (const json& prefab :
-         fields.value(SUNTAN_FIELD_NAME(LevelCreater, characterPrefabs), json::array()))
-      if (prefab.is_object() && prefab.contains("template") && prefab["template"].is_string())
-        placements.characterTemplates.push_back(prefab["template"].get<std::string>());
-    placements.characterParent =
-        FieldString(creater, SUNTAN_FIELD_NAME(LevelCreater, characterParent));
-    const json* interaction = FindComponentInScene(*scene, SUNTAN_TYPE_NAME(InteractionController));
-    placements.targetPoint =
-        FieldString(interaction, SUNTAN_FIELD_NAME(InteractionController, targetStencilPoint));
-    placements.targetContainer =
-        FieldString(interaction, SUNTAN_FIELD_NAME(InteractionController, targetStencilContainer));
-    placements.scene = *scene;
-    return placements;
+template <class T>
+T* FindIn(const std::vector<GameObject*>& roots) {
+  for (const GameObject* root : roots)
+    if (T* found = root->GetComponentInChildren<T>(true)) return found;
+  return nullptr;
+}
+
+// Builds the scenes in order up to the one whose LevelCreater sets up levels.
+bool FindGameScene(BakeStage& stage, Content& content, std::vector<LoadError>& errors) {
+  for (int index = 0; index < content.sceneCount(); ++index) {
+    const std::vector<GameObject*> roots = content.BuildDetachedScene(stage.runtime, index);
+    if (!content.errors().empty()) return false;
+    stage.creater = FindIn<LevelCreater>(roots);
+    if (!stage.creater) continue;
+    stage.sceneName = content.DisplayName(content.settings().scenes[static_cast<size_t>(index)]);
+    const InteractionController* interaction = FindIn<InteractionController>(roots);
+    stage.target = interaction ? interaction->targetStencilPoint.get() : nullptr;
+    stage.container = interaction ? interaction->targetStencilContainer.get() : nullptr;
+    if (stage.target && stage.container && stage.creater->characterParent) return true;
+    errors.push_back(
+        {stage.sceneName, 0, 0, "", "", "",
+         "the bake needs " + FieldPath(SUNTAN_FIELD_OF(LevelCreater, characterParent)) + ", " +
+             FieldPath(SUNTAN_FIELD_OF(InteractionController, targetStencilPoint)) + " and " +
+             FieldPath(SUNTAN_FIELD_OF(InteractionController, targetStencilContainer))});
+    return false;
   }
   errors.push_back(
       {content.DisplayName("game.json"), 0, 0, "", "", "scenes",
        "the bake needs a scene with a LevelCreater that names the character templates"});
-  return std::nullopt;
+  return false;
 }
 
-// Detached objects that stand for the scene objects along `path`, with their
-// authored placements, so a detached copy under the last one sits where the
-// game would put it. nullptr when the path names nothing in the scene.
-GameObject* PlaceAlong(Runtime& runtime, const json& scene, const std::string& path) {
-  Transform* parent = nullptr;
-  const json* level = &scene["objects"];
-  std::stringstream parts(path);
-  std::string name;
-  while (std::getline(parts, name, '/')) {
-    const json* found = nullptr;
-    for (const json& object : *level)
-      if (object.is_object() && object.value("name", "GameObject") == name) {
-        found = &object;
-        break;
-      }
-    if (!found) return nullptr;
-    GameObject& standIn = runtime.CreateTemplateObject(name, parent);
-    const auto vec3 = [&](const char* key, Vec3 fallback) {
-      const json v = found->value(key, json());
-      if (!v.is_array() || v.size() != 3) return fallback;
-      return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    };
-    standIn.transform().SetLocalPosition(vec3("position", Vec3(0)));
-    standIn.transform().SetLocalEulerAngles(vec3("rotation", Vec3(0)));
-    standIn.transform().SetLocalScale(vec3("scale", Vec3(1)));
-    parent = &standIn.transform();
-    static const json kNoChildren = json::array();
-    level = found->contains("children") ? &(*found)["children"] : &kNoChildren;
-  }
-  return parent ? &parent->gameObject() : nullptr;
-}
-
-std::vector<std::string> StencilTemplates(const Content& content) {
-  std::vector<std::string> paths;
-  const fs::path root = content.folder() / std::string(Content::kTemplateFolder);
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-    const std::optional<json> document = ReadJson(it->path());
-    if (document && FindComponent(*document, SUNTAN_TYPE_NAME(StencilController)) &&
-        FindComponent(*document, SUNTAN_TYPE_NAME(PaintMask)))
-      paths.push_back(fs::relative(it->path(), content.folder()).generic_string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
-std::vector<double> AuthoredCounts(const json& stencilTemplate) {
-  std::vector<double> counts;
-  const json* controller = FindComponent(stencilTemplate, SUNTAN_TYPE_NAME(StencilController));
-  if (!controller) return counts;
-  const json list = controller->value("fields", json::object())
-                        .value(SUNTAN_FIELD_NAME(StencilController, currentStencil), json::object())
-                        .value(SUNTAN_FIELD_NAME(Stencil, characterUVCounts), json::array());
-  for (const json& value : list)
-    if (value.is_number()) counts.push_back(value.get<double>());
-  return counts;
-}
-
-// The three objects of the game scene a bake stands on, placed in `runtime`
-// along their paths; none when one of them is missing.
-struct BakePoints {
-  GameObject* parent;     // the character's parent
-  GameObject* target;     // the drop target
-  GameObject* container;  // the laid stencils' container
-};
-
-std::optional<BakePoints> PlaceBakePoints(Runtime& runtime, const Placements& placements,
-                                          const std::string& sceneName,
-                                          std::vector<LoadError>& errors) {
-  const BakePoints points{PlaceAlong(runtime, placements.scene, placements.characterParent),
-                          PlaceAlong(runtime, placements.scene, placements.targetPoint),
-                          PlaceAlong(runtime, placements.scene, placements.targetContainer)};
-  if (points.parent && points.target && points.container) return points;
-  errors.push_back({sceneName, 0, 0, "", "", "",
-                    "the bake cannot find the character's parent '" + placements.characterParent +
-                        "', the drop target '" + placements.targetPoint + "' or its container '" +
-                        placements.targetContainer + "' among the scene's plain objects"});
-  return std::nullopt;
-}
-
-// The bodies of every character type copied under the character's parent,
-// ready for painting; empty (with the reason in `errors`) when one has none.
-std::vector<PaintableTexture*> CopyBodies(Content& content, Runtime& runtime,
-                                          const Placements& placements, GameObject& parent,
-                                          std::vector<LoadError>& errors) {
+// The bodies of every character type copied where the game puts the
+// character, ready for painting; empty (with the reason in `errors`) when one
+// has none.
+std::vector<PaintableTexture*> CopyBodies(BakeStage& stage, std::vector<LoadError>& errors) {
   std::vector<PaintableTexture*> bodies;
-  for (const std::string& path : placements.characterTemplates) {
-    GameObject* original = content.LoadTemplate(runtime, path);
-    GameObject* copy = original ? runtime.CopyTemplate(*original, &parent.transform()) : nullptr;
+  const std::vector<Ref<GameObject>>& prefabs = stage.creater->characterPrefabs;
+  for (size_t type = 0; type < prefabs.size(); ++type) {
+    const GameObject* prefab = prefabs[type].get();
+    GameObject* copy =
+        prefab ? stage.runtime.CopyTemplate(*prefab, stage.creater->characterParent.get())
+               : nullptr;
     PaintableTexture* body = copy ? copy->GetComponentInChildren<PaintableTexture>(true) : nullptr;
     if (body) body->PrepareForPainting();
     if (!body || !body->texture()) {
-      errors.push_back({content.DisplayName(path), 0, 0, "", "PaintableTexture", "",
+      errors.push_back({stage.sceneName, 0, 0, "", SUNTAN_TYPE_NAME(LevelCreater),
+                        std::string(SUNTAN_FIELD_NAME(LevelCreater, characterPrefabs)) + "[" +
+                            std::to_string(type) + "]",
                         "the bake needs a character with a paintable texture"});
       return {};
     }
@@ -229,70 +152,72 @@ std::vector<PaintableTexture*> CopyBodies(Content& content, Runtime& runtime,
   return bodies;
 }
 
-// What both bakes stand on: the game scene's placements, a runtime holding
-// the three scene points, and a copy of every character type's body there.
-struct BakeStage {
-  Placements placements;
-  Runtime runtime;
-  BakePoints points{};
-  std::vector<PaintableTexture*> bodies;
-};
-
 // False, with what is wrong in `errors`, when the stage cannot be set up.
-bool SetUpBakeStage(BakeStage& stage, Content& content, TypeRegistry& registry,
-                    std::vector<LoadError>& errors) {
-  std::optional<Placements> placements = ReadPlacements(content, errors);
-  if (!placements) return false;
-  stage.placements = std::move(*placements);
-  stage.runtime.set_registry(&registry);
-  const std::optional<BakePoints> points = PlaceBakePoints(
-      stage.runtime, stage.placements, content.DisplayName(stage.placements.sceneFile), errors);
-  if (!points) return false;
-  stage.points = *points;
-  stage.bodies = CopyBodies(content, stage.runtime, stage.placements, *points->parent, errors);
+bool SetUpBakeStage(BakeStage& stage, Content& content, std::vector<LoadError>& errors) {
+  if (!FindGameScene(stage, content, errors)) return false;
+  stage.bodies = CopyBodies(stage, errors);
   return !stage.bodies.empty();
 }
 
-// A copy of the stencil template laid at the drop target as the game lays it;
-// nullptr when the template cannot be copied (the loader reports why).
-GameObject* LayStencil(Content& content, Runtime& runtime, const std::string& path,
-                       GameObject& target, GameObject& container) {
-  GameObject* original = content.LoadTemplate(runtime, path);
-  GameObject* copy = original ? runtime.CopyTemplate(*original, &container.transform()) : nullptr;
-  if (!copy) return nullptr;
-  InteractionController::RestOnTarget(copy->transform(), target.transform());
+// Every template file that makes a stencil (a StencilController and a paint
+// mask), by its path, loaded in the stage's runtime, so that the levels'
+// stencil references point at these same roots.
+std::map<std::string, const GameObject*> StencilTemplates(Content& content, Runtime& runtime) {
+  std::map<std::string, const GameObject*> stencils;
+  const fs::path root = content.folder() / std::string(Content::kTemplateFolder);
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      paths.push_back(fs::relative(it->path(), content.folder()).generic_string());
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& path : paths) {
+    const GameObject* loaded = content.LoadTemplate(runtime, path);
+    if (loaded && loaded->GetComponentInChildren<StencilController>(true) &&
+        loaded->GetComponentInChildren<PaintMask>(true))
+      stencils.emplace(path, loaded);
+  }
+  return stencils;
+}
+
+// A copy of a stencil template laid at the drop target as the game lays it.
+GameObject& LayStencil(BakeStage& stage, const GameObject& stencil) {
+  GameObject& copy = *stage.runtime.CopyTemplate(stencil, stage.container);
+  InteractionController::RestOnTarget(copy.transform(), *stage.target);
   return copy;
+}
+
+std::vector<BakedStencil> BakeStencilsFrom(Content& content, TypeRegistry& registry,
+                                           std::vector<LoadError>& errors) {
+  BakeStage stage(registry);
+  const std::map<std::string, const GameObject*> stencils =
+      StencilTemplates(content, stage.runtime);
+  if (stencils.empty() || !SetUpBakeStage(stage, content, errors)) return {};
+  std::vector<BakedStencil> baked;
+  for (const auto& [path, stencil] : stencils) {
+    GameObject& laid = LayStencil(stage, *stencil);
+    const PaintMask& mask = *laid.GetComponentInChildren<PaintMask>(true);
+    BakedStencil result{path, laid.name(), {}, {}};
+    const std::vector<float>& authored =
+        stencil->GetComponentInChildren<StencilController>(true)->currentStencil.characterUVCounts;
+    result.authored.assign(authored.begin(), authored.end());
+    for (PaintableTexture* body : stage.bodies) {
+      body->Clear();
+      SprayWholeOpening(*body, mask, kBakeBrush);
+      result.counts.push_back(CountPaintedVertices(*body));
+    }
+    baked.push_back(std::move(result));
+  }
+  return baked;
 }
 
 }  // namespace
 
 std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
                                        std::vector<LoadError>& errors) {
-  const std::vector<std::string> stencils = StencilTemplates(content);
-  if (stencils.empty()) return {};
-  BakeStage stage;
-  if (!SetUpBakeStage(stage, content, registry, errors)) return {};
-  Runtime& runtime = stage.runtime;
-  GameObject* const target = stage.points.target;
-  GameObject* const container = stage.points.container;
-  const std::vector<PaintableTexture*>& bodies = stage.bodies;
-
-  std::vector<BakedStencil> baked;
-  for (const std::string& path : stencils) {
-    GameObject* copy = LayStencil(content, runtime, path, *target, *container);
-    if (!copy) continue;  // reported by the loader
-    GameObject& laid = *copy;
-    const PaintMask* mask = laid.GetComponentInChildren<PaintMask>(true);
-    BakedStencil result{path, laid.name(), {}, {}};
-    if (std::optional<json> document = ReadJson(content.folder() / path))
-      result.authored = AuthoredCounts(*document);
-    for (PaintableTexture* body : bodies) {
-      body->Clear();
-      SprayWholeOpening(*body, *mask, kBakeBrush);
-      result.counts.push_back(CountPaintedVertices(*body));
-    }
-    baked.push_back(std::move(result));
-  }
+  std::vector<BakedStencil> baked = BakeStencilsFrom(content, registry, errors);
+  MoveContentErrors(content, errors);
   return baked;
 }
 
@@ -359,33 +284,17 @@ namespace {
 // axis, a little wider than the laid sheet.
 constexpr int kReferenceSize = 96;
 constexpr float kReferenceHalfWidth = 0.15f;
-const Color kDefaultTan{0.72f, 0.455f, 0.29f, 1.0f};
-
-int CharacterTypeOf(const json& value) {
-  if (value.is_number_integer()) return value.get<int>();
-  if (value.is_string()) {
-    const auto names = game::EnumNames(game::CharacterType{});
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == value.get<std::string>()) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// The tan a level leaves when the reveal has run: the texels the cream
-// reached keep the skin's own colour, every other texel takes the tan, as the
-// reveal repaints them.
-std::shared_ptr<Texture> Revealed(const PaintableTexture& body, const Color& tan) {
+// The tan a level leaves when the reveal has run, by the reveal's own rule:
+// the texels the cream reached keep the skin's colour where the measurement
+// reads it, every other texel takes the tan.
+std::shared_ptr<Texture> Revealed(const PaintableTexture& body, const Mesh& mesh,
+                                  const Color& tan) {
   const Texture& unpainted = body.unpainted();
-  const Texture& painted = *body.texture();
-  auto revealed = std::make_shared<Texture>(unpainted.width(), unpainted.height(), tan);
-  const size_t size = std::min(unpainted.byte_size(), painted.byte_size());
-  for (size_t i = 0; i + 3 < size; i += 4) {
-    if (std::equal(painted.data() + i, painted.data() + i + 4, unpainted.data() + i)) continue;
-    const int texel = static_cast<int>(i / 4);
-    const int x = texel % unpainted.width();
-    const int y = texel / unpainted.width();
-    revealed->SetPixel(x, y, unpainted.GetPixel(x, y));
-  }
+  const Color skin = game::SkinColor(unpainted, mesh);
+  auto creamed = std::make_unique<game::WhiteGrid>();
+  game::RecordCreamedTexels(*body.texture(), *creamed);
+  auto revealed = std::make_shared<Texture>(unpainted.width(), unpainted.height(), skin);
+  game::RevealTan(*revealed, *creamed, skin, tan);
   revealed->set_name(unpainted.name() + " (revealed)");
   return revealed;
 }
@@ -422,95 +331,149 @@ DrawList ReferenceView(const PaintableTexture& body, std::shared_ptr<Texture> sk
 
 }  // namespace
 
-std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
-                                           const PictureRenderer& render,
-                                           std::vector<LoadError>& errors) {
-  BakeStage stage;
-  if (!SetUpBakeStage(stage, content, registry, errors)) return {};
-  Runtime& runtime = stage.runtime;
-  GameObject* const target = stage.points.target;
-  GameObject* const container = stage.points.container;
-  const std::vector<PaintableTexture*>& bodies = stage.bodies;
-  const std::string sceneName = content.DisplayName(stage.placements.sceneFile);
+namespace {
 
-  // What each picture shows, from the levels that name it.
+// What each picture shows, from the levels that name it, in the order first
+// named; the levels' mistakes go to `errors`.
+std::vector<BakedReference> WantedPictures(const BakeStage& stage, Content& content,
+                                           const std::map<const GameObject*, std::string>& stencils,
+                                           std::vector<LoadError>& errors) {
   std::vector<BakedReference> wanted;
   std::map<std::string, size_t> byPath;
   const char* const kLevels = SUNTAN_FIELD_NAME(LevelCreater, levels);
   const char* const kCreater = SUNTAN_TYPE_NAME(LevelCreater);
-  const char* const kStencilPref = SUNTAN_FIELD_NAME(Stencil, stencilPref);
   const char* const kRefImages = SUNTAN_FIELD_NAME(Level, refImages);
-  const char* const kCharacterType = SUNTAN_FIELD_NAME(Level, characterType);
-  const json* creater = FindComponentInScene(stage.placements.scene, kCreater);
-  const json levels = creater->value("fields", json::object()).value(kLevels, json::array());
+  const std::vector<Level>& levels = stage.creater->levels;
   for (size_t l = 0; l < levels.size(); ++l) {
-    const json& level = levels[l];
+    const Level& level = levels[l];
     const std::string where = std::string(kCreater) + "." + kLevels + "[" + std::to_string(l) + "]";
-    const int type = CharacterTypeOf(level.value(kCharacterType, json(0)));
-    if (type < 0 || static_cast<size_t>(type) >= bodies.size()) {
-      errors.push_back({sceneName, 0, 0, "", kCreater, where + "." + kCharacterType,
+    const int type = static_cast<int>(level.characterType);
+    if (type < 0 || static_cast<size_t>(type) >= stage.bodies.size()) {
+      errors.push_back({stage.sceneName, 0, 0, "", kCreater,
+                        where + "." + SUNTAN_FIELD_NAME(Level, characterType),
                         std::string("names no character of ") +
                             SUNTAN_FIELD_NAME(LevelCreater, characterPrefabs)});
       continue;
     }
     std::vector<std::string> correct;
-    for (const json& stencil : level.value(SUNTAN_FIELD_NAME(Level, stencils), json::array()))
-      if (stencil.value(SUNTAN_FIELD_NAME(Stencil, isCorrectStencil), false) &&
-          stencil.contains(kStencilPref) && stencil[kStencilPref].is_object())
-        correct.push_back(stencil[kStencilPref].value("template", ""));
-    const json pictures = level.value(kRefImages, json::array());
+    for (size_t i = 0; i < level.stencils.size(); ++i) {
+      if (!level.stencils[i].isCorrectStencil) continue;
+      const auto found = stencils.find(level.stencils[i].stencilPref.get());
+      if (found == stencils.end()) {
+        errors.push_back({stage.sceneName, 0, 0, "", kCreater,
+                          where + "." + SUNTAN_FIELD_NAME(Level, stencils) + "[" +
+                              std::to_string(i) + "]." + SUNTAN_FIELD_NAME(Stencil, stencilPref),
+                          "names no stencil template with a paint mask"});
+        continue;
+      }
+      correct.push_back(found->second);
+    }
+    const std::vector<std::shared_ptr<Sprite>>& pictures = level.refImages;
     if (pictures.size() != correct.size()) {
-      errors.push_back({sceneName, 0, 0, "", kCreater, where + "." + kRefImages,
+      errors.push_back({stage.sceneName, 0, 0, "", kCreater, where + "." + kRefImages,
                         "holds " + std::to_string(pictures.size()) + " pictures for " +
                             std::to_string(correct.size()) + " correct stencils"});
       continue;
     }
     for (size_t i = 0; i < pictures.size(); ++i) {
-      if (!pictures[i].is_string()) continue;  // reported by the loader
-      BakedReference reference{pictures[i].get<std::string>(), correct[i], type};
+      const std::string field = where + "." + kRefImages + "[" + std::to_string(i) + "]";
+      const std::string path = pictures[i] ? content.assets().PathOf(pictures[i].get()) : "";
+      if (path.empty()) {
+        errors.push_back({stage.sceneName, 0, 0, "", kCreater, field,
+                          "names no picture file for the bake to draw"});
+        continue;
+      }
+      BakedReference reference{path, correct[i], type};
       const auto [found, added] = byPath.emplace(reference.picturePath, wanted.size());
       if (added) {
         wanted.push_back(reference);
       } else if (wanted[found->second].stencilTemplate != reference.stencilTemplate ||
                  wanted[found->second].characterType != reference.characterType) {
-        errors.push_back({sceneName, 0, 0, "", kCreater,
-                          where + "." + kRefImages + "[" + std::to_string(i) + "]",
+        errors.push_back({stage.sceneName, 0, 0, "", kCreater, field,
                           "'" + reference.picturePath +
                               "' shows another stencil or character "
                               "in an earlier level"});
       }
     }
   }
-  if (!errors.empty()) return {};
+  // Only the pictures this bake draws may be missing.
+  for (const std::string& missing : content.assets().standIns())
+    if (!byPath.count(missing))
+      errors.push_back({stage.sceneName, 0, 0, "", "", "",
+                        "missing sprite '" + missing +
+                            "': the reference bake draws only the levels' reference pictures"});
+  return wanted;
+}
+
+// While the bake runs, a missing sprite stands in for a reference picture yet
+// to be drawn, so that the game scene builds whole.
+struct MissingPicturesStandIn {
+  explicit MissingPicturesStandIn(AssetStore& store) : store(store) {
+    store.SetStandIn(typeid(Sprite), [] {
+      return std::make_shared<Sprite>(
+          Sprite::Whole(std::make_shared<Texture>(1, 1, Color::White())));
+    });
+  }
+  ~MissingPicturesStandIn() { store.SetStandIn(typeid(Sprite), nullptr); }
+  MissingPicturesStandIn(const MissingPicturesStandIn&) = delete;
+  MissingPicturesStandIn& operator=(const MissingPicturesStandIn&) = delete;
+  AssetStore& store;
+};
+
+std::vector<BakedReference> BakeReferencesFrom(Content& content, TypeRegistry& registry,
+                                               const PictureRenderer& render,
+                                               std::vector<LoadError>& errors) {
+  BakeStage stage(registry);
+  if (!SetUpBakeStage(stage, content, errors)) return {};
+  std::map<const GameObject*, std::string> stencilPaths;
+  std::map<std::string, const GameObject*> stencils = StencilTemplates(content, stage.runtime);
+  for (const auto& [path, stencil] : stencils) stencilPaths.emplace(stencil, path);
+  std::vector<BakedReference> wanted = WantedPictures(stage, content, stencilPaths, errors);
+  if (!errors.empty() || !content.errors().empty()) return {};
 
   std::vector<BakedReference> written;
   for (const BakedReference& reference : wanted) {
-    GameObject* laid = LayStencil(content, runtime, reference.stencilTemplate, *target, *container);
-    const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
-    if (!mask) {
-      errors.push_back({content.DisplayName(reference.stencilTemplate), 0, 0, "", "PaintMask", "",
-                        "a reference picture needs a stencil with a paint mask"});
-      continue;
-    }
-    PaintableTexture& body = *bodies[static_cast<size_t>(reference.characterType)];
+    GameObject& laid = LayStencil(stage, *stencils.at(reference.stencilTemplate));
+    const PaintMask& mask = *laid.GetComponentInChildren<PaintMask>(true);
+    PaintableTexture& body = *stage.bodies[static_cast<size_t>(reference.characterType)];
     const auto* tanner = body.gameObject().GetComponent<game::UVHandler>();
+    const Mesh* mesh = tanner ? tanner->PaintedMesh() : nullptr;
+    if (!mesh || mesh->uvs.empty()) {
+      errors.push_back({stage.sceneName, 0, 0, body.gameObject().path(),
+                        SUNTAN_TYPE_NAME(game::UVHandler), "",
+                        "the bake needs the body's UVHandler on a mesh with texture coordinates "
+                        "for the colours of the reveal"});
+      return {};
+    }
     body.Clear();
-    SprayWholeOpening(body, *mask, kBakeBrush);
-    const std::shared_ptr<Texture> skin =
-        Revealed(body, tanner ? tanner->targetColor : kDefaultTan);
+    SprayWholeOpening(body, mask, kBakeBrush);
+    const std::shared_ptr<Texture> skin = Revealed(body, *mesh, tanner->targetColor);
     const fs::path file = content.folder() / reference.picturePath;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string problem;
-    if (!render(ReferenceView(body, skin, target->transform()), kReferenceSize, file.string(),
-                problem)) {
+    if (!render(ReferenceView(body, skin, *stage.target), kReferenceSize, file.string(), problem)) {
       errors.push_back({content.DisplayName(reference.picturePath), 0, 0, "", "", "",
                         "cannot draw the reference picture: " + problem});
       continue;
     }
     written.push_back(reference);
   }
-  for (PaintableTexture* body : bodies) body->Clear();
+  for (PaintableTexture* body : stage.bodies) body->Clear();
+  return written;
+}
+
+}  // namespace
+
+std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
+                                           const PictureRenderer& render,
+                                           std::vector<LoadError>& errors) {
+  std::vector<BakedReference> written;
+  {
+    const MissingPicturesStandIn standIn(content.assets());
+    written = BakeReferencesFrom(content, registry, render, errors);
+  }
+  MoveContentErrors(content, errors);
   return written;
 }
 

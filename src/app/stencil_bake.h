@@ -27,8 +27,10 @@ struct BakedStencil {
   std::vector<double> authored;
 };
 
-// Problems (a scene without the placement the bake needs, a template without
-// a mask) go to `errors`.
+// The game scene is built as the game builds it, detached so that nothing of
+// it runs, and the stencils laid where the game lays them. Problems (a scene
+// without the objects the bake needs, the content's load errors) go to
+// `errors`.
 std::vector<BakedStencil> BakeStencils(Content& content, TypeRegistry& registry,
                                        std::vector<LoadError>& errors);
 // Writes the counts into the template files, leaving the rest of each file as
@@ -58,7 +60,8 @@ struct BakedReference {
 // the target. Each picture named by some level is drawn once
 // and written to the path the levels give it. A level whose pictures do not
 // match its correct stencils, or two levels that give one path two different
-// tans, are errors.
+// tans, are errors. The scene is built with stand-ins for the pictures still
+// to be drawn; any other missing sprite is an error.
 std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& registry,
                                            const PictureRenderer& render,
                                            std::vector<LoadError>& errors);

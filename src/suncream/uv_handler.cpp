@@ -96,6 +96,21 @@ void RevealRow(Texture& texture, const int y, const uint8_t* cells, const Rgba8&
 
 }  // namespace
 
+void RecordCreamedTexels(const Texture& painted, WhiteGrid& grid) {
+  for (int y = 0; y < WhiteGrid::kSide; ++y) RecordWhiteRow(painted, y, grid.mutable_row(y));
+}
+
+void RevealTan(Texture& texture, const WhiteGrid& grid, const Color& creamed, const Color& tanned) {
+  const Rgba8 creamedBytes = ToRgba8(creamed);
+  const Rgba8 tannedBytes = ToRgba8(tanned);
+  for (int y = 0; y < WhiteGrid::kSide; ++y)
+    RevealRow(texture, y, grid.row(y), creamedBytes, tannedBytes);
+}
+
+Color SkinColor(const Texture& unpainted, const Mesh& mesh) {
+  return unpainted.GetPixelUV(mesh.uvs[0].x, mesh.uvs[0].y);
+}
+
 void UVHandler::Start() {
   paintableTexture = gameObject().GetComponent<PaintableTexture>();
   const Mesh* mesh = PaintedMesh();
@@ -107,7 +122,7 @@ void UVHandler::Start() {
   uvCoords = mesh->uvs;
   remainedUV = static_cast<int>(uvCoords.size());
   myTexture2D = paintableTexture->ReadableCopy();
-  initialColor = myTexture2D->GetPixelUV(uvCoords[0].x, uvCoords[0].y);
+  initialColor = SkinColor(*myTexture2D, *mesh);
   ReleaseUnusedAssets();
   myTexture2D.reset();
 }
@@ -192,8 +207,7 @@ void UVHandler::SetPaintedPercent() {
 Routine UVHandler::CheckTextureCo() {
   if (!paintableTexture) co_return;
   myTexture2D = paintableTexture->ReadableCopy();
-  for (int y = 0; y < WhiteGrid::kSide; ++y)
-    RecordWhiteRow(*myTexture2D, y, whiteUVs.mutable_row(y));
+  RecordCreamedTexels(*myTexture2D, whiteUVs);
   ReleaseUnusedAssets();
   co_await NextFrame{};
 }

@@ -38,6 +38,15 @@ class WhiteGrid {
   std::vector<uint8_t> cells_ = std::vector<uint8_t>(static_cast<size_t>(kSide) * kSide, 0);
 };
 
+// The reveal's rule, which the reference bake draws by too: the texels of
+// `painted` that show cream are set in `grid`, and the tan gives every texel
+// set there `creamed` and every other `tanned`.
+void RecordCreamedTexels(const Texture& painted, WhiteGrid& grid);
+void RevealTan(Texture& texture, const WhiteGrid& grid, const Color& creamed, const Color& tanned);
+// The skin's own colour as the measurement and the reveal take it: the texel
+// under the first vertex of `mesh`, which has texture coordinates.
+Color SkinColor(const Texture& unpainted, const Mesh& mesh);
+
 // On the character's painted mesh: measures how much of the laid stencil's
 // opening has been creamed (the progress slider), records the creamed skin
 // after every stencil and reveals the tan at the end of the level.
@@ -72,6 +81,9 @@ class UVHandler : public Component {
   // Repaints the body from the record four rows a frame, then finishes the level.
   Routine ShowBodyTattoo();
 
+  // The mesh whose texture coordinates are measured.
+  const Mesh* PaintedMesh() const;
+
   static void Bind(TypeBuilder<UVHandler>& b) {
     SUNTAN_FIELD(b, isSkinnedMesh);
     SUNTAN_FIELD(b, toleranceUVCoord);
@@ -87,7 +99,6 @@ class UVHandler : public Component {
 
  private:
   Routine CheckTextureCoRef();
-  const Mesh* PaintedMesh() const;
   Stencil* CurrentStencilRecord() const;
   void ReleaseUnusedAssets();
 

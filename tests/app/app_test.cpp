@@ -462,5 +462,23 @@ TEST_F(ProgramTest, TheReferenceBakeDrawsEveryLevelsPicturesFromTheContent) {
                                     "correct stencils"));
 }
 
+// The bake builds the game scene as the game does, with only its own
+// pictures allowed to be missing: any other missing picture stops it.
+TEST_F(ProgramTest, TheReferenceBakeStopsOnAMissingPictureItDoesNotDraw) {
+  TempContent copy;
+  fs::remove_all(copy.folder());
+  fs::copy(std::string(SUNTAN_SOURCE_DIR) + "/content", copy.folder(), fs::copy_options::recursive);
+  fs::remove(copy.folder() / "textures/refs/heart_female.png");
+  fs::remove(copy.folder() / "textures/pause.png");
+  const ProgramRun run = RunProgram(
+      SUNTAN_BINARY, {"--bake-references", "--content", copy.folder().string()}, scratch.base());
+  if (run.status == 1) GTEST_SKIP() << "no display for a hidden window";
+  EXPECT_EQ(run.status, 3);
+  EXPECT_THAT(run.err, HasSubstr("missing sprite 'textures/pause.png': the reference bake draws "
+                                 "only the levels' reference pictures"));
+  EXPECT_THAT(run.err, Not(HasSubstr("heart_female.png")));
+  EXPECT_FALSE(fs::exists(copy.folder() / "textures/refs/heart_female.png"));
+}
+
 }  // namespace
 }  // namespace suntan::testing

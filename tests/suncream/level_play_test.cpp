@@ -2,7 +2,8 @@
 // events alone, from the load to the win page's next control: the first
 // level on a fresh save with its tutorials, and a male level that a saved
 // progress names. The trace shows the level's course: the stage texts, the
-// cream filling the slider, the reveal, the win and the sounds in order.
+// cream filling the slider, the reveal, the win and the sounds in order, and
+// how much skin each laid stencil let the cream reach.
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,15 @@ void PrintTo(const LevelPlay& play, std::ostream* out) {
   *out << play.name;
 }
 
+json Levels() {
+  std::ifstream in(kContent + "/levels/levels.json");
+  return json::parse(in)["levels"];
+}
+
 // The index of the first level of the level list past the first with this
 // shape, so that the script plays whatever level the list puts there.
 std::optional<int> FindLevel(const LevelShape& shape) {
-  std::ifstream in(kContent + "/levels/levels.json");
-  const json levels = json::parse(in)["levels"];
+  const json levels = Levels();
   for (size_t i = 1; i < levels.size(); ++i) {
     const json& level = levels[i];
     std::vector<bool> correct;
@@ -70,6 +75,20 @@ std::optional<int> FindLevel(const LevelShape& shape) {
       return static_cast<int>(i);
   }
   return std::nullopt;
+}
+
+// The trace's name for the record of each correct stencil of the level once
+// it is laid: the laid copy carries its template's root name.
+std::vector<std::string> LaidRecords(const int level) {
+  std::vector<std::string> watches;
+  const json levels = Levels();
+  for (const json& stencil : levels.at(level).at("stencils")) {
+    if (!stencil.value("isCorrectStencil", false)) continue;
+    std::ifstream in(kContent + "/" + stencil["stencilPref"]["template"].get<std::string>());
+    watches.push_back("TargetStencilContainer/" + json::parse(in)["name"].get<std::string>() +
+                      ":StencilController.currentStencil");
+  }
+  return watches;
 }
 
 std::vector<json> Play(const LevelPlay& play, const std::optional<int> level,
@@ -86,6 +105,8 @@ std::vector<json> Play(const LevelPlay& play, const std::optional<int> level,
                         (folder / "trace.jsonl").string() + "'";
   for (const char* watch : {kState, kStageText, kAccuracy, kSlider, kTimerText})
     command += std::string(" --watch ") + watch;
+  for (const std::string& watch : LaidRecords(level.value_or(0)))
+    command += " --watch '" + watch + "'";
   return suntan::testing::RunForTrace(command, folder);
 }
 
@@ -114,7 +135,7 @@ const std::vector<LevelPlay> kPlays = {
     {"ALevelOfTwoStencils",
      "two_stencil_level.json",
      LevelShape{false, {true, true, false}, 2},
-     1600,
+     1650,
      {"1/2", "2/2"},
      {"beach_music", "swimsuit_swipe", "slide_tick",    "lift",          "drop_laid",
       "cream_loop",  "slider_full",    "stencil_swipe", "slide_tick",    "lift",
@@ -168,10 +189,21 @@ TEST_P(WholeLevel, IsPlayedToTheWinByPointerAlone) {
       timerTexts.push_back(timer);
     if (!finish && watch[kState] == "Finish") {
       finish = n;
-      // Every correct stencil laid and creamed until the bar filled, which it
-      // does at 95 % of the stencil's count: a stencil whose count is lost or
-      // left short shows here long before it reaches zero.
-      EXPECT_GE(watch[kAccuracy].get<float>(), 96) << "the accuracy is stored as the level ends";
+      // Every correct stencil laid and creamed all over: a stencil whose
+      // count is lost or left short shows here long before it reaches zero.
+      EXPECT_GE(watch[kAccuracy].get<float>(), 99) << "the accuracy is stored as the level ends";
+      // The laid sheet keeps the cream to its opening. The stream comes in at
+      // a slant from a moving bottle, so through the floating sheet it
+      // reaches up to a third more skin than the baked count, which looks
+      // straight down; without the sheet's mask the whole patch rubbed is
+      // creamed, five to nine times the count.
+      for (const std::string& laid : LaidRecords(level.value_or(0))) {
+        ASSERT_TRUE(watch[laid].is_object()) << laid << " is laid as the level ends";
+        const float creamed = watch[laid]["paintedUVCount"].get<float>() /
+                              watch[laid]["paintableUVCount"].get<float>();
+        EXPECT_GE(creamed, 0.99f) << laid;
+        EXPECT_LE(creamed, 2.0f) << laid << ": cream beyond the opening";
+      }
     }
     for (const json& event : frame["analytics"])
       if (event["status"] == "Complete") won = event;

@@ -35,7 +35,7 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
     return nullptr;
   }
   const std::optional<ContentFile> file = files_.Resolve(path, "asset", error);
-  if (!file) return nullptr;
+  if (!file) return StandIn(type, path, error);
   const Key key{type, file->path.string()};
   if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
 
@@ -59,6 +59,48 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
   }
   assets_.emplace(key, Entry{asset, file->relative, charged});
   paths_.emplace(asset.get(), file->relative);
+  return asset;
+}
+
+void AssetStore::SetStandIn(std::type_index type, StandInFn make) {
+  if (make) {
+    standInMakers_.insert_or_assign(type, std::move(make));
+    return;
+  }
+  standInMakers_.erase(type);
+  for (size_t i = standIns_.size(); i-- > 0;) {
+    if (standIns_[i].first != type) continue;
+    if (const auto entry = assets_.find(standIns_[i]); entry != assets_.end()) {
+      paths_.erase(entry->second.asset.get());
+      assets_.erase(entry);
+    }
+    standIns_.erase(standIns_.begin() + static_cast<std::ptrdiff_t>(i));
+    standInPaths_.erase(standInPaths_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// Only a file that is missing from inside the folder has a stand-in: a path
+// that is absolute or leads out keeps its error.
+std::shared_ptr<void> AssetStore::StandIn(std::type_index type, std::string_view path,
+                                          std::string& error) {
+  const auto make = standInMakers_.find(type);
+  if (make == standInMakers_.end()) return nullptr;
+  const std::filesystem::path written(path);
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder() / written, ec);
+  if (written.has_root_path() || ec || !IsInsideFolder(folder(), resolved) ||
+      std::filesystem::exists(resolved, ec))
+    return nullptr;
+  const Key key{type, resolved.string()};
+  if (const auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+  std::shared_ptr<void> asset = make->second();
+  if (!asset) return nullptr;
+  const std::string relative = resolved.lexically_relative(folder()).generic_string();
+  assets_.emplace(key, Entry{asset, relative, 0});
+  paths_.emplace(asset.get(), relative);
+  standIns_.push_back(key);
+  standInPaths_.push_back(relative);
+  error.clear();
   return asset;
 }
 

@@ -72,6 +72,15 @@ class AssetStore {
   // they are more than is left.
   bool Charge(size_t bytes, std::string& error);
 
+  // For a tool that makes some of the files it reads (the reference bake):
+  // while a maker is set for `type`, an asset of that type whose file is
+  // missing is what the maker gives instead of an error, shared under its
+  // path like any other, and the path is listed in standIns(). Set to
+  // nullptr, the stand-ins are forgotten and a later request reads the file.
+  using StandInFn = std::function<std::shared_ptr<void>()>;
+  void SetStandIn(std::type_index type, StandInFn make);
+  const std::vector<std::string>& standIns() const { return standInPaths_; }
+
   // The content path an asset of this store was loaded from; empty otherwise.
   std::string PathOf(const void* asset) const;
   // "texture", "mesh", ...: how messages name an asset type.
@@ -94,6 +103,8 @@ class AssetStore {
     LoadFn load;
   };
 
+  std::shared_ptr<void> StandIn(std::type_index type, std::string_view path, std::string& error);
+
   ContentPathResolver files_;
   std::map<Key, Entry> assets_;
   std::unordered_map<const void*, std::string> paths_;
@@ -102,6 +113,9 @@ class AssetStore {
   std::vector<size_t> charges_;  // of each load under way, the innermost last
   size_t budget_ = kDefaultContentBudget;
   size_t used_ = 0;
+  std::unordered_map<std::type_index, StandInFn> standInMakers_;
+  std::vector<Key> standIns_;
+  std::vector<std::string> standInPaths_;
 };
 
 // The loaders AssetStore starts with (see asset_loaders.cpp).

@@ -255,6 +255,18 @@ bool Content::BuildScene(Runtime& runtime, int index) {
   return built;
 }
 
+std::vector<GameObject*> Content::BuildDetachedScene(Runtime& runtime, const int index) {
+  Session& session = SessionFor(runtime);
+  const size_t errorsBefore = errors_.size();
+  // Only for this build: the runtime's later builds and templates are its own.
+  session.detached = true;
+  std::vector<GameObject*> roots = BuildSceneFile(session, index);
+  session.detached = false;
+  if (errors_.size() == errorsBefore) return roots;
+  for (GameObject* root : roots) runtime.Destroy(root);
+  return {};
+}
+
 GameObject* Content::LoadTemplate(Runtime& runtime, std::string_view path) {
   std::string error;
   GameObject* root = LoadTemplateIn(SessionFor(runtime), path, false, error);

@@ -76,6 +76,10 @@ class Content {
   // The root of a template file as detached objects of `runtime`, loaded once
   // per runtime; nullptr, with errors(), when it cannot be loaded.
   GameObject* LoadTemplate(Runtime& runtime, std::string_view path);
+  // Builds scene `index` into `runtime` as detached objects that never run,
+  // as validation does, for a tool that reads the scene as the game builds it
+  // (the bakes). Its roots; none on a load error, and errors() says why.
+  std::vector<GameObject*> BuildDetachedScene(Runtime& runtime, int index);
 
   // Hears of every scene build: its index and whether it built.
   using SceneObserver = std::function<void(int index, bool built)>;

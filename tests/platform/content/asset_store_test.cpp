@@ -129,6 +129,36 @@ TEST_F(AssetStoreTest, PathsThatLeaveTheContentFolderOrNameNothingAreRefused) {
   EXPECT_EQ(store.Load<Texture>("textures/alias.png"), store.Load<Texture>("textures/sheet.png"));
 }
 
+// A tool that writes some of the files it reads (the reference bake) builds
+// with stand-ins for them, and for nothing else.
+TEST_F(AssetStoreTest, AStandInTakesOnlyMissingFilesOfItsTypeUntilItIsTakenAway) {
+  AssetStore store(files.folder());
+  store.SetStandIn(typeid(Sprite), [] {
+    return std::make_shared<Sprite>(Sprite::Whole(std::make_shared<Texture>(1, 1, Color::White())));
+  });
+  std::string error;
+  const auto missing = store.Load<Sprite>("textures/refs/none.png", error);
+  ASSERT_NE(missing, nullptr) << error;
+  EXPECT_EQ(store.Load<Sprite>("textures/refs/../refs/none.png"), missing);
+  EXPECT_EQ(store.PathOf(missing.get()), "textures/refs/none.png");
+  EXPECT_EQ(store.standIns(), std::vector<std::string>{"textures/refs/none.png"});
+
+  EXPECT_EQ(store.Load<Sprite>("textures/sheet.png")->texture->width(), 8);
+  EXPECT_EQ(store.Load<Texture>("textures/none.png", error), nullptr);
+  EXPECT_EQ(error, "missing asset 'textures/none.png'");
+  EXPECT_EQ(store.Load<Sprite>("../outside.png", error), nullptr);
+  EXPECT_EQ(error, "asset path '../outside.png' leaves the content folder");
+
+  // Taken away, the stand-ins are forgotten and the file written since is read.
+  files.Write("textures/refs/none.png", SolidPng(2, 2, 1, 2, 3));
+  store.SetStandIn(typeid(Sprite), nullptr);
+  EXPECT_TRUE(store.standIns().empty());
+  const auto drawn = store.Load<Sprite>("textures/refs/none.png", error);
+  ASSERT_NE(drawn, nullptr) << error;
+  EXPECT_NE(drawn, missing);
+  EXPECT_EQ(drawn->texture->width(), 2);
+}
+
 TEST_F(AssetStoreTest, MeshFilesCarryGeometryAndBlendShapes) {
   std::string error;
   const auto mesh = ParseMesh(json::parse(R"({

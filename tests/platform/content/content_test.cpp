@@ -398,6 +398,28 @@ TEST_F(ContentTest, AssetErrorsInsideAssetFilesNameTheirLineAndColumn) {
   EXPECT_THAT(content->errors()[0].ToString(), HasSubstr("malformed JSON"));
 }
 
+// The bakes read the game scene as the game builds it, without running it.
+TEST_F(ContentTest, ADetachedSceneIsBuiltWholeAndNeverRuns) {
+  auto content = WithScene(R"([
+    {"name": "Root", "components": [{"type": "Probe", "fields": {"partner": "Other"}}]},
+    {"name": "Other", "position": [1, 2, 3], "components": [{"type": "Probe"}]}
+  ])");
+  const std::vector<GameObject*> roots = content->BuildDetachedScene(runtime, 0);
+  ASSERT_EQ(roots.size(), 2u) << ToString(content->errors());
+  runtime.Step(0.02f);
+  EXPECT_TRUE(Probe::awakened().empty());
+  EXPECT_EQ(runtime.Find("Root"), nullptr) << "detached objects are not live ones";
+  EXPECT_TRUE(roots[0]->isTemplate());
+  EXPECT_EQ(roots[0]->GetComponent<Probe>()->partner.get(), roots[1]->GetComponent<Probe>());
+  EXPECT_EQ(roots[1]->transform().position(), Vec3(1, 2, 3));
+
+  files.Write("scenes/main.json",
+              R"({"objects": [{"name": "Bad", "components": [{"type": "Nope"}]}]})");
+  Content broken(files.folder());
+  EXPECT_TRUE(broken.BuildDetachedScene(runtime, 0).empty());
+  EXPECT_FALSE(broken.errors().empty());
+}
+
 TEST_F(ContentTest, ValidationReportsEveryErrorOfEveryFileOnce) {
   files.Write("templates/shared.json", R"({"name": "Shared", "components": [{"type": "Nope"}]})");
   files.Write("templates/lonely.json", R"({"name": "Lonely", "children": [{"name": 3}]})");
