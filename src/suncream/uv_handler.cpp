@@ -1,6 +1,8 @@
 #include "suncream/uv_handler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "flow/event_manager.h"
 #include "flow/feedback.h"
@@ -11,6 +13,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/opening_spray.h"
+#include "platform/paint/paint_mask.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/paint/texel_scan.h"
 #include "platform/render/mesh_renderer.h"
@@ -26,6 +30,9 @@ constexpr float kSnapAbove = 0.95f;
 constexpr float kWhiteChannel = 0.9f;
 constexpr int kRevealRowsPerFrame = 4;
 constexpr float kEqualColorDistance = 1e-10f;
+// The spray that finds the texels under an opening, as the stencil bake
+// measures the opening: rays half this apart over the whole sheet.
+constexpr float kSettleRadius = 0.02f;
 
 bool SameColor(const Color& a, const Color& b) {
   const float dr = a.r - b.r;
@@ -70,6 +77,32 @@ void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
   MarkTexelsAtLeast(texels, inside, white, cells);
   if (inside < WhiteGrid::kSide && IsWhite(texels + static_cast<size_t>(inside - 1) * 4, white))
     std::fill(cells + inside, cells + WhiteGrid::kSide, uint8_t{1});
+}
+
+// A record where the opening settled: cream off the opening (the stream's
+// slant carries it past the sheet's edge of a sheet standing off a curved
+// body) is left out, the opening goes in whole, and the skin's own white
+// texels go in as always.
+void RecordSettledRow(const Texture& texture, const Texture& unpainted, const int y,
+                      const std::vector<uint32_t>& opening, uint8_t* cells) {
+  uint8_t row[WhiteGrid::kSide] = {};
+  RecordWhiteRow(texture, y, row);
+  const int width = texture.width();
+  const int sourceY = std::min(y, texture.height() - 1);
+  const int inside = std::min(WhiteGrid::kSide, width);
+  const size_t rowStart = static_cast<size_t>(sourceY) * width;
+  for (int x = 0; x < inside; ++x) {
+    const size_t at = (rowStart + x) * 4;
+    if (row[x] && std::memcmp(texture.data() + at, unpainted.data() + at, 4) != 0) row[x] = 0;
+  }
+  const auto first = std::lower_bound(opening.begin(), opening.end(), rowStart);
+  const auto last = std::lower_bound(first, opening.end(), rowStart + width);
+  for (auto texel = first; texel != last; ++texel) {
+    const size_t x = *texel - rowStart;
+    if (x < static_cast<size_t>(inside)) row[x] = 1;
+  }
+  std::fill(row + inside, row + WhiteGrid::kSide, row[inside - 1]);
+  for (int x = 0; x < WhiteGrid::kSide; ++x) cells[x] |= row[x];
 }
 
 struct Rgba8 {
@@ -189,11 +222,29 @@ void UVHandler::SetPaintedPercent() {
   }
 }
 
+void UVHandler::SettleCream(const PaintMask& stencilMask) {
+  if (!paintableTexture || !paintableTexture->texture()) return;
+  std::vector<uint32_t> opening =
+      TexelsUnderOpening(*paintableTexture, stencilMask, Brush{kSettleRadius, Color::White(), 0});
+  std::vector<uint32_t> settled;
+  settled.reserve(settledTexels_.size() + opening.size());
+  std::set_union(settledTexels_.begin(), settledTexels_.end(), opening.begin(), opening.end(),
+                 std::back_inserter(settled));
+  settledTexels_ = std::move(settled);
+}
+
 Routine UVHandler::CheckTextureCo() {
   if (!paintableTexture) co_return;
   myTexture2D = paintableTexture->ReadableCopy();
-  for (int y = 0; y < WhiteGrid::kSide; ++y)
-    RecordWhiteRow(*myTexture2D, y, whiteUVs.mutable_row(y));
+  if (settledTexels_.empty()) {
+    for (int y = 0; y < WhiteGrid::kSide; ++y)
+      RecordWhiteRow(*myTexture2D, y, whiteUVs.mutable_row(y));
+  } else {
+    for (int y = 0; y < WhiteGrid::kSide; ++y)
+      RecordSettledRow(*myTexture2D, paintableTexture->unpainted(), y, settledTexels_,
+                       whiteUVs.mutable_row(y));
+    settledTexels_.clear();
+  }
   ReleaseUnusedAssets();
   co_await NextFrame{};
 }

@@ -1,5 +1,6 @@
 #include "platform/paint/opening_spray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -17,9 +18,9 @@ namespace {
 // well clear of a sheet lying on a curved body.
 constexpr float kStandOff = 0.5f;
 
-}  // namespace
-
-void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush) {
+// The strokes of a whole-opening spray, in order.
+void ForEachOpeningStroke(PaintableTexture& target, const PaintMask& mask, const Brush& brush,
+                          const std::function<void(const BrushStroke&)>& paint) {
   target.PrepareForPainting();
   MeshCollider* collider = target.gameObject().GetComponent<MeshCollider>();
   if (!collider || brush.radius <= 0.0f) return;
@@ -52,10 +53,27 @@ void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Br
       stroke.to = hit.point;
       stroke.toOrigin = origin;
       stroke.masks = {view};
-      target.PaintStroke(stroke);
+      paint(stroke);
       last = std::pair{hit.point, origin};
     }
   }
+}
+
+}  // namespace
+
+void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush) {
+  ForEachOpeningStroke(target, mask, brush,
+                       [&target](const BrushStroke& stroke) { target.PaintStroke(stroke); });
+}
+
+std::vector<uint32_t> TexelsUnderOpening(PaintableTexture& target, const PaintMask& mask,
+                                         const Brush& brush) {
+  std::vector<uint32_t> texels;
+  ForEachOpeningStroke(target, mask, brush,
+                       [&](const BrushStroke& stroke) { target.StrokeTexels(stroke, texels); });
+  std::sort(texels.begin(), texels.end());
+  texels.erase(std::unique(texels.begin(), texels.end()), texels.end());
+  return texels;
 }
 
 int CountPaintedVertices(const PaintableTexture& target) {

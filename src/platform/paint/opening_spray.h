@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "platform/paint/brush.h"
 
 namespace suntan {
@@ -14,6 +18,11 @@ class PaintMask;
 // detached objects too (template copies that never run), so tools can measure
 // authored content without starting the game.
 void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush);
+
+// The texels that the same spray reaches, painting nothing: each texel index
+// (y * width + x) once, ascending.
+std::vector<uint32_t> TexelsUnderOpening(PaintableTexture& target, const PaintMask& mask,
+                                         const Brush& brush);
 
 // The vertices of the target's mesh whose texel (the texel under the vertex's
 // texture coordinate, as the texture reads it) differs from the unpainted

@@ -218,6 +218,14 @@ bool PaintableTexture::PaintStroke(const BrushStroke& stroke) {
   return BlendCoverage(stroke.brush.color);
 }
 
+void PaintableTexture::StrokeTexels(const BrushStroke& stroke, std::vector<uint32_t>& out) {
+  if (!texture_ || !Surface() || stroke.brush.radius <= 0.0f) return;
+  CoverStroke(stroke);
+  for (const uint32_t texel : touched_) coverage_[texel] = 0;
+  out.insert(out.end(), touched_.begin(), touched_.end());
+  touched_.clear();
+}
+
 void PaintableTexture::CoverStroke(const BrushStroke& stroke) {
   const Transform& placement = transform();
   const Mat4 toWorld = placement.localToWorldMatrix();

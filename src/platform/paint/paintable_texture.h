@@ -45,6 +45,9 @@ class PaintableTexture : public Component {
   // Paints whatever the component's state: for tools that measure content on
   // detached copies, after PrepareForPainting().
   bool PaintStroke(const BrushStroke& stroke);
+  // Appends the texels the stroke would paint (y * width + x), painting
+  // nothing.
+  void StrokeTexels(const BrushStroke& stroke, std::vector<uint32_t>& out);
   // Makes the working copy now, if the creation step has not.
   void PrepareForPainting();
   // Moves every texel at most `maxStep` (of 255) towards the unpainted
