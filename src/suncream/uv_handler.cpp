@@ -30,9 +30,6 @@ constexpr float kSnapAbove = 0.95f;
 constexpr float kWhiteChannel = 0.9f;
 constexpr int kRevealRowsPerFrame = 4;
 constexpr float kEqualColorDistance = 1e-10f;
-// The spray that finds the texels under an opening, as the stencil bake
-// measures the opening: rays half this apart over the whole sheet.
-constexpr float kSettleRadius = 0.02f;
 
 bool SameColor(const Color& a, const Color& b) {
   const float dr = a.r - b.r;
@@ -224,8 +221,8 @@ void UVHandler::SetPaintedPercent() {
 
 void UVHandler::SettleCream(const PaintMask& stencilMask) {
   if (!paintableTexture || !paintableTexture->texture()) return;
-  std::vector<uint32_t> opening =
-      TexelsUnderOpening(*paintableTexture, stencilMask, Brush{kSettleRadius, Color::White(), 0});
+  const std::vector<uint32_t> opening = TexelsUnderOpening(*paintableTexture, stencilMask);
+
   std::vector<uint32_t> settled;
   settled.reserve(settledTexels_.size() + opening.size());
   std::set_union(settledTexels_.begin(), settledTexels_.end(), opening.begin(), opening.end(),

@@ -1,6 +1,5 @@
 #include "platform/paint/opening_spray.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -17,10 +16,11 @@ namespace {
 // How far in front of the sheet the spray starts, in the sheet's own units:
 // well clear of a sheet lying on a curved body.
 constexpr float kStandOff = 0.5f;
+constexpr float kOpeningDepth = 0.15f;
 
-// The strokes of a whole-opening spray, in order.
-void ForEachOpeningStroke(PaintableTexture& target, const PaintMask& mask, const Brush& brush,
-                          const std::function<void(const BrushStroke&)>& paint) {
+}  // namespace
+
+void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush) {
   target.PrepareForPainting();
   MeshCollider* collider = target.gameObject().GetComponent<MeshCollider>();
   if (!collider || brush.radius <= 0.0f) return;
@@ -53,27 +53,17 @@ void ForEachOpeningStroke(PaintableTexture& target, const PaintMask& mask, const
       stroke.to = hit.point;
       stroke.toOrigin = origin;
       stroke.masks = {view};
-      paint(stroke);
+      target.PaintStroke(stroke);
       last = std::pair{hit.point, origin};
     }
   }
 }
 
-}  // namespace
-
-void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush) {
-  ForEachOpeningStroke(target, mask, brush,
-                       [&target](const BrushStroke& stroke) { target.PaintStroke(stroke); });
-}
-
-std::vector<uint32_t> TexelsUnderOpening(PaintableTexture& target, const PaintMask& mask,
-                                         const Brush& brush) {
-  std::vector<uint32_t> texels;
-  ForEachOpeningStroke(target, mask, brush,
-                       [&](const BrushStroke& stroke) { target.StrokeTexels(stroke, texels); });
-  std::sort(texels.begin(), texels.end());
-  texels.erase(std::unique(texels.begin(), texels.end()), texels.end());
-  return texels;
+std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask) {
+  // A sheet laid on a curved body stands off it by a twentieth of its
+  // size at the edges of its opening: three times that is deep enough, and
+  // keeps the body's sides out of the search.
+  return target.TexelsUnder(mask.Sheet(), kOpeningDepth);
 }
 
 int CountPaintedVertices(const PaintableTexture& target) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/paint/brush.h"
@@ -19,10 +18,10 @@ class PaintMask;
 // authored content without starting the game.
 void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush);
 
-// The texels that the same spray reaches, painting nothing: each texel index
-// (y * width + x) once, ascending.
-std::vector<uint32_t> TexelsUnderOpening(PaintableTexture& target, const PaintMask& mask,
-                                         const Brush& brush);
+// The texels under the opening of `mask` that such a spray reaches (those
+// straight under it and facing it), found without painting: each texel index
+// (y * width + x) once, ascending. Quick enough for a frame of play.
+std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask);
 
 // The vertices of the target's mesh whose texel (the texel under the vertex's
 // texture coordinate, as the texture reads it) differs from the unpainted
