@@ -31,6 +31,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 #include "stencils/interaction_controller.h"
+#include "suncream/cream_world.h"
 #include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 
@@ -173,7 +174,7 @@ void PrintTo(const ScriptedLevel& level, std::ostream* out) {
   *out << level.name;
 }
 
-class RevealedTan : public testing::TestWithParam<ScriptedLevel> {};
+class RevealedTan : public ::testing::TestWithParam<ScriptedLevel> {};
 
 TEST_P(RevealedTan, AFullBarRevealsTheWholeOpeningAndNothingBesideIt) {
   const ScriptedLevel& level = GetParam();
@@ -219,10 +220,10 @@ TEST_P(RevealedTan, AFullBarRevealsTheWholeOpeningAndNothingBesideIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, RevealedTan,
-    testing::Values(ScriptedLevel{"TheFirstLevel", "female_level0.json", std::nullopt, 1},
-                    ScriptedLevel{"AMaleLevel", "male_level.json", 4, 1},
-                    ScriptedLevel{"TwoStencils", "two_stencil_level.json", 2, 2}),
-    [](const testing::TestParamInfo<ScriptedLevel>& info) { return info.param.name; });
+    ::testing::Values(ScriptedLevel{"TheFirstLevel", "female_level0.json", std::nullopt, 1},
+                      ScriptedLevel{"AMaleLevel", "male_level.json", 4, 1},
+                      ScriptedLevel{"TwoStencils", "two_stencil_level.json", 2, 2}),
+    [](const ::testing::TestParamInfo<ScriptedLevel>& info) { return info.param.name; });
 
 // The first level's script let go while the bar is part-way, and "Done".
 TEST(RevealedTan, AStencilSentOnPartWayRevealsJustTheCreamItTook) {
@@ -256,6 +257,35 @@ TEST(RevealedTan, AStencilSentOnPartWayRevealsJustTheCreamItTook) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_LT(canvas->accuracyRate, 90) << "a part-creamed stencil scores lower";
   EXPECT_GT(canvas->accuracyRate, 0);
+}
+
+// A sheet over a flat body, its opening the left half of the sheet: the
+// settled record is the opening whole, bare texels too, without the cream
+// beside it; the skin's own white texels are recorded as always.
+TEST(SettledRecord, IsTheWholeOpeningAndTheSkinsOwnWhiteButNoCreamBesideIt) {
+  testing::CreamWorld world({.textureSize = 64, .columns = 20, .rows = 20});
+  PaintMask& mask = *world.runtime.CreateObject("Sheet").AddComponent<PaintMask>();
+  mask.transform().SetPosition(Vec3(0.5f, 0.5f, -0.05f));
+  mask.size = Vec2(0.5f, 0.5f);
+  mask.opening =
+      std::make_shared<Texture>(2, 1, std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 0});
+  // The skin's texture as loaded, white at one texel.
+  const_cast<Texture&>(world.paint->unpainted()).SetPixel(5, 5, Color::White());
+  world.working().SetPixel(5, 5, Color::White());
+  world.working().SetPixel(20, 30, testing::kCream);  // in the opening
+  world.working().SetPixel(40, 30, testing::kCream);  // beside it, under the sheet
+  world.uv->SettleCream(mask);
+  RoutineHandle record = world.uv->StartRoutine(world.uv->CheckTextureCo());
+  while (record.running()) world.driver.RunFrame();
+
+  int opening = 0;
+  for (int y = 16; y < 48; ++y)
+    for (int x = 16; x < 32; ++x) opening += world.uv->whiteUVs.at(x, y);
+  EXPECT_EQ(opening, 16 * 32) << "the opening's texels, x 16..31 and y 16..47";
+  EXPECT_FALSE(world.uv->whiteUVs.at(40, 30)) << "cream beside the opening";
+  EXPECT_FALSE(world.uv->whiteUVs.at(32, 30));
+  EXPECT_FALSE(world.uv->whiteUVs.at(20, 48));
+  EXPECT_TRUE(world.uv->whiteUVs.at(5, 5)) << "the skin's own white";
 }
 
 }  // namespace
