@@ -232,7 +232,7 @@ void DragHandler::SwipeStencilOnce() {
   swipedStencil_ = stencil;
   // A full bar shows the whole pattern: what the bar measures at the
   // vertices, the tan shows at every texel between them.
-  const PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
+  PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
   UVHandler* measurer = CharacterMeasurer();
   if (mask && measurer && SliderValue() == 1) measurer->SettleCream(*mask);
   interaction->swipeStencil = true;

@@ -214,20 +214,36 @@ void UVHandler::SetPaintedPercent() {
     if (!wasFull) {
       PlaySound(runtime(), "slider_full");
       Vibrate(runtime(), 40);
+      // Found now, while the stencil lies still: the frame that sends it on
+      // then has only the record to make.
+      const StencilController* laid = currentStencil.get();
+      if (PaintMask* mask =
+              laid ? laid->gameObject().GetComponentInChildren<PaintMask>(true) : nullptr)
+        OpeningUnder(*mask);
     }
     SetSliderValue(1);
   }
 }
 
-void UVHandler::SettleCream(const PaintMask& stencilMask) {
-  if (!paintableTexture || !paintableTexture->texture()) return;
-  const std::vector<uint32_t> opening = TexelsUnderOpening(*paintableTexture, stencilMask);
-
+void UVHandler::SettleCream(PaintMask& stencilMask) {
+  const std::vector<uint32_t>& opening = OpeningUnder(stencilMask);
   std::vector<uint32_t> settled;
   settled.reserve(settledTexels_.size() + opening.size());
   std::set_union(settledTexels_.begin(), settledTexels_.end(), opening.begin(), opening.end(),
                  std::back_inserter(settled));
   settledTexels_ = std::move(settled);
+}
+
+const std::vector<uint32_t>& UVHandler::OpeningUnder(PaintMask& stencilMask) {
+  const MaskSheet sheet = stencilMask.Sheet();
+  if (openingMask_.get() != &stencilMask || openingSheet_ != sheet.toLocal) {
+    openingMask_ = &stencilMask;
+    openingSheet_ = sheet.toLocal;
+    opening_ = paintableTexture && paintableTexture->texture()
+                   ? TexelsUnderOpening(*paintableTexture, stencilMask)
+                   : std::vector<uint32_t>{};
+  }
+  return opening_;
 }
 
 Routine UVHandler::CheckTextureCo() {
