@@ -76,10 +76,10 @@ void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
     std::fill(cells + inside, cells + WhiteGrid::kSide, uint8_t{1});
 }
 
-// A record where the opening settled: cream off the opening (the stream's
-// slant carries it past the sheet's edge of a sheet standing off a curved
-// body) is left out, the opening goes in whole, and the skin's own white
-// texels go in as always.
+// A record where the opening settled: the opening goes in whole, cream
+// beside it is left out (a sheet standing off a curved body lets the slanted
+// stream through a little aside), and the skin's own white texels go in as
+// always.
 void RecordSettledRow(const Texture& texture, const Texture& unpainted, const int y,
                       const std::vector<uint32_t>& opening, uint8_t* cells) {
   uint8_t row[WhiteGrid::kSide] = {};
