@@ -9,6 +9,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
+#include "platform/paint/paint_mask.h"
 #include "platform/paint/paint_stream.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -56,6 +57,14 @@ void SetActive(const Ref<GameObject>& object, const bool active) {
   if (object) object->SetActive(active);
 }
 
+UVHandler* CharacterMeasurer() {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const auto* character = creater && creater->character
+                              ? creater->character->GetComponent<CharacterController>()
+                              : nullptr;
+  return character ? character->uVHandler.get() : nullptr;
+}
+
 }  // namespace
 
 void DragHandler::Awake() {
@@ -83,12 +92,7 @@ void DragHandler::ShowDoneButton() {
 void DragHandler::SendStencilOn() {
   if (isDragging || StencilSentOn() || SliderValue() <= 0) return;
   // The count stops where it is: what was creamed is what the stencil scores.
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const auto* character = creater && creater->character
-                              ? creater->character->GetComponent<CharacterController>()
-                              : nullptr;
-  if (UVHandler* measurer = character ? character->uVHandler.get() : nullptr)
-    measurer->StopCheckTexture();
+  if (UVHandler* measurer = CharacterMeasurer()) measurer->StopCheckTexture();
   SwipeStencilOnce();
 }
 
@@ -226,6 +230,11 @@ void DragHandler::SwipeStencilOnce() {
   const Ref<GameObject> stencil = interaction->currentStencilObject;
   if (stencil == swipedStencil_.get()) return;
   swipedStencil_ = stencil;
+  // A full bar shows the whole pattern: what the bar measures at the
+  // vertices, the tan shows at every texel between them.
+  PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
+  UVHandler* measurer = CharacterMeasurer();
+  if (mask && measurer && SliderValue() == 1) measurer->SettleCream(*mask);
   interaction->swipeStencil = true;
   interaction->SwipeStencil();
 }

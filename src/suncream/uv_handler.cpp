@@ -1,6 +1,8 @@
 #include "suncream/uv_handler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "flow/event_manager.h"
 #include "flow/feedback.h"
@@ -11,6 +13,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/opening_spray.h"
+#include "platform/paint/paint_mask.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/paint/texel_scan.h"
 #include "platform/render/mesh_renderer.h"
@@ -70,6 +74,32 @@ void RecordWhiteRow(const Texture& texture, const int y, uint8_t* cells) {
   MarkTexelsAtLeast(texels, inside, white, cells);
   if (inside < WhiteGrid::kSide && IsWhite(texels + static_cast<size_t>(inside - 1) * 4, white))
     std::fill(cells + inside, cells + WhiteGrid::kSide, uint8_t{1});
+}
+
+// A record where the opening settled: the opening goes in whole, cream
+// beside it is left out (a sheet standing off a curved body lets the slanted
+// stream through a little aside), and the skin's own white texels go in as
+// always.
+void RecordSettledRow(const Texture& texture, const Texture& unpainted, const int y,
+                      const std::vector<uint32_t>& opening, uint8_t* cells) {
+  uint8_t row[WhiteGrid::kSide] = {};
+  RecordWhiteRow(texture, y, row);
+  const int width = texture.width();
+  const int sourceY = std::min(y, texture.height() - 1);
+  const int inside = std::min(WhiteGrid::kSide, width);
+  const size_t rowStart = static_cast<size_t>(sourceY) * width;
+  for (int x = 0; x < inside; ++x) {
+    const size_t at = (rowStart + x) * 4;
+    if (row[x] && std::memcmp(texture.data() + at, unpainted.data() + at, 4) != 0) row[x] = 0;
+  }
+  const auto first = std::lower_bound(opening.begin(), opening.end(), rowStart);
+  const auto last = std::lower_bound(first, opening.end(), rowStart + width);
+  for (auto texel = first; texel != last; ++texel) {
+    const size_t x = *texel - rowStart;
+    if (x < static_cast<size_t>(inside)) row[x] = 1;
+  }
+  std::fill(row + inside, row + WhiteGrid::kSide, row[inside - 1]);
+  for (int x = 0; x < WhiteGrid::kSide; ++x) cells[x] |= row[x];
 }
 
 struct Rgba8 {
@@ -199,15 +229,49 @@ void UVHandler::SetPaintedPercent() {
     if (!wasFull) {
       PlaySound(runtime(), "slider_full");
       Vibrate(runtime(), 40);
+      // Found now, while the stencil lies still: the frame that sends it on
+      // then has only the record to make.
+      const StencilController* laid = currentStencil.get();
+      if (PaintMask* mask =
+              laid ? laid->gameObject().GetComponentInChildren<PaintMask>(true) : nullptr)
+        OpeningUnder(*mask);
     }
     SetSliderValue(1);
   }
 }
 
+void UVHandler::SettleCream(PaintMask& stencilMask) {
+  const std::vector<uint32_t>& opening = OpeningUnder(stencilMask);
+  std::vector<uint32_t> settled;
+  settled.reserve(settledTexels_.size() + opening.size());
+  std::set_union(settledTexels_.begin(), settledTexels_.end(), opening.begin(), opening.end(),
+                 std::back_inserter(settled));
+  settledTexels_ = std::move(settled);
+}
+
+const std::vector<uint32_t>& UVHandler::OpeningUnder(PaintMask& stencilMask) {
+  const MaskSheet sheet = stencilMask.Sheet();
+  if (openingMask_.get() != &stencilMask || openingSheet_ != sheet.toLocal) {
+    openingMask_ = &stencilMask;
+    openingSheet_ = sheet.toLocal;
+    opening_ = paintableTexture && paintableTexture->texture()
+                   ? TexelsUnderOpening(*paintableTexture, stencilMask)
+                   : std::vector<uint32_t>{};
+  }
+  return opening_;
+}
+
 Routine UVHandler::CheckTextureCo() {
   if (!paintableTexture) co_return;
   myTexture2D = paintableTexture->ReadableCopy();
-  RecordCreamedTexels(*myTexture2D, whiteUVs);
+  if (settledTexels_.empty()) {
+    RecordCreamedTexels(*myTexture2D, whiteUVs);
+  } else {
+    for (int y = 0; y < WhiteGrid::kSide; ++y)
+      RecordSettledRow(*myTexture2D, paintableTexture->unpainted(), y, settledTexels_,
+                       whiteUVs.mutable_row(y));
+    settledTexels_.clear();
+  }
   ReleaseUnusedAssets();
   co_await NextFrame{};
 }

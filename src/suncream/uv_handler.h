@@ -13,6 +13,7 @@
 
 namespace suntan {
 class PaintableTexture;
+class PaintMask;
 struct Mesh;
 }  // namespace suntan
 
@@ -76,6 +77,9 @@ class UVHandler : public Component {
   // Ends the running measurement at once, without its ending steps.
   void StopCheckTexture();
   void SetPaintedPercent();
+  // The bar is full and the stencil goes: the cream settles under its whole
+  // opening, so the next record takes the opening's shape, clean.
+  void SettleCream(PaintMask& stencilMask);
   // Records the creamed texels; takes one frame.
   Routine CheckTextureCo();
   // Repaints the body from the record four rows a frame, then finishes the level.
@@ -103,6 +107,13 @@ class UVHandler : public Component {
   void ReleaseUnusedAssets();
 
   RoutineHandle checkTextureCoRef_;
+  // The texels under the opening that the next record settles, ascending.
+  std::vector<uint32_t> settledTexels_;
+  // The texels under the laid stencil's opening, found once where it lies.
+  const std::vector<uint32_t>& OpeningUnder(PaintMask& stencilMask);
+  Ref<PaintMask> openingMask_;
+  Mat4 openingSheet_{0.0f};
+  std::vector<uint32_t> opening_;
 };
 
 }  // namespace suntan::game

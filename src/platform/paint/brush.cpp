@@ -18,8 +18,12 @@ bool MaskSheet::LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) 
   // the sheet a mask blocks.
   if (a.z * b.z > 0.0f || a.z == b.z) return false;
   const Vec3 crossing = a + (b - a) * (a.z / (a.z - b.z));
-  const float u = crossing.x / size.x + 0.5f;
-  const float v = crossing.y / size.y + 0.5f;
+  return OpenAt(crossing.x, crossing.y);
+}
+
+bool MaskSheet::OpenAt(const float sheetX, const float sheetY) const {
+  const float u = sheetX / size.x + 0.5f;
+  const float v = sheetY / size.y + 0.5f;
   if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) return false;
   if (!opening) return true;
   const int x = std::min(static_cast<int>(u * opening->width()), opening->width() - 1);

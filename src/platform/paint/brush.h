@@ -26,6 +26,8 @@ struct MaskSheet {
   const Texture* opening = nullptr;
 
   bool LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) const;
+  // Whether the sheet is open at (x, y) of its local plane.
+  bool OpenAt(float x, float y) const;
 };
 
 // One frame of spray: the brush swept over the surface from `from` to `to`

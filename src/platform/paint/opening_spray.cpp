@@ -16,6 +16,7 @@ namespace {
 // How far in front of the sheet the spray starts, in the sheet's own units:
 // well clear of a sheet lying on a curved body.
 constexpr float kStandOff = 0.5f;
+constexpr float kOpeningDepth = 0.15f;
 
 }  // namespace
 
@@ -56,6 +57,13 @@ void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Br
       last = std::pair{hit.point, origin};
     }
   }
+}
+
+std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask) {
+  // A sheet laid on a curved body stands off it by a twentieth of its
+  // size at the edges of its opening: three times that is deep enough, and
+  // keeps the body's sides out of the search.
+  return target.TexelsUnder(mask.Sheet(), kOpeningDepth);
 }
 
 int CountPaintedVertices(const PaintableTexture& target) {

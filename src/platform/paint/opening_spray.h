@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/paint/brush.h"
 
 namespace suntan {
@@ -14,6 +17,11 @@ class PaintMask;
 // detached objects too (template copies that never run), so tools can measure
 // authored content without starting the game.
 void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Brush& brush);
+
+// The texels under the opening of `mask` that such a spray reaches (those
+// straight under it and facing it), found without painting: each texel index
+// (y * width + x) once, ascending. Quick enough for a frame of play.
+std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask);
 
 // The vertices of the target's mesh whose texel (the texel under the vertex's
 // texture coordinate, as the texture reads it) differs from the unpainted

@@ -12,6 +12,7 @@ namespace suntan {
 
 class SurfaceMap;
 struct BrushStroke;
+struct MaskSheet;
 struct Mesh;
 
 // Takes paint on an object with a mesh renderer and a mesh collider. On
@@ -45,6 +46,10 @@ class PaintableTexture : public Component {
   // Paints whatever the component's state: for tools that measure content on
   // detached copies, after PrepareForPainting().
   bool PaintStroke(const BrushStroke& stroke);
+  // The texels straight under the open part of `sheet` (up to `depth`, in
+  // the sheet's units, behind its plane) that face its front, the local -Z
+  // side: each index (y * width + x) once, ascending.
+  std::vector<uint32_t> TexelsUnder(const MaskSheet& sheet, float depth) const;
   // Makes the working copy now, if the creation step has not.
   void PrepareForPainting();
   // Moves every texel at most `maxStep` (of 255) towards the unpainted
