@@ -227,8 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The first level's script let go while the bar is part-way, and "Done".
 TEST(RevealedTan, AStencilSentOnPartWayRevealsJustTheCreamItTook) {
-  constexpr int kLetGo = 470;  // the rub is under way, the bar not full
-  constexpr int kDone = kLetGo + 40;
+  // Let go where the script's own rub has the bar about half-way.
+  int letGo = 0;
+  {
+    LevelRun probe("female_level0.json", std::nullopt);
+    ASSERT_NE(probe.session, nullptr) << probe.err.str();
+    ASSERT_TRUE(probe.RunUntil([] { return LevelRun::slider() >= 0.45f; }));
+    letGo = static_cast<int>(probe.frame());
+  }
+  const int kLetGo = letGo;
+  const int kDone = kLetGo + 40;
   LevelRun run("female_level0.json", std::nullopt);
   ASSERT_NE(run.session, nullptr) << run.err.str();
   std::vector<PointerEvent> script;
