@@ -12,16 +12,16 @@ docs/tutorial-slide.png      the one-time slide hint on the second level
 docs/strip-four.png          the strip of a four-stencil level (content index 5)
 docs/play-carrying.png       the first level played by tests/data/levels/female_level0.json
 docs/play-painting.png       on a fresh save: the heart carried (frame 230), creamed
-docs/play-reveal-half.png    with the bar part-filled (frame 466), the reveal half done
-docs/play-revealed-tan.png   (frame 758) and the revealed tan with the win's confetti
-                             (frame 900)
+docs/play-reveal-half.png    with the bar part-filled, the reveal half done and the
+docs/play-revealed-tan.png   revealed tan with the win's confetti (frames found by a
+                             headless run of the script: see stage_frames)
 docs/male-level-start.png    level 4, a male one, as it loads
 docs/male-level.png          its stencil stage with the strip
 docs/male-win-page.png       its win page, level 4 played to the win (just before Next)
 docs/male-carrying.png       level 4 played by tests/data/levels/male_level.json:
-docs/male-painting.png       the moon carried (frame 130), creamed (frame 372),
-docs/male-reveal-half.png    the reveal half done (frame 654) and the revealed
-docs/male-revealed-tan.png   tan with the win's confetti (frame 795)
+docs/male-painting.png       the moon carried (frame 130), creamed, the reveal half
+docs/male-reveal-half.png    done and the revealed tan with the win's confetti
+docs/male-revealed-tan.png   (found as the female level's)
 
 The female win page is tools/make_hud_pictures.py's docs/win-page.png.
 Run from anywhere; needs a display (tools/with-display.sh gives one):
@@ -49,6 +49,31 @@ def saved_level(work, level):
     save.mkdir()
     (save / "prefs.json").write_text(json.dumps(
         {"level": {"int": level}, "currentLevel": {"int": level}}))
+
+
+def stage_frames(content, work, level, script):
+    """The frames of a scripted level worth a picture, from a headless run of
+    it: the bar about half-filled, the reveal half done, the revealed tan
+    under the win's confetti. The reveal shows four texture rows a frame, so
+    it takes the 128 frames before Finish for its second half."""
+    path, trace = work / "stage-input.json", work / "stage.jsonl"
+    path.write_text(json.dumps(script))
+    if level is None:
+        shutil.rmtree(work / "save", ignore_errors=True)
+    else:
+        saved_level(work, level)
+    hud.subprocess.run([str(hud.SUNTAN), "--headless", "--frames", "2000", "--content",
+                        str(content), "--save-dir", str(work / "save"), "--input", str(path),
+                        "--trace", str(trace), "--watch", "LevelController.currentGameState",
+                        "--watch", "CanvasController.sliderValue"],
+                       check=True, stdout=hud.subprocess.DEVNULL, stderr=hud.subprocess.DEVNULL)
+    lines = [json.loads(line)["watch"] for line in trace.read_text().splitlines()]
+    painting = next(i + 1 for i, w in enumerate(lines)
+                    if w["LevelController.currentGameState"] == "SunCreamPaint"
+                    and w["CanvasController.sliderValue"] >= 0.45)
+    finish = next(i + 1 for i, w in enumerate(lines)
+                  if w["LevelController.currentGameState"] == "Finish")
+    return painting, finish - 132, finish + 9
 
 
 def screenshot_at(out, frames, content, work, level, script=None):
@@ -79,15 +104,17 @@ def main():
         hud.screenshot(DOCS / "tutorial-cream.png", 440, content, work, laid)
         screenshot_at(DOCS / "tutorial-slide.png", 225, content, work, 1, swipe)
         screenshot_at(DOCS / "strip-four.png", 200, content, work, 5, swipe)
-        for name, frames in (("play-carrying", 230), ("play-painting", 466),
-                             ("play-reveal-half", 758), ("play-revealed-tan", 900)):
+        painting, half, revealed = stage_frames(content, work, None, female_play)
+        for name, frames in (("play-carrying", 230), ("play-painting", painting),
+                             ("play-reveal-half", half), ("play-revealed-tan", revealed)):
             hud.screenshot(DOCS / f"{name}.png", frames, content, work, female_play)
         screenshot_at(DOCS / "male-level-start.png", 20, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-win-page.png", hud.before_next(male_play), content, work,
                       MALE_LEVEL, male_play)
-        for name, frames in (("male-carrying", 130), ("male-painting", 372),
-                             ("male-reveal-half", 654), ("male-revealed-tan", 795)):
+        painting, half, revealed = stage_frames(content, work, MALE_LEVEL, male_play)
+        for name, frames in (("male-carrying", 130), ("male-painting", painting),
+                             ("male-reveal-half", half), ("male-revealed-tan", revealed)):
             screenshot_at(DOCS / f"{name}.png", frames, content, work, MALE_LEVEL, male_play)
 
 
