@@ -1,6 +1,7 @@
 // Loading the game's content from the source tree: building the game scene
-// (with its creation steps) into a runtime, and reading and checking the
-// whole content folder. No window needed.
+// (with its creation steps) into a runtime, the game's first load from the
+// disk as the program starts, and reading and checking the whole content
+// folder. No window needed.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -62,6 +63,34 @@ void BM_LoadGameScene(benchmark::State& state) {
   state.counters["components"] = static_cast<double>(game.runtime.components().size());
 }
 BENCHMARK(BM_LoadGameScene)->Unit(benchmark::kMillisecond);
+
+// The boot scene and the game scene built from a fresh store, as the
+// program starts: every picture, mesh and sound decoded on the main thread
+// (prefetch 0), or by the worker while the window opens (prefetch 1: the
+// time is what is left for the main thread once the worker is through).
+void BM_FirstLoadFromDisk(benchmark::State& state) {
+  const bool prefetch = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<GameRuntime>();
+    AssetStore& assets = game->content->assets();
+    if (prefetch) {
+      assets.Prefetch(game->content->settings().scenes);
+      state.counters["prefetched"] = static_cast<double>(assets.WaitForPrefetch());
+    }
+    state.ResumeTiming();
+    game->runtime.LoadSceneNow(0);
+    game->runtime.LoadRequestedSceneNow();
+    state.PauseTiming();
+    if (game->runtime.activeScene() != 1 || !game->content->errors().empty()) {
+      state.SkipWithError("the game scene could not be loaded");
+      return;
+    }
+    game.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstLoadFromDisk)->ArgName("prefetch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndValidateContent(benchmark::State& state) {
   Log::SetEchoToStderr(false);

@@ -1,11 +1,13 @@
 // How soon the game shows its first picture: the program run in a window for
-// one drawn frame (which shows the game scene) from a fresh save, timed from
-// the start of the process to its end (an upper bound on the time to that
-// frame: it includes closing down), beside a run of two frames. Medians of
-// several runs, taken in turn. Needs a display; Xvfb will do. Target: at most
-// 150 ms to the first picture.
+// one drawn frame (which shows the game scene) from a fresh save. The time to
+// the first frame is from the start of the process to the end of its trace,
+// which a FIFO hands over as the frame is done and before anything is shut
+// down; the whole run, closing down included, beside it. Medians of several
+// runs. Needs a display; Xvfb will do. Target: at most 150 ms to the first
+// picture.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +29,26 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 7;
 
-// Wall milliseconds of one run, or a negative number when it failed.
-double RunFrames(const int frames, const fs::path& save) {
-  fs::remove_all(save);
-  const std::string count = std::to_string(frames);
-  const std::string saveDir = save.string();
+struct Run {
+  double firstFrameMs = -1;  // negative: the run failed
+  double wholeMs = -1;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Since(const Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Run RunOneFrame(const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const fs::path trace = scratch / "trace";
+  if (mkfifo(trace.c_str(), 0600) != 0) return {};
+  const std::string saveDir = (scratch / "save").string();
   std::vector<std::string> args = {
-      SUNTAN_BINARY, "--frames", count, "--content", SUNTAN_SOURCE_DIR "/content",
-      "--save-dir",  saveDir};
+      SUNTAN_BINARY, "--frames", "1",       "--content",   SUNTAN_SOURCE_DIR "/content",
+      "--save-dir",  saveDir,    "--trace", trace.string()};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -42,16 +56,26 @@ double RunFrames(const int frames, const fs::path& save) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
+  Run run;
+  // The trace is closed once the frame is over; a run that never gets that
+  // far closes it on exit.
+  if (const int fd = open(trace.c_str(), O_RDONLY); fd >= 0) {
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+    close(fd);
+    run.firstFrameMs = Since(start);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  run.wholeMs = Since(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return run;
 }
 
 double Median(std::vector<double> values) {
@@ -67,23 +91,23 @@ int main() {
     std::printf("start_bench: no display, nothing measured (run under Xvfb)\n");
     return 0;
   }
-  const fs::path save =
+  const fs::path scratch =
       fs::temp_directory_path() / ("suntan-start-bench-" + std::to_string(getpid()));
-  RunFrames(1, save);  // warms the file cache and the shader cache
-  std::vector<double> one, two;
+  RunOneFrame(scratch);  // warms the file cache and the shader cache
+  std::vector<double> first, whole;
   for (int i = 0; i < kRuns; ++i) {
-    one.push_back(RunFrames(1, save));
-    two.push_back(RunFrames(2, save));
+    const Run run = RunOneFrame(scratch);
+    first.push_back(run.firstFrameMs);
+    whole.push_back(run.wholeMs);
   }
-  fs::remove_all(save);
-  if (*std::min_element(one.begin(), one.end()) < 0 ||
-      *std::min_element(two.begin(), two.end()) < 0) {
+  fs::remove_all(scratch);
+  if (*std::min_element(first.begin(), first.end()) < 0) {
     std::printf("start_bench: the game did not run in a window\n");
     return 1;
   }
   std::printf(
-      "start: to the first drawn frame, the game's, %.0f ms (target 150 ms); two frames %.0f ms; "
-      "whole runs, medians of %d\n",
-      Median(one), Median(two), kRuns);
+      "start: to the first drawn frame, the game's, %.0f ms (target 150 ms; fastest %.0f ms); the "
+      "whole run of one frame %.0f ms; medians of %d\n",
+      Median(first), *std::min_element(first.begin(), first.end()), Median(whole), kRuns);
   return 0;
 }

@@ -97,6 +97,9 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   if (const std::optional<int> status =
           RunContentTool(options_, content, registry_, hooks.renderPicture, out, err_))
     return *status;
+  // Pictures, meshes and sounds decode on a worker from here on, while the
+  // window opens and the first scenes are built.
+  content.assets().Prefetch(content.settings().scenes);
   if (options_.inputFile) {
     if (const std::string error = ReadInputScript(*options_.inputFile, script_); !error.empty()) {
       err_ << "suntan: --input " << options_.inputFile->string() << ": " << error << '\n';
@@ -149,6 +152,13 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
     const bool listed = index >= 0 && static_cast<size_t>(index) < scenes.size();
     trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(), built);
   });
+  // The window opens before the first scenes are built, while the worker
+  // decodes what they need.
+  if (hooks.desktop && (!options_.headless || options_.screenshot)) {
+    window_ = hooks.desktop(*this);
+    if (window_ && StartDriver(*this, *window_) == Driver::StartResult::Unavailable)
+      window_.reset();
+  }
   reported_ = content.errors().size();
   runtime_.LoadSceneNow(0);
   // The boot scene hands over to the game at once: the first frame draws the game.
@@ -387,8 +397,7 @@ int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
   if (!session) return status;
   const AppOptions& options = session->options();
   if (!options.headless || options.screenshot) {
-    const std::unique_ptr<Driver> window = hooks.desktop ? hooks.desktop(*session) : nullptr;
-    if (window && StartDriver(*session, *window) != Driver::StartResult::Unavailable) {
+    if (Driver* const window = session->window()) {
       RunFrames(*session, *window);
       return session->Finish(session->failed() ? kExitContent : window->exitStatus());
     }

@@ -73,6 +73,9 @@ class Session {
   // sets it, the recording writes it down; nullptr when neither runs.
   suntan::PointerHook PointerHook();
   Autoplayer* autoplayer() { return autoplayer_.get(); }
+  // The window the session plays in (AppHooks::desktop), opened before the
+  // first scene is built so that the two overlap; nullptr: none.
+  Driver* window() { return window_.get(); }
 
   // Between frames: saves, the trace line, and a stop on a content error or
   // on a trace that no longer goes in. False: run no more frames.
@@ -114,6 +117,7 @@ class Session {
   bool failed_ = false;
   bool traceBroken_ = false;
   bool traceReported_ = false;
+  std::unique_ptr<Driver> window_;  // goes first: it draws the runtime
 };
 
 // Everything before the first frame: the command line, the content, the

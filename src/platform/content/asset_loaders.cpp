@@ -485,14 +485,35 @@ size_t MemoryOf(const Mesh& mesh) {
 template <class T, class Decode>
 std::shared_ptr<T> LoadWithin(AssetStore& store, const ContentFile& file, std::string& error,
                               Decode decode) {
-  std::string bytes;
-  if (!ReadFileBytes(file.path, bytes, error)) return nullptr;
-  std::shared_ptr<T> asset = decode(bytes, store.budget_left());
+  std::shared_ptr<T> asset = std::static_pointer_cast<T>(store.TakePrefetched(typeid(T), file));
+  // One that does not fit is decoded again here, for the message a load
+  // within this budget gives.
+  if (asset && MemoryOf(*asset) > store.budget_left()) asset.reset();
+  if (!asset) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes, error)) return nullptr;
+    asset = decode(bytes, store.budget_left());
+  }
   if (asset && !store.Charge(MemoryOf(*asset), error)) return nullptr;
   return asset;
 }
 
+template <class T, class Decode>
+void SetBackgroundDecoder(AssetStore& store, std::string extension, Decode decode) {
+  store.SetBackgroundDecoder(std::move(extension), typeid(T),
+                             [decode](std::string_view bytes, size_t maxBytes, size_t& took,
+                                      std::string& error) -> std::shared_ptr<void> {
+                               std::shared_ptr<T> asset = decode(bytes, error, maxBytes);
+                               if (asset) took = MemoryOf(*asset);
+                               return asset;
+                             });
+}
+
 void InstallStandardLoaders(AssetStore& store) {
+  for (const char* extension : {".ogg", ".wav"})
+    SetBackgroundDecoder<AudioClip>(store, extension, DecodeAudioClip);
+  SetBackgroundDecoder<Texture>(store, ".png", DecodeTexture);
+  SetBackgroundDecoder<Mesh>(store, ".glb", DecodeGlbMesh);
   store.SetLoader<AudioClip>("clip", [](AssetStore& self, const ContentFile& file,
                                         std::string& error) {
     auto clip = LoadWithin<AudioClip>(self, file, error, [&](std::string_view bytes, size_t left) {

@@ -104,6 +104,31 @@ std::shared_ptr<void> AssetStore::StandIn(std::type_index type, std::string_view
   return asset;
 }
 
+void AssetStore::SetBackgroundDecoder(std::string extension, std::type_index type,
+                                      AssetPrefetch::DecodeFn decode) {
+  backgroundDecoders_.push_back({std::move(extension), type, std::move(decode)});
+}
+
+void AssetStore::Prefetch(std::vector<std::string> files) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  prefetch_.reset();
+  prefetch_ = std::make_unique<AssetPrefetch>(files_.root(), backgroundDecoders_, std::move(files),
+                                              budget_left());
+#else
+  (void)files;
+#endif
+}
+
+std::shared_ptr<void> AssetStore::TakePrefetched(std::type_index type, const ContentFile& file) {
+  return prefetch_ ? prefetch_->Take(type, file.path.string()) : nullptr;
+}
+
+size_t AssetStore::WaitForPrefetch() {
+  if (!prefetch_) return 0;
+  prefetch_->Wait();
+  return prefetch_->decoded();
+}
+
 bool AssetStore::Charge(size_t bytes, std::string& error) {
   if (bytes > budget_left()) {
     error = "decoded it takes " + std::to_string((bytes + (1 << 20) - 1) >> 20) +

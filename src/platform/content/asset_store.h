@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content/asset_prefetch.h"
 #include "platform/content/content_path.h"
 
 namespace suntan {
@@ -59,6 +60,20 @@ class AssetStore {
     std::string error;
     return Load<T>(path, error);
   }
+
+  // A decoder that may run on a worker ahead of the loads, for the files
+  // with `extension` loaded as `type` (see AssetPrefetch).
+  void SetBackgroundDecoder(std::string extension, std::type_index type,
+                            AssetPrefetch::DecodeFn decode);
+  // Starts decoding on a worker what the JSON files `files` name, and the
+  // JSON files they name, so that their loads later find it done. A build
+  // without threads decodes at the loads, as without this.
+  void Prefetch(std::vector<std::string> files);
+  // What a prefetch decoded of `file` as a `type`, waiting while it is at
+  // it; nullptr when it has not, and the loader decodes the file itself.
+  std::shared_ptr<void> TakePrefetched(std::type_index type, const ContentFile& file);
+  // Waits for the prefetch to go through its files; how many it decoded.
+  size_t WaitForPrefetch();
 
   // The memory decoded assets may take in all. A loader asks for what an
   // asset will take before it makes it (`budget_left()` is what it may
@@ -111,6 +126,8 @@ class AssetStore {
   std::unordered_map<std::type_index, Loader> loaders_;
   std::set<Key> loading_;
   std::vector<size_t> charges_;  // of each load under way, the innermost last
+  std::vector<AssetPrefetch::Decoder> backgroundDecoders_;
+  std::unique_ptr<AssetPrefetch> prefetch_;
   size_t budget_ = kDefaultContentBudget;
   size_t used_ = 0;
   std::unordered_map<std::type_index, StandInFn> standInMakers_;

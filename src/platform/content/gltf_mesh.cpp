@@ -686,11 +686,6 @@ std::string JoinGlb(const std::string& json, const GlbChunks& chunks) {
 }
 
 std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error, size_t maxBytes) {
-  // Views packed by the mesh codecs are unpacked first, into a plain .glb
-  // that every check below then reads as it reads any other.
-  std::string expanded;
-  if (!ExpandCompressedGlb(bytes, expanded, error)) return nullptr;
-  if (!expanded.empty()) bytes = expanded;
   GlbChunks chunks;
   if (!SplitGlb(bytes, chunks, error)) return nullptr;
   if (JsonDepth(chunks.json) > kMaxJsonDepth) {
@@ -701,6 +696,14 @@ std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error,
   if (gltf.is_discarded() || !gltf.is_object()) {
     error = "not a readable glTF binary: its JSON chunk is not a JSON object";
     return nullptr;
+  }
+  // Views packed by the mesh codecs are unpacked here, so that every check
+  // of the accessors below reads them as it reads any plain view.
+  std::string unpacked;
+  if (UsesMeshoptCompression(gltf)) {
+    if (!ExpandCompressedViews(gltf, chunks.bin, unpacked, error)) return nullptr;
+    chunks.bin = unpacked;
+    chunks.hasBin = true;
   }
   KeepGeometry(gltf);
   const std::string geometry = JoinGlb(gltf.dump(), chunks);

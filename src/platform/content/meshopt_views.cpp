@@ -11,50 +11,9 @@ namespace suntan {
 namespace {
 
 constexpr const char* kExtension = "EXT_meshopt_compression";
-constexpr uint32_t kGlbMagic = 0x46546C67;
-constexpr uint32_t kJsonChunk = 0x4E4F534A;
-constexpr uint32_t kBinChunk = 0x004E4942;
 // No mesh of ours comes near this, for one view or the whole file; a damaged
 // count must not make us allocate gigabytes before the stream is found short.
 constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
-
-uint32_t ReadU32(const char* at) {
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
-
-void AppendU32(std::string& out, uint32_t v) {
-  char bytes[4];
-  std::memcpy(bytes, &v, 4);
-  out.append(bytes, 4);
-}
-
-struct GlbChunks {
-  std::string_view json;
-  std::string_view bin;
-};
-
-// Splits the container; a file that is no .glb at all is left to the glTF
-// reader, which names the fault.
-bool SplitGlb(std::string_view glb, GlbChunks& chunks) {
-  if (glb.size() < 20 || ReadU32(glb.data()) != kGlbMagic) return false;
-  size_t at = 12;
-  const size_t end = std::min<size_t>(glb.size(), ReadU32(glb.data() + 8));
-  bool first = true;
-  while (at + 8 <= end) {
-    const size_t length = ReadU32(glb.data() + at);
-    const uint32_t type = ReadU32(glb.data() + at + 4);
-    if (length > end - at - 8) return false;
-    const std::string_view body = glb.substr(at + 8, length);
-    if (first && type != kJsonChunk) return false;
-    if (first) chunks.json = body;
-    if (!first && type == kBinChunk) chunks.bin = body;
-    first = false;
-    at += 8 + length;
-  }
-  return !first;
-}
 
 // zig-zag: small negative and positive steps both become small numbers
 uint8_t Unzigzag8(uint8_t v) {
@@ -301,30 +260,33 @@ void UndoExponentialFilter(uint8_t* data, size_t count) {
   }
 }
 
-bool ExpandCompressedGlb(std::string_view glb, std::string& expanded, std::string& error) {
-  expanded.clear();
-  GlbChunks chunks;
-  if (!SplitGlb(glb, chunks) || chunks.json.find(kExtension) == std::string_view::npos) return true;
-  std::string bin(chunks.bin);
+bool UsesMeshoptCompression(const Json& document) {
+  if (!document.is_object()) return false;
+  for (const char* list : {"extensionsUsed", "extensionsRequired"}) {
+    const auto names = document.find(list);
+    if (names != document.end() && names->is_array() &&
+        std::find(names->begin(), names->end(), Json(kExtension)) != names->end())
+      return true;
+  }
+  for (const char* list : {"bufferViews", "buffers"}) {
+    const auto items = document.find(list);
+    if (items == document.end() || !items->is_array()) continue;
+    for (const Json& item : *items) {
+      if (!item.is_object()) continue;
+      const auto extensions = item.find("extensions");
+      if (extensions != item.end() && extensions->is_object() && extensions->contains(kExtension))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool ExpandCompressedViews(Json& document, std::string_view chunk, std::string& bin,
+                           std::string& error) {
+  bin.assign(chunk);
   try {
-    Json document = Json::parse(chunks.json);
-    if (!Expand(document, chunks.bin, bin, error)) return false;
-    std::string text = document.dump();
-    text.append(-text.size() % 4, ' ');
-    bin.append(-bin.size() % 4, '\0');
-    expanded.reserve(28 + text.size() + bin.size());
-    AppendU32(expanded, kGlbMagic);
-    AppendU32(expanded, 2);
-    AppendU32(expanded, static_cast<uint32_t>(28 + text.size() + bin.size()));
-    AppendU32(expanded, static_cast<uint32_t>(text.size()));
-    AppendU32(expanded, kJsonChunk);
-    expanded += text;
-    AppendU32(expanded, static_cast<uint32_t>(bin.size()));
-    AppendU32(expanded, kBinChunk);
-    expanded += bin;
-    return true;
+    return Expand(document, chunk, bin, error);
   } catch (const std::exception& e) {
-    expanded.clear();
     return Fail(error, std::string("the compressed file's document cannot be read: ") + e.what());
   }
 }

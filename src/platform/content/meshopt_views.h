@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,17 @@ namespace suntan {
 // attributes or indices is a compressed stream in the file's binary chunk,
 // and the view itself points into a "fallback" buffer that holds no bytes.
 
-// Rewrites a .glb whose buffer views are compressed so that every view is
-// plain data in the binary chunk, the way any glTF reader expects it. Gives
-// true with `expanded` left empty when nothing in the file is compressed, and
-// false with the reason in `error` when a stream is damaged or asks for a
-// codec or filter the game does not read.
-bool ExpandCompressedGlb(std::string_view glb, std::string& expanded, std::string& error);
+// Whether a parsed glTF document uses the extension at all.
+bool UsesMeshoptCompression(const nlohmann::json& document);
+
+// Unpacks every compressed view of a parsed document whose binary chunk is
+// `chunk`: `bin` becomes the chunk with the decoded streams after it, the
+// views point into it as plain data, and the fallback buffers and the
+// extension's name are gone, the way any glTF reader expects the file. False
+// with the reason in `error` when a stream is damaged or asks for a codec or
+// filter the game does not read.
+bool ExpandCompressedViews(nlohmann::json& document, std::string_view chunk, std::string& bin,
+                           std::string& error);
 
 // The two codecs the game's files use. `out` has room for `count` elements of
 // `stride` bytes (vertices) or of `indexSize` bytes, 2 or 4 (indices).

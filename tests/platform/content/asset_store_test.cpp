@@ -362,5 +362,50 @@ TEST_F(AssetStoreTest, DamagedFontFilesAreLoadErrors) {
   EXPECT_THAT(error, HasSubstr("bake it with tools/bake_font"));
 }
 
+// The pictures a scene names, through the files it names, decode on a worker
+// ahead of their loads; what a load gives is the same with it or without it,
+// errors and the budget included.
+TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
+  for (const char* name : {"a", "b", "c"})
+    files.Write(std::string("textures/") + name + ".png", SolidPng(256, 256, 1, 2, 3));
+  files.Write("textures/bad.png", "not a picture");
+  files.Write("materials/a.json", R"({"texture": "textures/a.png"})");
+  files.Write("levels/list.json", R"({"levels": [{"pictures": ["textures/b.png"]}]})");
+  files.Write("scenes/one.json", R"({"material": "materials/a.json",
+      "more": {"$include": "levels/list.json#/levels"}, "broken": "textures/bad.png",
+      "big": "textures/c.png", "missing": "textures/none.png", "outside": "../x.png"})");
+  struct Loaded {
+    std::vector<std::string> errors;
+    std::vector<Color> colours;
+    size_t used = 0;
+  };
+  const auto load = [&](const bool prefetch) {
+    AssetStore store(files.folder());
+    store.set_budget(size_t{5} << 17);  // two of the three pictures
+    if (prefetch) {
+      store.Prefetch({"scenes/one.json"});
+      EXPECT_EQ(store.WaitForPrefetch(), 4u);  // a, b, bad and c, which does not fit
+    }
+    Loaded loaded;
+    std::string error;
+    const auto material = store.Load<Material>("materials/a.json", error);
+    loaded.colours.push_back(material ? material->mainTexture->GetPixel(3, 3) : Color());
+    for (const char* path : {"textures/b.png", "textures/bad.png", "textures/c.png",
+                             "textures/rows.png", "textures/none.png"}) {
+      const auto texture = store.Load<Texture>(path, error);
+      loaded.colours.push_back(texture ? texture->GetPixel(0, 0) : Color());
+      loaded.errors.push_back(texture ? std::string() : error);
+    }
+    loaded.used = store.budget_used();
+    return loaded;
+  };
+  const Loaded alone = load(false), ahead = load(true);
+  EXPECT_EQ(ahead.colours, alone.colours);
+  EXPECT_EQ(ahead.errors, alone.errors);
+  EXPECT_EQ(ahead.used, alone.used);
+  EXPECT_THAT(alone.errors[2], HasSubstr("memory left to content"));
+  EXPECT_THAT(alone.errors[1], HasSubstr("textures/bad.png"));
+}
+
 }  // namespace
 }  // namespace suntan::testing

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/content/gltf_mesh.h"
+
 namespace suntan::testing {
 namespace {
 
@@ -177,15 +179,14 @@ TEST(MeshoptViewsTest, PackedViewsOutsideWhatTheGameReadsAreRefusedByName) {
        "buffer view 0 reads a fallback buffer"},
   };
   for (const auto& c : cases) {
-    std::string expanded, error;
-    EXPECT_FALSE(ExpandCompressedGlb(EditedPackedQuad(c.edit), expanded, error)) << c.name;
+    std::string error;
+    EXPECT_EQ(DecodeGlbMesh(EditedPackedQuad(c.edit), error), nullptr) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
-    EXPECT_TRUE(expanded.empty()) << c.name;
   }
-  std::string expanded, error;
-  ASSERT_TRUE(ExpandCompressedGlb(EditedPackedQuad([](nlohmann::json&) {}), expanded, error))
-      << error;
-  EXPECT_EQ(expanded.find("EXT_meshopt_compression"), std::string::npos);
+  std::string error;
+  const auto quad = DecodeGlbMesh(EditedPackedQuad([](nlohmann::json&) {}), error);
+  ASSERT_NE(quad, nullptr) << error;
+  EXPECT_EQ(quad->positions.size(), 4u);
 }
 
 }  // namespace
