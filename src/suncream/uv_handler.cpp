@@ -186,12 +186,13 @@ Routine UVHandler::FindOpeningCo() {
   const PaintMask* seenMask = nullptr;
   Mat4 seenSheet{0.0f};
   while (!painted) {
-    if (PaintMask* mask = LaidMask(); mask && !SearchingUnder(*mask)) {
+    PaintMask* mask = LaidMask();
+    if (mask && !SearchingUnder(*mask)) {
       const Mat4 sheet = mask->Sheet().toLocal;
       if (mask == seenMask && sheet == seenSheet) StartOpeningSearch(*mask);
       seenMask = mask;
       seenSheet = sheet;
-    } else if (openingSearch_ && openingSearch_->Advance(kOpeningTrianglesPerFrame)) {
+    } else if (mask && openingSearch_ && openingSearch_->Advance(kOpeningTrianglesPerFrame)) {
       opening_ = openingSearch_->Finish();
       openingSearch_.reset();
     }
@@ -285,12 +286,18 @@ const std::vector<uint32_t>& UVHandler::OpeningUnder(PaintMask& stencilMask) {
 }
 
 bool UVHandler::SearchingUnder(const PaintMask& stencilMask) const {
-  return openingMask_.get() == &stencilMask && openingSheet_ == stencilMask.Sheet().toLocal;
+  // The search reads the mask's picture: a new picture is a new search too.
+  const MaskSheet sheet = stencilMask.Sheet();
+  return openingMask_.get() == &stencilMask && openingSheet_ == sheet.toLocal &&
+         openingSize_ == sheet.size && openingPicture_ == sheet.opening;
 }
 
 void UVHandler::StartOpeningSearch(PaintMask& stencilMask) {
   openingMask_ = &stencilMask;
-  openingSheet_ = stencilMask.Sheet().toLocal;
+  const MaskSheet sheet = stencilMask.Sheet();
+  openingSheet_ = sheet.toLocal;
+  openingSize_ = sheet.size;
+  openingPicture_ = sheet.opening;
   opening_.clear();
   openingSearch_.reset();
   if (paintableTexture && paintableTexture->texture())

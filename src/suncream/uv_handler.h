@@ -121,6 +121,8 @@ class UVHandler : public Component {
   RoutineHandle findOpeningCo_;
   Ref<PaintMask> openingMask_;
   Mat4 openingSheet_{0.0f};
+  Vec2 openingSize_{0.0f};
+  const Texture* openingPicture_ = nullptr;
   std::optional<TexelSearch> openingSearch_;
   std::vector<uint32_t> opening_;
 };
