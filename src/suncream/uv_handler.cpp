@@ -258,8 +258,8 @@ void UVHandler::SetPaintedPercent() {
     if (!wasFull) {
       PlaySound(runtime(), "slider_full");
       Vibrate(runtime(), 40);
-      // Found now, while the stencil lies still: the frame that sends it on
-      // then has only the record to make.
+      // Finished now if the slices have not, while the stencil lies still:
+      // the frame that sends it on then has only the record to make.
       if (PaintMask* mask = LaidMask()) OpeningUnder(*mask);
     }
     SetSliderValue(1);
@@ -286,10 +286,12 @@ const std::vector<uint32_t>& UVHandler::OpeningUnder(PaintMask& stencilMask) {
 }
 
 bool UVHandler::SearchingUnder(const PaintMask& stencilMask) const {
-  // The search reads the mask's picture: a new picture is a new search too.
+  // The search reads the mask's picture and the body's placement: a new
+  // picture or a moved body is a new search too.
   const MaskSheet sheet = stencilMask.Sheet();
   return openingMask_.get() == &stencilMask && openingSheet_ == sheet.toLocal &&
-         openingSize_ == sheet.size && openingPicture_ == sheet.opening;
+         openingSize_ == sheet.size && openingPicture_ == sheet.opening &&
+         openingBody_ == BodyPlacement();
 }
 
 void UVHandler::StartOpeningSearch(PaintMask& stencilMask) {
@@ -298,10 +300,15 @@ void UVHandler::StartOpeningSearch(PaintMask& stencilMask) {
   openingSheet_ = sheet.toLocal;
   openingSize_ = sheet.size;
   openingPicture_ = sheet.opening;
+  openingBody_ = BodyPlacement();
   opening_.clear();
   openingSearch_.reset();
   if (paintableTexture && paintableTexture->texture())
     openingSearch_ = OpeningSearch(*paintableTexture, stencilMask);
+}
+
+Mat4 UVHandler::BodyPlacement() const {
+  return paintableTexture ? paintableTexture->transform().localToWorldMatrix() : Mat4(0.0f);
 }
 
 PaintMask* UVHandler::LaidMask() const {

@@ -118,11 +118,13 @@ class UVHandler : public Component {
   bool SearchingUnder(const PaintMask& stencilMask) const;
   void StartOpeningSearch(PaintMask& stencilMask);
   PaintMask* LaidMask() const;
+  Mat4 BodyPlacement() const;
   RoutineHandle findOpeningCo_;
   Ref<PaintMask> openingMask_;
   Mat4 openingSheet_{0.0f};
   Vec2 openingSize_{0.0f};
   const Texture* openingPicture_ = nullptr;
+  Mat4 openingBody_{0.0f};
   std::optional<TexelSearch> openingSearch_;
   std::vector<uint32_t> opening_;
 };
