@@ -29,6 +29,10 @@ constexpr float kPassPause = 0.1f;
 constexpr float kSnapAbove = 0.95f;
 constexpr float kWhiteChannel = 0.9f;
 constexpr int kRevealRowsPerFrame = 4;
+// A body's opening search meets about 3,000 triangles: at this many a frame
+// it is done in a dozen frames of creaming, each slice well under a
+// millisecond, long before the bar fills.
+constexpr size_t kOpeningTrianglesPerFrame = 256;
 constexpr float kEqualColorDistance = 1e-10f;
 
 bool SameColor(const Color& a, const Color& b) {
@@ -164,11 +168,36 @@ void UVHandler::CheckTexture() {
   startedUVCount = static_cast<int>(uvCoords.size());
   StopRoutine(checkTextureCoRef_);
   checkTextureCoRef_ = StartRoutine(CheckTextureCoRef());
+  StopRoutine(findOpeningCo_);
+  findOpeningCo_ = StartRoutine(FindOpeningCo());
 }
 
 void UVHandler::StopCheckTexture() {
   painted = true;
   StopRoutine(checkTextureCoRef_);
+  StopRoutine(findOpeningCo_);
+}
+
+// The stencil lies still from the moment it is laid until the full bar sends
+// it on, so the opening under it is found a slice a frame meanwhile. A sheet
+// still being dragged is not searched: the search starts once it has kept
+// its place for a frame, and again whenever it moves.
+Routine UVHandler::FindOpeningCo() {
+  const PaintMask* seenMask = nullptr;
+  Mat4 seenSheet{0.0f};
+  while (!painted) {
+    PaintMask* mask = LaidMask();
+    if (mask && !SearchingUnder(*mask)) {
+      const Mat4 sheet = mask->Sheet().toLocal;
+      if (mask == seenMask && sheet == seenSheet) StartOpeningSearch(*mask);
+      seenMask = mask;
+      seenSheet = sheet;
+    } else if (mask && openingSearch_ && openingSearch_->Advance(kOpeningTrianglesPerFrame)) {
+      opening_ = openingSearch_->Finish();
+      openingSearch_.reset();
+    }
+    co_await NextFrame{};
+  }
 }
 
 // A pass reads the live painted texture: it allocates nothing, and paint
@@ -229,12 +258,9 @@ void UVHandler::SetPaintedPercent() {
     if (!wasFull) {
       PlaySound(runtime(), "slider_full");
       Vibrate(runtime(), 40);
-      // Found now, while the stencil lies still: the frame that sends it on
-      // then has only the record to make.
-      const StencilController* laid = currentStencil.get();
-      if (PaintMask* mask =
-              laid ? laid->gameObject().GetComponentInChildren<PaintMask>(true) : nullptr)
-        OpeningUnder(*mask);
+      // Finished now if the slices have not, while the stencil lies still:
+      // the frame that sends it on then has only the record to make.
+      if (PaintMask* mask = LaidMask()) OpeningUnder(*mask);
     }
     SetSliderValue(1);
   }
@@ -250,15 +276,44 @@ void UVHandler::SettleCream(PaintMask& stencilMask) {
 }
 
 const std::vector<uint32_t>& UVHandler::OpeningUnder(PaintMask& stencilMask) {
-  const MaskSheet sheet = stencilMask.Sheet();
-  if (openingMask_.get() != &stencilMask || openingSheet_ != sheet.toLocal) {
-    openingMask_ = &stencilMask;
-    openingSheet_ = sheet.toLocal;
-    opening_ = paintableTexture && paintableTexture->texture()
-                   ? TexelsUnderOpening(*paintableTexture, stencilMask)
-                   : std::vector<uint32_t>{};
+  if (!SearchingUnder(stencilMask)) StartOpeningSearch(stencilMask);
+  // A bar filled faster than the slices: the rest now.
+  if (openingSearch_) {
+    opening_ = openingSearch_->Finish();
+    openingSearch_.reset();
   }
   return opening_;
+}
+
+bool UVHandler::SearchingUnder(const PaintMask& stencilMask) const {
+  // The search reads the mask's picture and the body's placement: a new
+  // picture or a moved body is a new search too.
+  const MaskSheet sheet = stencilMask.Sheet();
+  return openingMask_.get() == &stencilMask && openingSheet_ == sheet.toLocal &&
+         openingSize_ == sheet.size && openingPicture_ == sheet.opening &&
+         openingBody_ == BodyPlacement();
+}
+
+void UVHandler::StartOpeningSearch(PaintMask& stencilMask) {
+  openingMask_ = &stencilMask;
+  const MaskSheet sheet = stencilMask.Sheet();
+  openingSheet_ = sheet.toLocal;
+  openingSize_ = sheet.size;
+  openingPicture_ = sheet.opening;
+  openingBody_ = BodyPlacement();
+  opening_.clear();
+  openingSearch_.reset();
+  if (paintableTexture && paintableTexture->texture())
+    openingSearch_ = OpeningSearch(*paintableTexture, stencilMask);
+}
+
+Mat4 UVHandler::BodyPlacement() const {
+  return paintableTexture ? paintableTexture->transform().localToWorldMatrix() : Mat4(0.0f);
+}
+
+PaintMask* UVHandler::LaidMask() const {
+  const StencilController* laid = currentStencil.get();
+  return laid ? laid->gameObject().GetComponentInChildren<PaintMask>(true) : nullptr;
 }
 
 Routine UVHandler::CheckTextureCo() {

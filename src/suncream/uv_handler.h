@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -9,6 +10,7 @@
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/paint/paintable_texture.h"
 #include "platform/render/texture.h"
 
 namespace suntan {
@@ -109,10 +111,21 @@ class UVHandler : public Component {
   RoutineHandle checkTextureCoRef_;
   // The texels under the opening that the next record settles, ascending.
   std::vector<uint32_t> settledTexels_;
-  // The texels under the laid stencil's opening, found once where it lies.
+  // The texels under the laid stencil's opening, found once where it lies:
+  // a slice a frame while it is creamed, the rest when the bar fills.
   const std::vector<uint32_t>& OpeningUnder(PaintMask& stencilMask);
+  Routine FindOpeningCo();
+  bool SearchingUnder(const PaintMask& stencilMask) const;
+  void StartOpeningSearch(PaintMask& stencilMask);
+  PaintMask* LaidMask() const;
+  Mat4 BodyPlacement() const;
+  RoutineHandle findOpeningCo_;
   Ref<PaintMask> openingMask_;
   Mat4 openingSheet_{0.0f};
+  Vec2 openingSize_{0.0f};
+  const Texture* openingPicture_ = nullptr;
+  Mat4 openingBody_{0.0f};
+  std::optional<TexelSearch> openingSearch_;
   std::vector<uint32_t> opening_;
 };
 

@@ -296,5 +296,38 @@ TEST(SettledRecord, IsTheWholeOpeningAndTheSkinsOwnWhiteButNoCreamBesideIt) {
   EXPECT_TRUE(world.uv->whiteUVs.at(5, 5)) << "the skin's own white";
 }
 
+// The opening is found a slice a frame while the stencil lies still; moved
+// before, during or after that search, what settles is the opening where the
+// stencil lies when the bar fills, the same as found at once there.
+TEST(SettledRecord, IsTheOpeningWhereTheStencilLiesWhenItIsSentOnHoweverItMoved) {
+  struct Case {
+    int framesAtFirstPlace;
+    int framesAtLastPlace;
+  };
+  for (const Case& moves :
+       {Case{0, 0}, Case{2, 1}, Case{3, 3}, Case{3, 30}, Case{30, 0}, Case{30, 2}, Case{30, 30}}) {
+    testing::CreamWorld world({.textureSize = 64, .columns = 80, .rows = 80});
+    PaintMask& mask = *world.stencil->gameObject().AddComponent<PaintMask>();
+    mask.size = Vec2(0.3f, 0.3f);
+    mask.transform().SetPosition(Vec3(0.3f, 0.4f, -0.05f));
+    world.uv->CheckTexture();
+    for (int f = 0; f < moves.framesAtFirstPlace; ++f) world.driver.RunFrame();
+    mask.transform().SetPosition(Vec3(0.65f, 0.55f, -0.05f));
+    for (int f = 0; f < moves.framesAtLastPlace; ++f) world.driver.RunFrame();
+    const std::vector<uint32_t> expected = TexelsUnderOpening(*world.paint, mask);
+    ASSERT_GT(expected.size(), 200u);
+    world.uv->SettleCream(mask);
+    world.uv->StopCheckTexture();
+    RoutineHandle record = world.uv->StartRoutine(world.uv->CheckTextureCo());
+    while (record.running()) world.driver.RunFrame();
+    std::vector<uint32_t> settled;
+    for (uint32_t y = 0; y < 64; ++y)
+      for (uint32_t x = 0; x < 64; ++x)
+        if (world.uv->whiteUVs.at(x, y)) settled.push_back(y * 64 + x);
+    EXPECT_EQ(settled, expected) << moves.framesAtFirstPlace << " frames at the first place, "
+                                 << moves.framesAtLastPlace << " at the last";
+  }
+}
+
 }  // namespace
 }  // namespace suntan::game

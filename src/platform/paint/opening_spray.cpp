@@ -59,11 +59,15 @@ void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Br
   }
 }
 
-std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask) {
+TexelSearch OpeningSearch(const PaintableTexture& target, const PaintMask& mask) {
   // A sheet laid on a curved body stands off it by a twentieth of its
   // size at the edges of its opening: three times that is deep enough, and
   // keeps the body's sides out of the search.
-  return target.TexelsUnder(mask.Sheet(), kOpeningDepth);
+  return TexelSearch(target, mask.Sheet(), kOpeningDepth);
+}
+
+std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask) {
+  return OpeningSearch(target, mask).Finish();
 }
 
 int CountPaintedVertices(const PaintableTexture& target) {

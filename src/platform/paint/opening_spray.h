@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/paint/brush.h"
+#include "platform/paint/paintable_texture.h"
 
 namespace suntan {
 
-class PaintableTexture;
 class PaintMask;
 
 // What a sheet exposes of a surface, measured by painting: sprays the whole
@@ -22,6 +22,8 @@ void SprayWholeOpening(PaintableTexture& target, const PaintMask& mask, const Br
 // straight under it and facing it), found without painting: each texel index
 // (y * width + x) once, ascending. Quick enough for a frame of play.
 std::vector<uint32_t> TexelsUnderOpening(const PaintableTexture& target, const PaintMask& mask);
+// The same search, to be made a slice at a time.
+TexelSearch OpeningSearch(const PaintableTexture& target, const PaintMask& mask);
 
 // The vertices of the target's mesh whose texel (the texel under the vertex's
 // texture coordinate, as the texture reads it) differs from the unpainted

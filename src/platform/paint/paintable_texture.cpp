@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -221,12 +222,19 @@ bool PaintableTexture::PaintStroke(const BrushStroke& stroke) {
 
 std::vector<uint32_t> PaintableTexture::TexelsUnder(const MaskSheet& sheet,
                                                     const float depth) const {
-  std::vector<uint32_t> texels;
-  const SurfaceMap* surface = Surface();
-  if (!texture_ || !surface) return texels;
-  const Mat4 toWorld = transform().localToWorldMatrix();
-  const Mat4 worldToSheet = sheet.toLocal;
-  const Mat4 sheetToObject = transform().worldToLocalMatrix() * glm::inverse(worldToSheet);
+  return TexelSearch(*this, sheet, depth).Finish();
+}
+
+TexelSearch::TexelSearch(const PaintableTexture& target, const MaskSheet& sheet, const float depth)
+    : sheet_(sheet), depth_(depth) {
+  const SurfaceMap* surface = target.Surface();
+  const std::shared_ptr<Texture> texture = target.texture();
+  if (!texture || !surface) return;
+  surface_ = target.surface_;
+  width_ = texture->width();
+  height_ = texture->height();
+  toWorld_ = target.transform().localToWorldMatrix();
+  const Mat4 sheetToObject = target.transform().worldToLocalMatrix() * glm::inverse(sheet.toLocal);
   Vec3 low(std::numeric_limits<float>::max());
   Vec3 high(-std::numeric_limits<float>::max());
   for (const float x : {-0.5f, 0.5f})
@@ -236,42 +244,51 @@ std::vector<uint32_t> PaintableTexture::TexelsUnder(const MaskSheet& sheet,
         low = glm::min(low, corner);
         high = glm::max(high, corner);
       }
-  std::vector<uint32_t> nearby;
-  surface->TrianglesNear(low, high, nearby);
-
-  const bool mirrored = glm::determinant(glm::mat3(toWorld)) < 0.0f;
+  surface->TrianglesNear(low, high, nearby_);
+  mirrored_ = glm::determinant(glm::mat3(toWorld_)) < 0.0f;
   // The sheet's front, in world space.
-  const Vec3 front = glm::normalize(Vec3(glm::inverse(worldToSheet) * Vec4(0, 0, -1, 0)));
-  const int width = texture_->width();
-  const TexelRect whole{0, 0, width - 1, texture_->height() - 1};
-  const Vec2 half = sheet.size / 2.0f;
-  for (const uint32_t index : nearby) {
-    const SurfaceMap::Triangle& triangle = surface->triangles()[index];
+  front_ = glm::normalize(Vec3(glm::inverse(sheet.toLocal) * Vec4(0, 0, -1, 0)));
+}
+
+bool TexelSearch::Advance(const size_t triangles) {
+  const Mat4& worldToSheet = sheet_.toLocal;
+  const TexelRect whole{0, 0, width_ - 1, height_ - 1};
+  const Vec2 half = sheet_.size / 2.0f;
+  const float depth = depth_;
+  const size_t end = std::min(nearby_.size(), next_ + std::min(triangles, nearby_.size()));
+  for (; next_ < end; ++next_) {
+    const SurfaceMap::Triangle& triangle = surface_->triangles()[nearby_[next_]];
     Vec3 world[3];
     Vec3 onSheet[3];
     for (int k = 0; k < 3; ++k) {
-      world[k] = Vec3(toWorld * Vec4(triangle.corner[k], 1.0f));
+      world[k] = Vec3(toWorld_ * Vec4(triangle.corner[k], 1.0f));
       onSheet[k] = Vec3(worldToSheet * Vec4(world[k], 1.0f));
     }
     Vec3 normal = glm::cross(world[1] - world[0], world[2] - world[0]);
-    if (mirrored) normal = -normal;
-    if (glm::dot(normal, front) <= 0.0f) continue;
+    if (mirrored_) normal = -normal;
+    if (glm::dot(normal, front_) <= 0.0f) continue;
     const Vec3 least = glm::min(onSheet[0], glm::min(onSheet[1], onSheet[2]));
     const Vec3 most = glm::max(onSheet[0], glm::max(onSheet[1], onSheet[2]));
     if (most.z <= 0.0f || least.z > depth || most.x < -half.x || least.x >= half.x ||
         most.y < -half.y || least.y >= half.y)
       continue;
     // The map from the triangle to the sheet's frame is affine.
-    ForEachTexelOf(
-        triangle, whole, width, texture_->height(), [&](int x, int y, const Vec3& weight) {
-          const Vec3 at = onSheet[0] * weight.x + onSheet[1] * weight.y + onSheet[2] * weight.z;
-          if (at.z <= 0.0f || at.z > depth) return;
-          if (sheet.OpenAt(at.x, at.y)) texels.push_back(static_cast<uint32_t>(y) * width + x);
-        });
+    ForEachTexelOf(triangle, whole, width_, height_, [&](int x, int y, const Vec3& weight) {
+      const Vec3 at = onSheet[0] * weight.x + onSheet[1] * weight.y + onSheet[2] * weight.z;
+      if (at.z <= 0.0f || at.z > depth) return;
+      if (sheet_.OpenAt(at.x, at.y)) texels_.push_back(static_cast<uint32_t>(y) * width_ + x);
+    });
   }
-  std::sort(texels.begin(), texels.end());
-  texels.erase(std::unique(texels.begin(), texels.end()), texels.end());
-  return texels;
+  return done();
+}
+
+std::vector<uint32_t> TexelSearch::Finish() {
+  Advance(nearby_.size());
+  std::sort(texels_.begin(), texels_.end());
+  texels_.erase(std::unique(texels_.begin(), texels_.end()), texels_.end());
+  nearby_.clear();
+  next_ = 0;
+  return std::exchange(texels_, {});
 }
 
 void PaintableTexture::CoverStroke(const BrushStroke& stroke) {

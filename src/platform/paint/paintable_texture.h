@@ -6,13 +6,12 @@
 
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
+#include "platform/paint/brush.h"
 #include "platform/render/texture.h"
 
 namespace suntan {
 
 class SurfaceMap;
-struct BrushStroke;
-struct MaskSheet;
 struct Mesh;
 
 // Takes paint on an object with a mesh renderer and a mesh collider. On
@@ -62,6 +61,7 @@ class PaintableTexture : public Component {
   static void Bind(TypeBuilder<PaintableTexture>&) {}
 
  private:
+  friend class TexelSearch;
   void TakeRendererTexture();
   const SurfaceMap* Surface() const;
   void CoverStroke(const BrushStroke& stroke);
@@ -80,6 +80,36 @@ class PaintableTexture : public Component {
   std::vector<uint32_t> touched_;
   std::vector<uint32_t> nearby_;  // triangles near the stroke
   bool switchedOff_ = false;
+};
+
+// PaintableTexture::TexelsUnder a slice at a time, for spreading it over
+// frames: the same texels whatever the slices. It reads the target's
+// placement and the sheet as they were when it began, so a sheet or body
+// that moves since needs a new search.
+class TexelSearch {
+ public:
+  TexelSearch() = default;
+  TexelSearch(const PaintableTexture& target, const MaskSheet& sheet, float depth);
+  // Tests up to `triangles` more of the triangles near the sheet; returns
+  // whether every one has been.
+  bool Advance(size_t triangles);
+  bool done() const { return next_ >= nearby_.size(); }
+  // The rest tested, the texels found: each once, ascending. Leaves the
+  // search empty.
+  std::vector<uint32_t> Finish();
+
+ private:
+  MaskSheet sheet_;
+  float depth_ = 0.0f;
+  std::shared_ptr<const SurfaceMap> surface_;
+  int width_ = 0;
+  int height_ = 0;
+  Mat4 toWorld_{1.0f};
+  Vec3 front_{0.0f};
+  bool mirrored_ = false;
+  std::vector<uint32_t> nearby_;
+  size_t next_ = 0;
+  std::vector<uint32_t> texels_;
 };
 
 }  // namespace suntan

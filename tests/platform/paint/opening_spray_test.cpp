@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "paint_scene.h"
 #include "platform/physics/mesh_collider.h"
 
@@ -81,6 +84,28 @@ TEST(OpeningSpray, AStreamSweptOverTheWholeSheetFindsWhatTheBakeCounted) {
   // The measurement shows a full slider above 95 %.
   EXPECT_GT(found, 0.95 * expected);
   EXPECT_LE(found, expected);
+}
+
+TEST(OpeningSearch, FoundASliceAtATimeIsTheSameSetAsFoundAtOnce) {
+  PaintScene scene(kPlate, kSize, 16);
+  scene.stream().set_enabled(false);
+  const PaintMask& sheet = LayRoundSheet(scene);
+  const std::vector<uint32_t> atOnce = TexelsUnderOpening(scene.paintable(), sheet);
+  ASSERT_GT(atOnce.size(), 100u);
+  for (const size_t slice : {size_t{1}, size_t{7}, size_t{100}, SIZE_MAX}) {
+    TexelSearch search = OpeningSearch(scene.paintable(), sheet);
+    int slices = 0;
+    while (!search.Advance(slice)) ++slices;
+    if (slice == 1) {
+      EXPECT_GT(slices, 10);
+    }
+    EXPECT_EQ(search.Finish(), atOnce) << "slices of " << slice;
+    EXPECT_TRUE(search.done());
+  }
+  // Part-way, the rest comes at once, as when a bar fills faster than the slices.
+  TexelSearch partWay = OpeningSearch(scene.paintable(), sheet);
+  EXPECT_FALSE(partWay.Advance(3));
+  EXPECT_EQ(partWay.Finish(), atOnce);
 }
 
 }  // namespace
