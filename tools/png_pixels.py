@@ -7,38 +7,47 @@ import numpy as np
 
 
 def _unfilter(raw, width, height, channels):
+    # None, Sub and Up undo whole rows at once (Sub is a running sum per
+    # channel, modulo 256); Average and Paeth depend on the byte just undone,
+    # so they run byte by byte on plain ints, which is many times faster than
+    # indexing numpy arrays one element at a time.
     stride = width * channels
     out = np.zeros((height, stride), np.uint8)
-    prev = np.zeros(stride, np.int32)
+    prev = np.zeros(stride, np.uint8)
     pos = 0
     for y in range(height):
         kind = raw[pos]
-        line = np.frombuffer(raw, np.uint8, stride, pos + 1).astype(np.int32)
+        line = np.frombuffer(raw, np.uint8, stride, pos + 1)
         pos += 1 + stride
         if kind == 0:
             cur = line
         elif kind == 1:
-            cur = line.copy()
-            for x in range(channels, stride):
-                cur[x] = (cur[x] + cur[x - channels]) & 255
+            cur = np.cumsum(line.reshape(width, channels), axis=0, dtype=np.uint64).astype(np.uint8)
+            cur = cur.reshape(stride)
         elif kind == 2:
-            cur = (line + prev) & 255
+            cur = line + prev  # uint8 arithmetic wraps modulo 256
         else:
-            cur = np.zeros(stride, np.int32)
-            for x in range(stride):
-                a = cur[x - channels] if x >= channels else 0
-                b = prev[x]
-                if kind == 3:
-                    cur[x] = (line[x] + (a + b) // 2) & 255
-                    continue
-                c = prev[x - channels] if x >= channels else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                cur[x] = (line[x] + pred) & 255
+            cur = _unfilter_row_sequential(kind, line.tolist(), prev.tolist(), channels)
+            cur = np.frombuffer(bytes(cur), np.uint8)
         out[y] = cur
-        prev = cur
+        prev = out[y]
     return out.reshape(height, width, channels)
+
+
+def _unfilter_row_sequential(kind, line, prev, channels):
+    cur = [0] * len(line)
+    for x in range(len(line)):
+        a = cur[x - channels] if x >= channels else 0
+        b = prev[x]
+        if kind == 3:
+            cur[x] = (line[x] + (a + b) // 2) & 255
+            continue
+        c = prev[x - channels] if x >= channels else 0
+        p = a + b - c
+        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+        pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+        cur[x] = (line[x] + pred) & 255
+    return cur
 
 
 def read_png(path):
