@@ -7,6 +7,7 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/glyph_cache.h"
 #include "platform/gl/mesh_cache.h"
+#include "platform/gl/shader_sources.h"
 #include "platform/gl/texture_cache.h"
 
 namespace suntan::gl {
@@ -23,8 +24,6 @@ struct MeshProgram {
   GLint shadowMatrix = -1;
   GLint shadowNormalOffset = -1;
   GLint color = -1;
-  GLint lit = -1;
-  GLint receiveShadows = -1;
   GLint opaque = -1;
   GLint towardsSun = -1;
   GLint sunColor = -1;
@@ -71,6 +70,7 @@ struct PreparedDraw {
   const MeshDraw* draw = nullptr;
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
+  MeshShading shading = MeshShading::Lit;
   Bounds worldBounds;
   float viewDepth = 0.0f;
 };
@@ -101,7 +101,7 @@ struct GlRenderer::State {
   int frameHeight = 0;
   GlRenderStats stats;
 
-  gl::MeshProgram meshProgram;
+  gl::MeshProgram meshPrograms[gl::kMeshShadingCount];
   gl::ShadowProgram shadowProgram;
   gl::UiProgram uiProgram;
   std::unique_ptr<gl::TextureCache> textures;

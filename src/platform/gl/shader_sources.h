@@ -9,6 +9,11 @@ namespace suntan::gl {
 // is known.
 std::string ShaderHeader(bool gles);
 
+enum class MeshShading { Unlit, Lit, Shadowed };
+constexpr int kMeshShadingCount = 3;
+// The lines after the header that pick a build of the mesh shaders.
+std::string MeshShadingDefines(MeshShading shading);
+
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kShadowVertexShader;
