@@ -1,6 +1,7 @@
 #include "platform/gl/gl_renderer.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/gl/renderer_state.h"
@@ -27,11 +28,13 @@ std::string ProgramLog(const Api& gl, const GLuint program) {
   return text;
 }
 
-GLuint CompileShader(const Api& gl, const GLenum stage, const std::string& header, const char* body,
+// A stage's source in parts: the header, any shared code, the stage's own.
+using ShaderParts = std::vector<const char*>;
+
+GLuint CompileShader(const Api& gl, const GLenum stage, const ShaderParts& parts,
                      const char* name) {
   const GLuint shader = gl.CreateShader(stage);
-  const char* parts[] = {header.c_str(), body};
-  gl.ShaderSource(shader, 2, parts, nullptr);
+  gl.ShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
   gl.CompileShader(shader);
   GLint ok = GL_FALSE;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -44,10 +47,10 @@ GLuint CompileShader(const Api& gl, const GLenum stage, const std::string& heade
   return shader;
 }
 
-GLuint LinkProgram(const Api& gl, const std::string& header, const char* vertex,
-                   const char* fragment, const char* name) {
-  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, header, vertex, name);
-  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, header, fragment, name);
+GLuint LinkProgram(const Api& gl, const ShaderParts& vertex, const ShaderParts& fragment,
+                   const char* name) {
+  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, vertex, name);
+  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, fragment, name);
   GLuint program = 0;
   if (vs != 0 && fs != 0) {
     program = gl.CreateProgram();
@@ -70,10 +73,13 @@ GLuint LinkProgram(const Api& gl, const std::string& header, const char* vertex,
 
 bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shading,
                       gl::MeshProgram& m) {
-  static constexpr const char* kNames[gl::kMeshShadingCount] = {"unlit mesh", "lit mesh",
-                                                                "shadowed mesh"};
-  const std::string header = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading);
-  m.id = LinkProgram(gl, header, gl::kMeshVertexShader, gl::kMeshFragmentShader,
+  static constexpr const char* kNames[gl::kMeshShadingCount] = {
+      "unlit mesh", "lit mesh", "shadowed mesh", "vertex-lit mesh", "vertex-shadowed mesh"};
+  const std::string vertexHeader = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading, true);
+  const std::string fragmentHeader =
+      gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading, false);
+  m.id = LinkProgram(gl, {vertexHeader.c_str(), gl::kMeshLight, gl::kMeshVertexShader},
+                     {fragmentHeader.c_str(), gl::kMeshLight, gl::kMeshFragmentShader},
                      kNames[static_cast<int>(shading)]);
   if (m.id == 0) return false;
   const auto at = [&](const char* uniform) { return gl.GetUniformLocation(m.id, uniform); };
@@ -87,7 +93,6 @@ bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shad
   m.towardsSun = at("uTowardsSun");
   m.sunColor = at("uSunColor");
   m.ambient = at("uAmbient");
-  m.shadowTexel = at("uShadowTexel");
   m.shadowBias = at("uShadowBias");
   gl.UseProgram(m.id);
   gl.Uniform1i(at("uMainTexture"), gl::kMainTextureUnit);
@@ -103,9 +108,11 @@ bool BuildPrograms(GlRenderer::State& s) {
   }
   const std::string header = gl::ShaderHeader(s.gles);
   gl::ShadowProgram& sh = s.shadowProgram;
-  sh.id = LinkProgram(gl, header, gl::kShadowVertexShader, gl::kShadowFragmentShader, "shadow");
+  sh.id = LinkProgram(gl, {header.c_str(), gl::kShadowVertexShader},
+                      {header.c_str(), gl::kShadowFragmentShader}, "shadow");
   gl::UiProgram& ui = s.uiProgram;
-  ui.id = LinkProgram(gl, header, gl::kUiVertexShader, gl::kUiFragmentShader, "ui");
+  ui.id = LinkProgram(gl, {header.c_str(), gl::kUiVertexShader},
+                      {header.c_str(), gl::kUiFragmentShader}, "ui");
   if (sh.id == 0 || ui.id == 0) return false;
 
   sh.world = gl.GetUniformLocation(sh.id, "uWorld");

@@ -12,7 +12,9 @@
 
 namespace suntan::gl {
 
-constexpr int kShadowMapSize = 2048;
+// About one texel a pixel where the game's camera looks at the beach: a finer
+// map costs a software rasteriser's lookups their cache.
+constexpr int kShadowMapSize = 1024;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
 
@@ -28,7 +30,6 @@ struct MeshProgram {
   GLint towardsSun = -1;
   GLint sunColor = -1;
   GLint ambient = -1;
-  GLint shadowTexel = -1;
   GLint shadowBias = -1;
 };
 
@@ -72,7 +73,8 @@ struct PreparedDraw {
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
   Bounds worldBounds;
-  float viewDepth = 0.0f;
+  float viewDepth = 0.0f;     // of the box's centre
+  float farViewDepth = 0.0f;  // of the box's farthest corner
 };
 
 struct UiVertex {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -9,6 +10,7 @@ namespace suntan::gl {
 namespace {
 
 constexpr float kShadowBias = 0.0015f;
+constexpr float kVertexLightingPixels = 4.0f;
 
 Bounds TransformBounds(const Bounds& local, const Mat4& world) {
   Bounds out;
@@ -105,7 +107,6 @@ void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
     gl.UniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     gl.UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(state.shadow.textureMatrix));
     gl.Uniform1f(p.shadowNormalOffset, state.shadow.normalOffset);
-    gl.Uniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
     gl.Uniform1f(p.shadowBias, kShadowBias);
     gl.Uniform3f(p.towardsSun, towards.x, towards.y, towards.z);
     gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
@@ -122,10 +123,34 @@ bool InShadowMap(const ShadowMap& shadow, const Bounds& world) {
   return inMap.max.x > 0.0f && inMap.min.x < 1.0f && inMap.max.y > 0.0f && inMap.min.y < 1.0f;
 }
 
-MeshShading ShadingOf(const State& state, const PreparedDraw& d) {
+// Pixels of screen per triangle, roughly: the area of the box's outline
+// over the triangle count. A box partly behind the camera counts as large.
+float PixelsPerTriangle(const PreparedDraw& d, const Mat4& viewProjection, const Vec2 frame) {
+  Vec2 low(0.0f), high(0.0f);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Bounds& b = d.worldBounds;
+    const Vec4 clip =
+        viewProjection * Vec4((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
+                              (corner & 4) ? b.max.z : b.min.z, 1.0f);
+    if (clip.w <= 1e-6f) return std::numeric_limits<float>::infinity();
+    const Vec2 pixel = (Vec2(clip) / clip.w * 0.5f + 0.5f) * frame;
+    low = corner == 0 ? pixel : glm::min(low, pixel);
+    high = corner == 0 ? pixel : glm::max(high, pixel);
+  }
+  const Vec2 size = high - low;
+  return size.x * size.y / static_cast<float>(std::max<GLsizei>(d.gpu->indexCount / 3, 1));
+}
+
+MeshShading ShadingOf(const State& state, const PreparedDraw& d, const Mat4& viewProjection) {
   if (d.draw->material.unlit) return MeshShading::Unlit;
   const bool shadowed =
       state.shadow.active && d.draw->receiveShadows && InShadowMap(state.shadow, d.worldBounds);
+  // A triangle of a pixel or two costs the rasteriser a whole block of
+  // pixels' shading; lit at its corners it looks the same.
+  const Vec2 frame(state.frameWidth, state.frameHeight);
+  if (PixelsPerTriangle(d, viewProjection, frame) < kVertexLightingPixels) {
+    return shadowed ? MeshShading::VertexShadowed : MeshShading::VertexLit;
+  }
   return shadowed ? MeshShading::Shadowed : MeshShading::Lit;
 }
 
@@ -171,6 +196,7 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
             : state.whiteTexture;
     prepared.worldBounds = TransformBounds(gpu->bounds, draw.world);
     prepared.viewDepth = (view * Vec4(prepared.worldBounds.center(), 1.0f)).z;
+    prepared.farViewDepth = TransformBounds(prepared.worldBounds, view).max.z;
     if (draw.material.blend == BlendMode::Transparent) {
       state.transparent.push_back(prepared);
     } else {
@@ -178,10 +204,12 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
     }
   }
   // Nearest first, so the depth test throws away the sky and the sand
-  // hidden behind the lounger and the body before they are shaded.
+  // hidden behind the lounger and the body before they are shaded. By the
+  // farthest corner: the ground that a prop stands on reaches further back
+  // than the prop, though its centre may lie nearer.
   std::stable_sort(
       state.opaque.begin(), state.opaque.end(),
-      [](const PreparedDraw& a, const PreparedDraw& b) { return a.viewDepth < b.viewDepth; });
+      [](const PreparedDraw& a, const PreparedDraw& b) { return a.farViewDepth < b.farViewDepth; });
   // Farthest first, so nearer see-through surfaces blend over farther ones.
   std::stable_sort(
       state.transparent.begin(), state.transparent.end(),
@@ -264,8 +292,11 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
   if (state.opaque.empty() && state.transparent.empty()) return;
   SetFrameUniforms(state, list, aspect);
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
   for (auto* draws : {&state.opaque, &state.transparent}) {
-    for (PreparedDraw& d : *draws) d.shading = ShadingOf(state, d);
+    for (PreparedDraw& d : *draws) {
+      d.shading = ShadingOf(state, d, viewProjection);
+    }
   }
   GLuint program = 0;
   gl.Enable(GL_DEPTH_TEST);

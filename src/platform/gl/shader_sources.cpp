@@ -13,17 +13,48 @@ std::string ShaderHeader(const bool gles) {
   return "#version 330 core\n";
 }
 
-std::string MeshShadingDefines(const MeshShading shading) {
+std::string MeshShadingDefines(const MeshShading shading, const bool vertexStage) {
   const bool lit = shading != MeshShading::Unlit;
-  const bool shadowed = shading == MeshShading::Shadowed;
-  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define SHADOWED " +
-         (shadowed ? "1" : "0") + "\n";
+  const bool shadowed = shading == MeshShading::Shadowed || shading == MeshShading::VertexShadowed;
+  const bool perVertex =
+      shading == MeshShading::VertexLit || shading == MeshShading::VertexShadowed;
+  const auto line = [](const char* name, const bool on) {
+    return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  return line("LIT", lit) + line("SHADOWED", shadowed) + line("PER_VERTEX", perVertex) +
+         line("LIGHT_HERE", lit && perVertex == vertexStage);
 }
 
-// The mesh shaders come in three builds, picked per draw: UNLIT, LIT (the
-// sun and the ambient light) and SHADOWED (lit, and the sun looked up in the
-// shadow map). A software rasteriser runs every branch of a shader for every
-// pixel, so a draw must not carry the work of a case it is not.
+// The mesh shaders are built once for each MeshShading. A software
+// rasteriser runs every branch of a shader for every pixel, so a draw must
+// not carry the work of a case it is not.
+const char* const kMeshLight = R"(
+#if LIGHT_HERE
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;          // colour times intensity
+uniform vec3 uAmbient;
+#if SHADOWED
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowBias;
+
+// One filtered tap: the compare blends the 2 x 2 texels around the point.
+// Outside the map it clamps to the edge texels, which no caster reaches: the
+// sun shines there.
+float SunVisibility(vec3 p) {
+  return texture(uShadowMap, vec3(p.xy, clamp(p.z - uShadowBias, 0.0, 1.0)));
+}
+#endif
+
+vec3 Light(vec3 normal, vec3 shadowPosition) {
+  float light = max(dot(normal, uTowardsSun), 0.0);
+#if SHADOWED
+  light *= SunVisibility(shadowPosition);
+#endif
+  return uAmbient + uSunColor * light;
+}
+#endif
+)";
+
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,15 +63,19 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
-
-out vec2 vUv;
-#if LIT
-out vec3 vNormal;
-#endif
 #if SHADOWED
 uniform mat4 uShadowMatrix;      // world to shadow-map texture space
 uniform float uShadowNormalOffset;
+#endif
+
+out vec2 vUv;
+#if PER_VERTEX
+out vec3 vLight;
+#elif LIT
+out vec3 vNormal;
+#if SHADOWED
 out vec3 vShadowPosition;
+#endif
 #endif
 
 void main() {
@@ -48,12 +83,20 @@ void main() {
   vUv = aUv;
 #if LIT
   vec3 normal = normalize(uNormalMatrix * aNormal);
-  vNormal = normal;
-#endif
+  vec3 shadowPosition = vec3(0.0);
 #if SHADOWED
   // Looking the shadow up a little off the surface keeps a lit face from
   // shadowing itself.
-  vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uShadowNormalOffset, 1.0)).xyz;
+  shadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uShadowNormalOffset, 1.0)).xyz;
+#endif
+#if PER_VERTEX
+  vLight = Light(normal, shadowPosition);
+#else
+  vNormal = normal;
+#if SHADOWED
+  vShadowPosition = shadowPosition;
+#endif
+#endif
 #endif
   gl_Position = uViewProjection * world;
 }
@@ -65,32 +108,15 @@ uniform sampler2D uMainTexture;
 uniform float uOpaque;
 
 in vec2 vUv;
-#if LIT
-uniform vec3 uTowardsSun;
-uniform vec3 uSunColor;          // colour times intensity
-uniform vec3 uAmbient;
+#if PER_VERTEX
+in vec3 vLight;
+#elif LIT
 in vec3 vNormal;
-#endif
 #if SHADOWED
-uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
-uniform float uShadowBias;
 in vec3 vShadowPosition;
-
-// Outside the map the lookups clamp to its edge texels, which no caster
-// reaches: the sun shines there.
-float SunVisibility() {
-  vec3 p = vShadowPosition;
-  float reference = clamp(p.z - uShadowBias, 0.0, 1.0);
-  // Four filtered taps half a texel off the centre: each compares and blends
-  // a 2 x 2 block, so together they cover the 3 x 3 texels around the point.
-  vec2 h = 0.5 * uShadowTexel;
-  float sum = texture(uShadowMap, vec3(p.xy + vec2(-h.x, -h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h.x, -h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-h.x, h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h.x, h.y), reference));
-  return sum * 0.25;
-}
+#else
+const vec3 vShadowPosition = vec3(0.0);
+#endif
 #endif
 
 layout(location = 0) out vec4 fragColor;
@@ -98,12 +124,10 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 base = uColor * texture(uMainTexture, vUv);
   base.a = mix(base.a, 1.0, uOpaque);
-#if LIT
-  float light = max(dot(normalize(vNormal), uTowardsSun), 0.0);
-#if SHADOWED
-  light *= SunVisibility();
-#endif
-  base.rgb *= uAmbient + uSunColor * light;
+#if PER_VERTEX
+  base.rgb *= vLight;
+#elif LIT
+  base.rgb *= Light(normalize(vNormal), vShadowPosition);
 #endif
   fragColor = base;
 }
