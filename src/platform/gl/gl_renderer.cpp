@@ -73,14 +73,11 @@ GLuint LinkProgram(const Api& gl, const ShaderParts& vertex, const ShaderParts& 
 
 bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shading,
                       gl::MeshProgram& m) {
-  static constexpr const char* kNames[gl::kMeshShadingCount] = {
-      "unlit mesh", "lit mesh", "shadowed mesh", "vertex-lit mesh", "vertex-shadowed mesh"};
-  const std::string vertexHeader = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading, true);
-  const std::string fragmentHeader =
-      gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading, false);
-  m.id = LinkProgram(gl, {vertexHeader.c_str(), gl::kMeshLight, gl::kMeshVertexShader},
-                     {fragmentHeader.c_str(), gl::kMeshLight, gl::kMeshFragmentShader},
-                     kNames[static_cast<int>(shading)]);
+  static constexpr const char* kNames[gl::kMeshShadingCount] = {"unlit mesh", "lit mesh",
+                                                                "shadowed mesh"};
+  const std::string header = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading);
+  m.id = LinkProgram(gl, {header.c_str(), gl::kMeshVertexShader},
+                     {header.c_str(), gl::kMeshFragmentShader}, kNames[static_cast<int>(shading)]);
   if (m.id == 0) return false;
   const auto at = [&](const char* uniform) { return gl.GetUniformLocation(m.id, uniform); };
   m.world = at("uWorld");

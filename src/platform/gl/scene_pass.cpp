@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -10,7 +9,6 @@ namespace suntan::gl {
 namespace {
 
 constexpr float kShadowBias = 0.0015f;
-constexpr float kVertexLightingPixels = 4.0f;
 
 Bounds TransformBounds(const Bounds& local, const Mat4& world) {
   Bounds out;
@@ -123,34 +121,10 @@ bool InShadowMap(const ShadowMap& shadow, const Bounds& world) {
   return inMap.max.x > 0.0f && inMap.min.x < 1.0f && inMap.max.y > 0.0f && inMap.min.y < 1.0f;
 }
 
-// Pixels of screen per triangle, roughly: the area of the box's outline
-// over the triangle count. A box partly behind the camera counts as large.
-float PixelsPerTriangle(const PreparedDraw& d, const Mat4& viewProjection, const Vec2 frame) {
-  Vec2 low(0.0f), high(0.0f);
-  for (int corner = 0; corner < 8; ++corner) {
-    const Bounds& b = d.worldBounds;
-    const Vec4 clip =
-        viewProjection * Vec4((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
-                              (corner & 4) ? b.max.z : b.min.z, 1.0f);
-    if (clip.w <= 1e-6f) return std::numeric_limits<float>::infinity();
-    const Vec2 pixel = (Vec2(clip) / clip.w * 0.5f + 0.5f) * frame;
-    low = corner == 0 ? pixel : glm::min(low, pixel);
-    high = corner == 0 ? pixel : glm::max(high, pixel);
-  }
-  const Vec2 size = high - low;
-  return size.x * size.y / static_cast<float>(std::max<GLsizei>(d.gpu->indexCount / 3, 1));
-}
-
-MeshShading ShadingOf(const State& state, const PreparedDraw& d, const Mat4& viewProjection) {
+MeshShading ShadingOf(const State& state, const PreparedDraw& d) {
   if (d.draw->material.unlit) return MeshShading::Unlit;
   const bool shadowed =
       state.shadow.active && d.draw->receiveShadows && InShadowMap(state.shadow, d.worldBounds);
-  // A triangle of a pixel or two costs the rasteriser a whole block of
-  // pixels' shading; lit at its corners it looks the same.
-  const Vec2 frame(state.frameWidth, state.frameHeight);
-  if (PixelsPerTriangle(d, viewProjection, frame) < kVertexLightingPixels) {
-    return shadowed ? MeshShading::VertexShadowed : MeshShading::VertexLit;
-  }
   return shadowed ? MeshShading::Shadowed : MeshShading::Lit;
 }
 
@@ -292,11 +266,8 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
   if (state.opaque.empty() && state.transparent.empty()) return;
   SetFrameUniforms(state, list, aspect);
-  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
   for (auto* draws : {&state.opaque, &state.transparent}) {
-    for (PreparedDraw& d : *draws) {
-      d.shading = ShadingOf(state, d, viewProjection);
-    }
+    for (PreparedDraw& d : *draws) d.shading = ShadingOf(state, d);
   }
   GLuint program = 0;
   gl.Enable(GL_DEPTH_TEST);

@@ -13,48 +13,17 @@ std::string ShaderHeader(const bool gles) {
   return "#version 330 core\n";
 }
 
-std::string MeshShadingDefines(const MeshShading shading, const bool vertexStage) {
-  const bool lit = shading != MeshShading::Unlit;
-  const bool shadowed = shading == MeshShading::Shadowed || shading == MeshShading::VertexShadowed;
-  const bool perVertex =
-      shading == MeshShading::VertexLit || shading == MeshShading::VertexShadowed;
+std::string MeshShadingDefines(const MeshShading shading) {
   const auto line = [](const char* name, const bool on) {
     return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
   };
-  return line("LIT", lit) + line("SHADOWED", shadowed) + line("PER_VERTEX", perVertex) +
-         line("LIGHT_HERE", lit && perVertex == vertexStage);
+  return line("LIT", shading != MeshShading::Unlit) +
+         line("SHADOWED", shading == MeshShading::Shadowed);
 }
 
 // The mesh shaders are built once for each MeshShading. A software
 // rasteriser runs every branch of a shader for every pixel, so a draw must
 // not carry the work of a case it is not.
-const char* const kMeshLight = R"(
-#if LIGHT_HERE
-uniform vec3 uTowardsSun;
-uniform vec3 uSunColor;          // colour times intensity
-uniform vec3 uAmbient;
-#if SHADOWED
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowBias;
-
-// One filtered tap: the compare blends the 2 x 2 texels around the point.
-// Outside the map it clamps to the edge texels, which no caster reaches: the
-// sun shines there.
-float SunVisibility(vec3 p) {
-  return texture(uShadowMap, vec3(p.xy, clamp(p.z - uShadowBias, 0.0, 1.0)));
-}
-#endif
-
-vec3 Light(vec3 normal, vec3 shadowPosition) {
-  float light = max(dot(normal, uTowardsSun), 0.0);
-#if SHADOWED
-  light *= SunVisibility(shadowPosition);
-#endif
-  return uAmbient + uSunColor * light;
-}
-#endif
-)";
-
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -63,19 +32,15 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+
+out vec2 vUv;
+#if LIT
+out vec3 vNormal;
+#endif
 #if SHADOWED
 uniform mat4 uShadowMatrix;      // world to shadow-map texture space
 uniform float uShadowNormalOffset;
-#endif
-
-out vec2 vUv;
-#if PER_VERTEX
-out vec3 vLight;
-#elif LIT
-out vec3 vNormal;
-#if SHADOWED
 out vec3 vShadowPosition;
-#endif
 #endif
 
 void main() {
@@ -83,20 +48,12 @@ void main() {
   vUv = aUv;
 #if LIT
   vec3 normal = normalize(uNormalMatrix * aNormal);
-  vec3 shadowPosition = vec3(0.0);
+  vNormal = normal;
+#endif
 #if SHADOWED
   // Looking the shadow up a little off the surface keeps a lit face from
   // shadowing itself.
-  shadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uShadowNormalOffset, 1.0)).xyz;
-#endif
-#if PER_VERTEX
-  vLight = Light(normal, shadowPosition);
-#else
-  vNormal = normal;
-#if SHADOWED
-  vShadowPosition = shadowPosition;
-#endif
-#endif
+  vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uShadowNormalOffset, 1.0)).xyz;
 #endif
   gl_Position = uViewProjection * world;
 }
@@ -108,15 +65,24 @@ uniform sampler2D uMainTexture;
 uniform float uOpaque;
 
 in vec2 vUv;
-#if PER_VERTEX
-in vec3 vLight;
-#elif LIT
+#if LIT
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;          // colour times intensity
+uniform vec3 uAmbient;
 in vec3 vNormal;
-#if SHADOWED
-in vec3 vShadowPosition;
-#else
-const vec3 vShadowPosition = vec3(0.0);
 #endif
+#if SHADOWED
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowBias;
+in vec3 vShadowPosition;
+
+// One filtered tap: the compare blends the 2 x 2 texels around the point.
+// Outside the map it clamps to the edge texels, which no caster reaches: the
+// sun shines there.
+float SunVisibility() {
+  vec3 p = vShadowPosition;
+  return texture(uShadowMap, vec3(p.xy, clamp(p.z - uShadowBias, 0.0, 1.0)));
+}
 #endif
 
 layout(location = 0) out vec4 fragColor;
@@ -124,10 +90,12 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 base = uColor * texture(uMainTexture, vUv);
   base.a = mix(base.a, 1.0, uOpaque);
-#if PER_VERTEX
-  base.rgb *= vLight;
-#elif LIT
-  base.rgb *= Light(normalize(vNormal), vShadowPosition);
+#if LIT
+  float light = max(dot(normalize(vNormal), uTowardsSun), 0.0);
+#if SHADOWED
+  light *= SunVisibility();
+#endif
+  base.rgb *= uAmbient + uSunColor * light;
 #endif
   fragColor = base;
 }

@@ -10,14 +10,12 @@ namespace suntan::gl {
 std::string ShaderHeader(bool gles);
 
 // How a mesh draw is lit: not at all, by the sun and the ambient light, or
-// also with the sun looked up in the shadow map; for each pixel, or for each
-// vertex where a mesh's triangles are only a few pixels on screen.
-enum class MeshShading { Unlit, Lit, Shadowed, VertexLit, VertexShadowed };
-constexpr int kMeshShadingCount = 5;
+// also with the sun looked up in the shadow map.
+enum class MeshShading { Unlit, Lit, Shadowed };
+constexpr int kMeshShadingCount = 3;
 // The lines after the header that pick a build of the mesh shaders.
-std::string MeshShadingDefines(MeshShading shading, bool vertexStage);
+std::string MeshShadingDefines(MeshShading shading);
 
-extern const char* const kMeshLight;  // goes before the stage's own source
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kShadowVertexShader;
