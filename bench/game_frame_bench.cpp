@@ -105,7 +105,11 @@ void BM_GameSceneRenderedFrame(benchmark::State& state) {
     renderer.Finish();
     shadowMaps += renderer.stats().shadowMapDrawn ? 1 : 0;
   }
-  state.counters["draws"] = renderer.stats().meshDraws;
+  const GlRenderStats& stats = renderer.stats();
+  state.counters["draws"] = stats.meshDraws;
+  state.counters["unlit"] = stats.shadings[0];
+  state.counters["lit"] = stats.shadings[1];
+  state.counters["shadowed"] = stats.shadings[2];
   state.counters["shadow_maps_drawn"] = shadowMaps;
 }
 BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
