@@ -1,15 +1,21 @@
 // The game scene at level start, as the player first sees it: the cost of
 // one simulated frame, of collecting the draw list, and of drawing it with
-// the OpenGL renderer (under Mesa's software rasteriser these are figures to
-// watch, not targets). Needs a display; Xvfb will do.
+// the OpenGL renderer, while no shadow caster moves and in a frame where one
+// does (the shadow map drawn again). The drawn frame's median wall time is
+// printed against a 60 Hz frame, 16.7 ms; under Mesa's software rasteriser
+// run it on two cores (taskset -c A,B with LP_NUM_THREADS=2) for a figure
+// that holds on any machine CI may use. Needs a display; Xvfb will do.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "median_reporter.h"
 
 #include "game_setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/type_registration.h"
 #include "platform/content/content.h"
@@ -49,6 +55,13 @@ struct GameScene {
     if (!runtime.LoadSceneNow(0)) return;
     for (int i = 0; i < 10; ++i) runtime.Step(1.0 / 60);
     ready = content->errors().empty() && runtime.activeScene() == 1;
+    if (!ready) return;
+    // The first drawn frame sends the meshes and textures and builds the
+    // shaders' code: a load, not a frame of play.
+    DrawList list;
+    BuildDrawList(runtime, Vec2(kWidth, kHeight), list);
+    renderer.Render(list, kWidth, kHeight);
+    renderer.Finish();
   }
 };
 
@@ -92,12 +105,51 @@ void BM_GameSceneRenderedFrame(benchmark::State& state) {
     renderer.Finish();
     shadowMaps += renderer.stats().shadowMapDrawn ? 1 : 0;
   }
-  state.counters["draws"] = renderer.stats().meshDraws;
+  const GlRenderStats& stats = renderer.stats();
+  state.counters["draws"] = stats.meshDraws;
+  state.counters["unlit"] = stats.shadings[0];
+  state.counters["lit"] = stats.shadings[1];
+  state.counters["shadowed"] = stats.shadings[2];
   state.counters["shadow_maps_drawn"] = shadowMaps;
 }
-BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The sun turns a hair's breadth each frame, as though a caster moved.
+void BM_GameSceneRenderedFrameNewShadowMap(benchmark::State& state) {
+  if (!Ready(state)) return;
+  DrawList list;
+  GlRenderer& renderer = Scene().renderer;
+  BuildDrawList(Scene().runtime, Vec2(kWidth, kHeight), list);
+  const Vec3 sun = list.sun.direction;
+  int frame = 0;
+  for (auto _ : state) {
+    list.sun.direction = sun + Vec3(0.0f, 0.0f, (++frame % 2) * 1e-4f);
+    renderer.Render(list, kWidth, kHeight);
+    renderer.Finish();
+  }
+  state.counters["shadow_map_drawn"] = renderer.stats().shadowMapDrawn ? 1 : 0;
+}
+BENCHMARK(BM_GameSceneRenderedFrameNewShadowMap)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 }  // namespace suntan
 
-SUNTAN_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+  using namespace suntan;
+  SetUpAllocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double drawn = reporter.median("BM_GameSceneRenderedFrame");
+  if (drawn > 0) {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf(
+        "game_frame: drawn frame at %d x %d %.1f ms wall (target 16.7 ms), %.1f ms with the "
+        "shadow map drawn again; LP_NUM_THREADS=%s\n",
+        kWidth, kHeight, drawn, reporter.median("BM_GameSceneRenderedFrameNewShadowMap"),
+        threads != nullptr ? threads : "unset");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "platform/gl/gl_renderer.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/gl/renderer_state.h"
@@ -27,11 +28,13 @@ std::string ProgramLog(const Api& gl, const GLuint program) {
   return text;
 }
 
-GLuint CompileShader(const Api& gl, const GLenum stage, const std::string& header, const char* body,
+// A stage's source in parts: the header, any shared code, the stage's own.
+using ShaderParts = std::vector<const char*>;
+
+GLuint CompileShader(const Api& gl, const GLenum stage, const ShaderParts& parts,
                      const char* name) {
   const GLuint shader = gl.CreateShader(stage);
-  const char* parts[] = {header.c_str(), body};
-  gl.ShaderSource(shader, 2, parts, nullptr);
+  gl.ShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
   gl.CompileShader(shader);
   GLint ok = GL_FALSE;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -44,11 +47,10 @@ GLuint CompileShader(const Api& gl, const GLenum stage, const std::string& heade
   return shader;
 }
 
-GLuint LinkProgram(const Api& gl, const bool gles, const char* vertex, const char* fragment,
+GLuint LinkProgram(const Api& gl, const ShaderParts& vertex, const ShaderParts& fragment,
                    const char* name) {
-  const std::string header = gl::ShaderHeader(gles);
-  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, header, vertex, name);
-  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, header, fragment, name);
+  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, vertex, name);
+  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, fragment, name);
   GLuint program = 0;
   if (vs != 0 && fs != 0) {
     program = gl.CreateProgram();
@@ -69,44 +71,54 @@ GLuint LinkProgram(const Api& gl, const bool gles, const char* vertex, const cha
   return program;
 }
 
+bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shading,
+                      gl::MeshProgram& m) {
+  static constexpr const char* kNames[gl::kMeshShadingCount] = {"unlit mesh", "lit mesh",
+                                                                "shadowed mesh"};
+  const std::string header = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading);
+  m.id = LinkProgram(gl, {header.c_str(), gl::kMeshVertexShader},
+                     {header.c_str(), gl::kMeshFragmentShader}, kNames[static_cast<int>(shading)]);
+  if (m.id == 0) return false;
+  const auto at = [&](const char* uniform) { return gl.GetUniformLocation(m.id, uniform); };
+  m.world = at("uWorld");
+  m.normalMatrix = at("uNormalMatrix");
+  m.viewProjection = at("uViewProjection");
+  m.shadowMatrix = at("uShadowMatrix");
+  m.shadowNormalOffset = at("uShadowNormalOffset");
+  m.color = at("uColor");
+  m.opaque = at("uOpaque");
+  m.towardsSun = at("uTowardsSun");
+  m.sunColor = at("uSunColor");
+  m.ambient = at("uAmbient");
+  m.shadowBias = at("uShadowBias");
+  gl.UseProgram(m.id);
+  gl.Uniform1i(at("uMainTexture"), gl::kMainTextureUnit);
+  gl.Uniform1i(at("uShadowMap"), gl::kShadowMapUnit);
+  return true;
+}
+
 bool BuildPrograms(GlRenderer::State& s) {
   const Api& gl = s.gl;
-  gl::MeshProgram& m = s.meshProgram;
-  m.id = LinkProgram(gl, s.gles, gl::kMeshVertexShader, gl::kMeshFragmentShader, "mesh");
+  for (int i = 0; i < gl::kMeshShadingCount; ++i) {
+    if (!BuildMeshProgram(gl, s.gles, static_cast<gl::MeshShading>(i), s.meshPrograms[i]))
+      return false;
+  }
+  const std::string header = gl::ShaderHeader(s.gles);
   gl::ShadowProgram& sh = s.shadowProgram;
-  sh.id = LinkProgram(gl, s.gles, gl::kShadowVertexShader, gl::kShadowFragmentShader, "shadow");
+  sh.id = LinkProgram(gl, {header.c_str(), gl::kShadowVertexShader},
+                      {header.c_str(), gl::kShadowFragmentShader}, "shadow");
   gl::UiProgram& ui = s.uiProgram;
-  ui.id = LinkProgram(gl, s.gles, gl::kUiVertexShader, gl::kUiFragmentShader, "ui");
-  if (m.id == 0 || sh.id == 0 || ui.id == 0) return false;
+  ui.id = LinkProgram(gl, {header.c_str(), gl::kUiVertexShader},
+                      {header.c_str(), gl::kUiFragmentShader}, "ui");
+  if (sh.id == 0 || ui.id == 0) return false;
 
-  const auto at = [&](const GLuint program, const char* uniform) {
-    return gl.GetUniformLocation(program, uniform);
-  };
-  m.world = at(m.id, "uWorld");
-  m.normalMatrix = at(m.id, "uNormalMatrix");
-  m.viewProjection = at(m.id, "uViewProjection");
-  m.shadowMatrix = at(m.id, "uShadowMatrix");
-  m.shadowNormalOffset = at(m.id, "uShadowNormalOffset");
-  m.color = at(m.id, "uColor");
-  m.lit = at(m.id, "uLit");
-  m.receiveShadows = at(m.id, "uReceiveShadows");
-  m.opaque = at(m.id, "uOpaque");
-  m.towardsSun = at(m.id, "uTowardsSun");
-  m.sunColor = at(m.id, "uSunColor");
-  m.ambient = at(m.id, "uAmbient");
-  m.shadowTexel = at(m.id, "uShadowTexel");
-  m.shadowBias = at(m.id, "uShadowBias");
-  gl.UseProgram(m.id);
-  gl.Uniform1i(at(m.id, "uMainTexture"), gl::kMainTextureUnit);
-  gl.Uniform1i(at(m.id, "uShadowMap"), gl::kShadowMapUnit);
+  sh.world = gl.GetUniformLocation(sh.id, "uWorld");
+  sh.lightViewProjection = gl.GetUniformLocation(sh.id, "uLightViewProjection");
 
-  sh.world = at(sh.id, "uWorld");
-  sh.lightViewProjection = at(sh.id, "uLightViewProjection");
-
-  ui.projection = at(ui.id, "uProjection");
-  ui.coverageOnly = at(ui.id, "uCoverageOnly");
+  ui.projection = gl.GetUniformLocation(ui.id, "uProjection");
+  ui.coverageOnly = gl.GetUniformLocation(ui.id, "uCoverageOnly");
   gl.UseProgram(ui.id);
-  gl.Uniform1i(at(ui.id, "uTexture"), 0);
+  gl.Uniform1i(gl.GetUniformLocation(ui.id, "uTexture"), 0);
   gl.UseProgram(0);
   return true;
 }
@@ -226,7 +238,10 @@ void GlRenderer::Shutdown() {
   const Api& gl = s.gl;
   s.textures.reset();
   s.meshes.reset();
-  for (GLuint* program : {&s.meshProgram.id, &s.shadowProgram.id, &s.uiProgram.id}) {
+  for (gl::MeshProgram& mesh : s.meshPrograms) {
+    if (mesh.id != 0) gl.DeleteProgram(mesh.id);
+  }
+  for (GLuint* program : {&s.shadowProgram.id, &s.uiProgram.id}) {
     if (*program != 0) gl.DeleteProgram(*program);
   }
   for (GLuint* texture : {&s.whiteTexture, &s.glyphTexture, &s.shadow.depthTexture}) {

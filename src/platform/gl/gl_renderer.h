@@ -15,6 +15,7 @@ using GlProcLoader = void* (*)(const char* name);
 // What the last Render() did, for tests and benchmarks.
 struct GlRenderStats {
   int meshDraws = 0;
+  int shadings[3] = {};  // mesh draws of each MeshShading (platform/gl/shader_sources.h)
   int shadowCasters = 0;
   bool shadowMapDrawn = false;  // false when the casters stood still and the map was kept
   int uiQuads = 0;

@@ -7,11 +7,14 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/glyph_cache.h"
 #include "platform/gl/mesh_cache.h"
+#include "platform/gl/shader_sources.h"
 #include "platform/gl/texture_cache.h"
 
 namespace suntan::gl {
 
-constexpr int kShadowMapSize = 2048;
+// About one texel a pixel where the game's camera looks at the beach: a finer
+// map costs a software rasteriser's lookups their cache.
+constexpr int kShadowMapSize = 1024;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
 
@@ -23,13 +26,10 @@ struct MeshProgram {
   GLint shadowMatrix = -1;
   GLint shadowNormalOffset = -1;
   GLint color = -1;
-  GLint lit = -1;
-  GLint receiveShadows = -1;
   GLint opaque = -1;
   GLint towardsSun = -1;
   GLint sunColor = -1;
   GLint ambient = -1;
-  GLint shadowTexel = -1;
   GLint shadowBias = -1;
 };
 
@@ -71,8 +71,10 @@ struct PreparedDraw {
   const MeshDraw* draw = nullptr;
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
+  MeshShading shading = MeshShading::Lit;
   Bounds worldBounds;
-  float viewDepth = 0.0f;
+  float viewDepth = 0.0f;     // of the box's centre
+  float farViewDepth = 0.0f;  // of the box's farthest corner
 };
 
 struct UiVertex {
@@ -101,7 +103,7 @@ struct GlRenderer::State {
   int frameHeight = 0;
   GlRenderStats stats;
 
-  gl::MeshProgram meshProgram;
+  gl::MeshProgram meshPrograms[gl::kMeshShadingCount];
   gl::ShadowProgram shadowProgram;
   gl::UiProgram uiProgram;
   std::unique_ptr<gl::TextureCache> textures;

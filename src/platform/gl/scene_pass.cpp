@@ -97,34 +97,49 @@ void DrawElements(const Api& gl, const MeshCache::GpuMesh& gpu) {
 
 void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
-  const MeshProgram& p = state.meshProgram;
-  gl.UseProgram(p.id);
-  gl.UniformMatrix4fv(p.viewProjection, 1, GL_FALSE,
-                      glm::value_ptr(list.camera.ViewProjection(aspect)));
-  gl.UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(state.shadow.textureMatrix));
-  gl.Uniform1f(p.shadowNormalOffset, state.shadow.normalOffset);
-  gl.Uniform2f(p.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
-  gl.Uniform1f(p.shadowBias, kShadowBias);
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
   const Vec3 towards = -SunTravel(list.sun);
-  gl.Uniform3f(p.towardsSun, towards.x, towards.y, towards.z);
   const Color sun = list.sun.color * list.sun.intensity;
-  gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
-  gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
+  for (const MeshProgram& p : state.meshPrograms) {
+    gl.UseProgram(p.id);
+    gl.UniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    gl.UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(state.shadow.textureMatrix));
+    gl.Uniform1f(p.shadowNormalOffset, state.shadow.normalOffset);
+    gl.Uniform1f(p.shadowBias, kShadowBias);
+    gl.Uniform3f(p.towardsSun, towards.x, towards.y, towards.z);
+    gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
+    gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
+  }
   gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
   gl.BindTexture(GL_TEXTURE_2D, state.shadow.depthTexture);
 }
 
-void DrawMesh(State& state, const PreparedDraw& d) {
+// Whether any caster can darken a part of this receiver: its box must reach
+// into the map, which spans the casters' box as the sun sees it.
+bool InShadowMap(const ShadowMap& shadow, const Bounds& world) {
+  const Bounds inMap = TransformBounds(world, shadow.textureMatrix);
+  return inMap.max.x > 0.0f && inMap.min.x < 1.0f && inMap.max.y > 0.0f && inMap.min.y < 1.0f;
+}
+
+MeshShading ShadingOf(const State& state, const PreparedDraw& d) {
+  if (d.draw->material.unlit) return MeshShading::Unlit;
+  const bool shadowed =
+      state.shadow.active && d.draw->receiveShadows && InShadowMap(state.shadow, d.worldBounds);
+  return shadowed ? MeshShading::Shadowed : MeshShading::Lit;
+}
+
+void DrawMesh(State& state, const PreparedDraw& d, GLuint& program) {
   const Api& gl = state.gl;
-  const MeshProgram& p = state.meshProgram;
+  const MeshProgram& p = state.meshPrograms[static_cast<int>(d.shading)];
+  if (p.id != program) {
+    gl.UseProgram(p.id);
+    program = p.id;
+  }
   const MeshDraw& draw = *d.draw;
   const Material& material = draw.material;
   gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(draw.world));
   gl.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(draw.world)));
   gl.Uniform4f(p.color, material.color.r, material.color.g, material.color.b, material.color.a);
-  gl.Uniform1i(p.lit, material.unlit ? 0 : 1);
-  gl.Uniform1i(p.receiveShadows,
-               state.shadow.active && draw.receiveShadows && !material.unlit ? 1 : 0);
   gl.Uniform1f(p.opaque, material.blend == BlendMode::Opaque ? 1.0f : 0.0f);
   gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
   gl.BindTexture(GL_TEXTURE_2D, d.texture);
@@ -132,6 +147,7 @@ void DrawMesh(State& state, const PreparedDraw& d) {
   gl.FrontFace(Mirrored(draw.world) ? GL_CCW : GL_CW);
   DrawElements(gl, *d.gpu);
   ++state.stats.meshDraws;
+  ++state.stats.shadings[static_cast<int>(d.shading)];
 }
 
 }  // namespace
@@ -154,6 +170,7 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
             : state.whiteTexture;
     prepared.worldBounds = TransformBounds(gpu->bounds, draw.world);
     prepared.viewDepth = (view * Vec4(prepared.worldBounds.center(), 1.0f)).z;
+    prepared.farViewDepth = TransformBounds(prepared.worldBounds, view).max.z;
     if (draw.material.blend == BlendMode::Transparent) {
       state.transparent.push_back(prepared);
     } else {
@@ -161,10 +178,12 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
     }
   }
   // Nearest first, so the depth test throws away the sky and the sand
-  // hidden behind the lounger and the body before they are shaded.
+  // hidden behind the lounger and the body before they are shaded. By the
+  // farthest corner: the ground that a prop stands on reaches further back
+  // than the prop, though its centre may lie nearer.
   std::stable_sort(
       state.opaque.begin(), state.opaque.end(),
-      [](const PreparedDraw& a, const PreparedDraw& b) { return a.viewDepth < b.viewDepth; });
+      [](const PreparedDraw& a, const PreparedDraw& b) { return a.farViewDepth < b.farViewDepth; });
   // Farthest first, so nearer see-through surfaces blend over farther ones.
   std::stable_sort(
       state.transparent.begin(), state.transparent.end(),
@@ -247,6 +266,10 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
   if (state.opaque.empty() && state.transparent.empty()) return;
   SetFrameUniforms(state, list, aspect);
+  for (auto* draws : {&state.opaque, &state.transparent}) {
+    for (PreparedDraw& d : *draws) d.shading = ShadingOf(state, d);
+  }
+  GLuint program = 0;
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LESS);
   gl.Enable(GL_CULL_FACE);
@@ -254,12 +277,12 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
 
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
-  for (const PreparedDraw& d : state.opaque) DrawMesh(state, d);
+  for (const PreparedDraw& d : state.opaque) DrawMesh(state, d, program);
 
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
-  for (const PreparedDraw& d : state.transparent) DrawMesh(state, d);
+  for (const PreparedDraw& d : state.transparent) DrawMesh(state, d, program);
   gl.DepthMask(GL_TRUE);
   gl.FrontFace(GL_CW);
   gl.BindVertexArray(0);

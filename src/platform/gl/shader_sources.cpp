@@ -13,6 +13,17 @@ std::string ShaderHeader(const bool gles) {
   return "#version 330 core\n";
 }
 
+std::string MeshShadingDefines(const MeshShading shading) {
+  const auto line = [](const char* name, const bool on) {
+    return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  return line("LIT", shading != MeshShading::Unlit) +
+         line("SHADOWED", shading == MeshShading::Shadowed);
+}
+
+// The mesh shaders are built once for each MeshShading. A software
+// rasteriser runs every branch of a shader for every pixel, so a draw must
+// not carry the work of a case it is not.
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,21 +32,29 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+
+out vec2 vUv;
+#if LIT
+out vec3 vNormal;
+#endif
+#if SHADOWED
 uniform mat4 uShadowMatrix;      // world to shadow-map texture space
 uniform float uShadowNormalOffset;
-
-out vec3 vNormal;
-out vec2 vUv;
 out vec3 vShadowPosition;
+#endif
 
 void main() {
   vec4 world = uWorld * vec4(aPosition, 1.0);
+  vUv = aUv;
+#if LIT
   vec3 normal = normalize(uNormalMatrix * aNormal);
   vNormal = normal;
-  vUv = aUv;
+#endif
+#if SHADOWED
   // Looking the shadow up a little off the surface keeps a lit face from
   // shadowing itself.
   vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uShadowNormalOffset, 1.0)).xyz;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -43,46 +62,42 @@ void main() {
 const char* const kMeshFragmentShader = R"(
 uniform vec4 uColor;
 uniform sampler2D uMainTexture;
-uniform sampler2DShadow uShadowMap;
-uniform int uLit;
-uniform int uReceiveShadows;
 uniform float uOpaque;
+
+in vec2 vUv;
+#if LIT
 uniform vec3 uTowardsSun;
 uniform vec3 uSunColor;          // colour times intensity
 uniform vec3 uAmbient;
-uniform vec2 uShadowTexel;
-uniform float uShadowBias;
-
 in vec3 vNormal;
-in vec2 vUv;
+#endif
+#if SHADOWED
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowBias;
 in vec3 vShadowPosition;
 
-layout(location = 0) out vec4 fragColor;
-
+// One filtered tap: the compare blends the 2 x 2 texels around the point.
+// Outside the map it clamps to the edge texels, which no caster reaches: the
+// sun shines there.
 float SunVisibility() {
   vec3 p = vShadowPosition;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-  float reference = clamp(p.z - uShadowBias, 0.0, 1.0);
-  // Four filtered taps half a texel off the centre: each compares and blends
-  // a 2 x 2 block, so together they cover the 3 x 3 texels around the point.
-  vec2 h = 0.5 * uShadowTexel;
-  float sum = texture(uShadowMap, vec3(p.xy + vec2(-h.x, -h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h.x, -h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-h.x, h.y), reference)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h.x, h.y), reference));
-  return sum * 0.25;
+  return texture(uShadowMap, vec3(p.xy, clamp(p.z - uShadowBias, 0.0, 1.0)));
 }
+#endif
+
+layout(location = 0) out vec4 fragColor;
 
 void main() {
   vec4 base = uColor * texture(uMainTexture, vUv);
   base.a = mix(base.a, 1.0, uOpaque);
-  if (uLit == 0) {
-    fragColor = base;
-    return;
-  }
-  float facing = max(dot(normalize(vNormal), uTowardsSun), 0.0);
-  float visibility = (uReceiveShadows != 0 && facing > 0.0) ? SunVisibility() : 1.0;
-  fragColor = vec4(base.rgb * (uAmbient + uSunColor * (facing * visibility)), base.a);
+#if LIT
+  float light = max(dot(normalize(vNormal), uTowardsSun), 0.0);
+#if SHADOWED
+  light *= SunVisibility();
+#endif
+  base.rgb *= uAmbient + uSunColor * light;
+#endif
+  fragColor = base;
 }
 )";
 

@@ -9,6 +9,13 @@ namespace suntan::gl {
 // is known.
 std::string ShaderHeader(bool gles);
 
+// How a mesh draw is lit: not at all, by the sun and the ambient light, or
+// also with the sun looked up in the shadow map.
+enum class MeshShading { Unlit, Lit, Shadowed };
+constexpr int kMeshShadingCount = 3;
+// The lines after the header that pick a build of the mesh shaders.
+std::string MeshShadingDefines(MeshShading shading);
+
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kShadowVertexShader;

@@ -189,6 +189,19 @@ TEST_F(RenderScene, ShadowFallsOnTheReceiverOnly) {
   EXPECT_EQ(renderer_->stats().shadowCasters, 2);
 }
 
+// The shadowed build of the shader costs a software rasteriser its lookup in
+// every pixel: only receivers that a caster's shadow can reach get it.
+TEST_F(RenderScene, OnlyReceiversWithinTheShadowMapLookTheSunUp) {
+  TestScene scene(0);
+  // A receiver far to the side of both boxes, where no shadow can fall.
+  scene.Add(scene.wall, At({-60.0f, -3.5f, 4}), Color::White(), false, true);
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  const GlRenderStats& stats = renderer_->stats();
+  EXPECT_EQ(stats.shadings[0], 4);  // the unlit quads
+  EXPECT_EQ(stats.shadings[1], 3);  // the stretched quad, the right wall, the far receiver
+  EXPECT_EQ(stats.shadings[2], 3);  // the left wall and the boxes
+}
+
 TEST_F(RenderScene, TheShadowMapIsKeptWhileNoCasterMovesAndDrawnAgainWhenOneDoes) {
   TestScene scene(0);
   RenderFrame(*renderer_, scene.list, kWidth, kHeight);
