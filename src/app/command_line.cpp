@@ -229,7 +229,8 @@ fixed time step, pointer input from a script, and a per-frame trace.
                        a fast-forward, for tests
   --screen WxH         the screen size in pixels (default: referenceScreen of game.json)
   --input FILE         pointer events to play, a JSON list such as
-                       [{"frame": 12, "pointer": "down", "x": 270, "y": 480}]
+                       [{"frame": 12, "pointer": "down", "x": 270, "y": 480}], x and y in
+                       pixels from the screen's bottom-left corner (y grows upwards)
   --trace FILE         write one JSON object per frame to FILE (JSON lines)
   --watch Type.field   put this field of the first component of Type in every trace line;
                        may be given more than once
