@@ -180,8 +180,12 @@ void AddDrawLists(Json& doc, std::string& source) {
                                      positions.size() / 3, 3 * sizeof(float), target,
                                      kDrawListError, meshopt_SimplifyLockBorder, nullptr));
       if (coarse.empty() || coarse.size() >= list.size()) continue;
-      meshopt_optimizeVertexCache(coarse.data(), coarse.data(), coarse.size(),
-                                  positions.size() / 3);
+      if (mode == 5)
+        meshopt_optimizeVertexCacheStrip(coarse.data(), coarse.data(), coarse.size(),
+                                         positions.size() / 3);
+      else
+        meshopt_optimizeVertexCache(coarse.data(), coarse.data(), coarse.size(),
+                                    positions.size() / 3);
       // Kept in the primitive's own mode: a strip packs to a third of a list.
       if (mode == 5) {
         std::vector<unsigned int> strip(meshopt_stripifyBound(coarse.size()));
