@@ -86,6 +86,136 @@ bool ExponentialForm(const unsigned char* data, size_t count, std::vector<unsign
   return false;
 }
 
+// The bodies carry about one triangle per covered pixel at the game's camera,
+// and a software rasteriser shades at least a block of pixels per triangle.
+// Such primitives get a coarser triangle list over the same vertices, named in
+// the primitive's extras as "drawIndices", for drawing alone: every other user
+// of the mesh keeps the full list. The border is locked so that seams and
+// open edges stay where they are. The list is in the primitive's own mode.
+constexpr size_t kDrawListFromTriangles = 8000;
+constexpr float kDrawListShare = 0.2f;
+constexpr float kDrawListError = 0.01f;
+
+std::vector<unsigned int> ReadIndices(const Json& doc, const std::string& source, size_t accessor) {
+  const Json& a = doc["accessors"][accessor];
+  const Json& view = doc["bufferViews"][a["bufferView"].get<size_t>()];
+  const size_t size = ComponentSize(a["componentType"]);
+  const size_t at = view.value("byteOffset", size_t{0}) + a.value("byteOffset", size_t{0});
+  std::vector<unsigned int> out(a["count"].get<size_t>());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (size == 2) {
+      uint16_t v;
+      std::memcpy(&v, source.data() + at + i * 2, 2);
+      out[i] = v;
+    } else if (size == 1) {
+      out[i] = static_cast<unsigned char>(source[at + i]);
+    } else {
+      std::memcpy(&out[i], source.data() + at + i * 4, 4);
+    }
+  }
+  return out;
+}
+
+// Any component type, normalised or not: the simplifier measures its error
+// against the mesh's own extent, so the scale does not matter.
+std::vector<float> ReadPositions(const Json& doc, const std::string& source, size_t accessor) {
+  const Json& a = doc["accessors"][accessor];
+  const Json& view = doc["bufferViews"][a["bufferView"].get<size_t>()];
+  const int type = a["componentType"];
+  const size_t size = ComponentSize(type);
+  const size_t stride = view.value("byteStride", size * 3);
+  const size_t at = view.value("byteOffset", size_t{0}) + a.value("byteOffset", size_t{0});
+  const size_t count = a["count"];
+  std::vector<float> out(count * 3);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t c = 0; c < 3; ++c) {
+      const char* p = source.data() + at + i * stride + c * size;
+      if (type == 5126) {
+        std::memcpy(&out[i * 3 + c], p, 4);
+      } else if (type == 5122) {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        out[i * 3 + c] = v;
+      } else if (type == 5123) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        out[i * 3 + c] = v;
+      } else if (type == 5120) {
+        out[i * 3 + c] = static_cast<signed char>(*p);
+      } else {
+        out[i * 3 + c] = static_cast<unsigned char>(*p);
+      }
+    }
+  return out;
+}
+
+std::vector<unsigned int> TriangleList(const std::vector<unsigned int>& in, int mode) {
+  if (mode == 4) return in;
+  std::vector<unsigned int> out;
+  for (size_t i = 2; i < in.size(); ++i) {
+    unsigned int a = mode == 6 ? in[0] : in[i - 2], b = in[i - 1], c = in[i];
+    if (mode == 5 && i % 2 == 1) std::swap(a, b);
+    if (a == b || b == c || a == c) continue;
+    out.insert(out.end(), {a, b, c});
+  }
+  return out;
+}
+
+void AddDrawLists(Json& doc, std::string& source) {
+  if (!doc.contains("meshes")) return;
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      const int mode = primitive.value("mode", 4);
+      if (!primitive.contains("indices") || !primitive["attributes"].contains("POSITION") ||
+          (mode != 4 && mode != 5))
+        continue;
+      const std::vector<unsigned int> list =
+          TriangleList(ReadIndices(doc, source, primitive["indices"]), mode);
+      if (list.size() / 3 < kDrawListFromTriangles) continue;
+      const std::vector<float> positions =
+          ReadPositions(doc, source, primitive["attributes"]["POSITION"]);
+      const size_t target = static_cast<size_t>(list.size() / 3 * kDrawListShare) * 3;
+      std::vector<unsigned int> coarse(list.size());
+      coarse.resize(meshopt_simplify(coarse.data(), list.data(), list.size(), positions.data(),
+                                     positions.size() / 3, 3 * sizeof(float), target,
+                                     kDrawListError, meshopt_SimplifyLockBorder, nullptr));
+      if (coarse.empty() || coarse.size() >= list.size()) continue;
+      if (mode == 5)
+        meshopt_optimizeVertexCacheStrip(coarse.data(), coarse.data(), coarse.size(),
+                                         positions.size() / 3);
+      else
+        meshopt_optimizeVertexCache(coarse.data(), coarse.data(), coarse.size(),
+                                    positions.size() / 3);
+      // Kept in the primitive's own mode: a strip packs to a third of a list.
+      if (mode == 5) {
+        std::vector<unsigned int> strip(meshopt_stripifyBound(coarse.size()));
+        strip.resize(
+            meshopt_stripify(strip.data(), coarse.data(), coarse.size(), positions.size() / 3, 0));
+        coarse = std::move(strip);
+      }
+      const bool small = positions.size() / 3 <= 65536;
+      Pad(source, '\0');
+      const size_t offset = source.size();
+      for (const unsigned int index : coarse) {
+        if (small) {
+          const auto v = static_cast<uint16_t>(index);
+          source.append(reinterpret_cast<const char*>(&v), 2);
+        } else {
+          source.append(reinterpret_cast<const char*>(&index), 4);
+        }
+      }
+      doc["bufferViews"].push_back({{"buffer", 0},
+                                    {"byteOffset", offset},
+                                    {"byteLength", source.size() - offset},
+                                    {"target", 34963}});
+      doc["accessors"].push_back({{"bufferView", doc["bufferViews"].size() - 1},
+                                  {"componentType", small ? 5123 : 5125},
+                                  {"count", coarse.size()},
+                                  {"type", "SCALAR"}});
+      primitive["extras"]["drawIndices"] = doc["accessors"].size() - 1;
+    }
+}
+
 int Die(const std::string& text) {
   std::cerr << "pack_glb: " << text << "\n";
   return 1;
@@ -101,6 +231,8 @@ int main() {
   std::string source;
   if (28 + jsonLength <= in.size())
     source = in.substr(28 + jsonLength, ReadU32(in, 20 + jsonLength));
+
+  AddDrawLists(doc, source);
 
   // The element size of every view, from the accessors that read it.
   std::map<size_t, size_t> elementSize;
@@ -119,9 +251,13 @@ int main() {
     }
   }
   for (const Json& mesh : doc.value("meshes", Json::array()))
-    for (const Json& primitive : mesh["primitives"])
-      if (primitive.contains("indices"))
-        isIndex[doc["accessors"][primitive["indices"].get<size_t>()]["bufferView"]] = true;
+    for (const Json& primitive : mesh["primitives"]) {
+      std::vector<size_t> lists;
+      if (primitive.contains("indices")) lists.push_back(primitive["indices"]);
+      if (primitive.contains("extras") && primitive["extras"].contains("drawIndices"))
+        lists.push_back(primitive["extras"]["drawIndices"]);
+      for (const size_t list : lists) isIndex[doc["accessors"][list]["bufferView"]] = true;
+    }
 
   std::string bin, fallback;
   Json& views = doc["bufferViews"];

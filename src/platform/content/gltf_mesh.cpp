@@ -387,6 +387,7 @@ class MeshBuilder {
     if (!AllFinite(error)) return nullptr;
     if (!hasNormals_) mesh_->RecalculateNormals();
     if (!hasUvs_) mesh_->uvs.clear();
+    if (!hasDrawList_) mesh_->drawIndices.clear();
     for (BlendShape& shape : mesh_->blendShapes)
       if (!hasTargetNormals_) shape.deltaNormals.clear();
     return mesh_;
@@ -452,8 +453,30 @@ class MeshBuilder {
     }
     for (const uint32_t index : indices)
       mesh_->indices.push_back(static_cast<uint32_t>(base + index));
+    if (!AddDrawList(primitive, count, base, indices, at, error)) return false;
     for (size_t t = 0; t < targetCount_; ++t)
       if (!AddTarget(primitive.targets[t], t, count, at, error)) return false;
+    return true;
+  }
+
+  // A coarser list of the primitive's triangles for drawing alone, in the
+  // primitive's mode; a primitive without one draws its full list.
+  bool AddDrawList(const tinygltf::Primitive& primitive, size_t count, size_t base,
+                   const std::vector<uint32_t>& full, const std::string& at, std::string& error) {
+    std::vector<uint32_t> coarse;
+    const bool listed = primitive.extras.IsObject() && primitive.extras.Has("drawIndices") &&
+                        primitive.extras.Get("drawIndices").IsInt();
+    if (listed) {
+      if (!reader_.Indices(primitive.extras.Get("drawIndices").GetNumberAsInt(), count,
+                           at + " drawIndices", coarse, error))
+        return false;
+      if (!Afford(0, coarse.size(), at, error)) return false;
+      if (primitive.mode != TINYGLTF_MODE_TRIANGLES) coarse = TriangleList(coarse, primitive.mode);
+      coarse.resize(coarse.size() / 3 * 3);
+      hasDrawList_ = true;
+    }
+    for (const uint32_t index : listed ? coarse : full)
+      mesh_->drawIndices.push_back(static_cast<uint32_t>(base + index));
     return true;
   }
 
@@ -556,6 +579,7 @@ class MeshBuilder {
   size_t targetCount_ = 0;
   bool hasNormals_ = true;
   bool hasUvs_ = false;
+  bool hasDrawList_ = false;
   bool hasTargetNormals_ = false;
 };
 

@@ -26,6 +26,13 @@ MeshCache::~MeshCache() {
   Clear();
 }
 
+const std::vector<uint32_t>& MeshCache::DrawnIndices(const Mesh& mesh) {
+  if (mesh.drawIndices.size() >= 3 &&
+      *std::max_element(mesh.drawIndices.begin(), mesh.drawIndices.end()) < mesh.positions.size())
+    return mesh.drawIndices;
+  return mesh.indices;
+}
+
 bool MeshCache::Drawable(const Mesh& mesh) {
   if (mesh.positions.empty() || mesh.indices.size() < 3) return false;
   const uint32_t highest = *std::max_element(mesh.indices.begin(), mesh.indices.end());
@@ -87,7 +94,8 @@ void MeshCache::Build(GpuMesh& gpu, const Mesh& mesh, const std::vector<float>& 
   gpu.meshId = mesh.id;
   gpu.weights = weights;
   gpu.vertexCount = mesh.vertex_count();
-  gpu.indexCount = static_cast<GLsizei>(mesh.indices.size() / 3 * 3);
+  const std::vector<uint32_t>& indices = DrawnIndices(mesh);
+  gpu.indexCount = static_cast<GLsizei>(indices.size() / 3 * 3);
 
   gl_.GenVertexArrays(1, &gpu.vertexArray);
   gl_.GenBuffers(1, &gpu.vertexBuffer);
@@ -120,7 +128,7 @@ void MeshCache::Build(GpuMesh& gpu, const Mesh& mesh, const std::vector<float>& 
 
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
   gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(gpu.indexCount * sizeof(uint32_t)), mesh.indices.data(),
+                 static_cast<GLsizeiptr>(gpu.indexCount * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
   gl_.BindVertexArray(0);
 }

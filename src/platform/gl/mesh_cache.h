@@ -49,6 +49,8 @@ class MeshCache {
 
  private:
   static bool Drawable(const Mesh& mesh);
+  // The mesh's coarser draw list when it has a usable one.
+  static const std::vector<uint32_t>& DrawnIndices(const Mesh& mesh);
   void Build(GpuMesh& gpu, const Mesh& mesh, const std::vector<float>& weights, bool morphs);
   // `newUsage` 0 replaces the contents of the existing buffer.
   void UploadVertices(GpuMesh& gpu, const std::vector<Vec3>& positions,

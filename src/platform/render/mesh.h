@@ -70,6 +70,10 @@ struct Mesh {
   std::vector<Vec3> normals;      // one per vertex
   std::vector<Vec2> uvs;          // one per vertex, or empty
   std::vector<uint32_t> indices;  // triangles, three per face, clockwise front faces
+  // Fewer triangles over the same vertices, for the GPU's draw alone (a dense
+  // mesh costs a software rasteriser a pixel block per triangle); empty draws
+  // `indices`. Everything else that reads the surface uses `indices`.
+  std::vector<uint32_t> drawIndices;
   std::vector<BlendShape> blendShapes;
   uint64_t id = 0;  // unique per mesh, for caches that key on it
   mutable MeshDerivedData derived;

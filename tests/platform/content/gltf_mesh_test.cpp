@@ -7,6 +7,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/content/asset_loaders.h"
@@ -151,6 +152,56 @@ TEST_F(GltfMeshTest, AStripGivesBackTheTrianglesOfTheListWithTheirWinding) {
   ASSERT_EQ(packed->indices, strip->indices);
   for (size_t i = 0; i < packed->positions.size(); ++i)
     EXPECT_LT(glm::distance(packed->positions[i], strip->positions[i]), 1e-4f) << i;
+}
+
+// The bodies draw a coarser list over their own vertices; its open edges (the
+// cut-away underside, the neck) are the full list's, so the outline holds.
+TEST(GltfMeshDrawListTest, TheBodiesDrawFewerTrianglesOverTheSameVerticesAndTheSameBorder) {
+  AssetStore store{std::string(SUNTAN_SOURCE_DIR) + "/content"};
+  const auto edges = [](const std::vector<uint32_t>& list) {
+    std::map<std::pair<uint32_t, uint32_t>, int> count;
+    for (size_t t = 0; t + 2 < list.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        const uint32_t a = list[t + e], b = list[t + (e + 1) % 3];
+        ++count[{std::min(a, b), std::max(a, b)}];
+      }
+    return count;
+  };
+  for (const char* body : {"meshes/body_female.glb", "meshes/body_male.glb"}) {
+    SCOPED_TRACE(body);
+    std::string error;
+    const auto mesh = store.Load<Mesh>(body, error);
+    ASSERT_NE(mesh, nullptr) << error;
+    const size_t coarse = mesh->drawIndices.size() / 3;
+    EXPECT_EQ(mesh->drawIndices.size() % 3, 0u);
+    EXPECT_GT(coarse, mesh->triangle_count() / 8);
+    EXPECT_LT(coarse, mesh->triangle_count() / 3);
+    EXPECT_LT(*std::max_element(mesh->drawIndices.begin(), mesh->drawIndices.end()),
+              mesh->vertex_count());
+    const auto full = edges(mesh->indices), drawn = edges(mesh->drawIndices);
+    size_t border = 0;
+    for (const auto& [edge, uses] : full) {
+      if (uses != 1) continue;
+      ++border;
+      EXPECT_EQ(drawn.count(edge), 1u) << edge.first << "-" << edge.second;
+    }
+    EXPECT_GT(border, 0u);
+    // Front faces stay front faces: each coarse triangle faces the way its
+    // corners' normals do.
+    size_t turned = 0;
+    for (size_t t = 0; t < mesh->drawIndices.size(); t += 3) {
+      const uint32_t* i = &mesh->drawIndices[t];
+      const Vec3 face = glm::cross(mesh->positions[i[1]] - mesh->positions[i[0]],
+                                   mesh->positions[i[2]] - mesh->positions[i[0]]);
+      const Vec3 normal = mesh->normals[i[0]] + mesh->normals[i[1]] + mesh->normals[i[2]];
+      if (glm::dot(face, normal) < 0) ++turned;
+    }
+    EXPECT_LT(turned, coarse / 100);
+  }
+  std::string error;
+  const auto small = store.Load<Mesh>("meshes/lounger.glb", error);
+  ASSERT_NE(small, nullptr) << error;
+  EXPECT_TRUE(small->drawIndices.empty());
 }
 
 TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
