@@ -252,6 +252,7 @@ int Session::Prepare(const AppHooks& hooks, [[maybe_unused]] std::ostream& out) 
     const bool listed = index >= 0 && static_cast<size_t>(index) < scenes.size();
     trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(), built);
   });
+  if (hooks.beforeScenes) hooks.beforeScenes(*this);
   if (hooks.desktop && (!options_.headless || options_.screenshot)) window_ = hooks.desktop(*this);
   reported_ = content.errors().size();
   runtime_.LoadSceneNow(0);

@@ -4,6 +4,7 @@
 // everything the game needs lives on the heap for as long as the page.
 #include <emscripten.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/trace.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
@@ -72,11 +74,22 @@ bool Frame() {
   return false;
 }
 
+// The second character's meshes and pictures come after the first frame
+// (tools/build-web.sh); until then the game holds empty ones in their place.
+void ExpectLateContent(Session& session) {
+  std::ifstream list("/late.txt");
+  std::vector<std::string> files;
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty()) files.push_back(line);
+  if (AssetStore* const assets = session.runtime().service<AssetStore>()) assets->ExpectLate(files);
+}
+
 int Start(const std::vector<std::string>& args) {
   webGame = new WebGame();
   AppHooks hooks;
   hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
   hooks.err = &ConsoleErrorStream();
+  hooks.beforeScenes = ExpectLateContent;
   int status = kExitOk;
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
@@ -130,6 +143,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
   }
   webGame->lastRead = texts.dump();
   return webGame->lastRead.c_str();
+}
+
+// Called by the page once the late content is in the file system: fills in
+// what stood in for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
+  using namespace suntan;
+  if (!webGame || !webGame->session) return;
+  AssetStore* const assets = webGame->session->runtime().service<AssetStore>();
+  if (!assets) return;
+  for (const std::string& error : assets->ArriveLate()) Log::Error(error);
 }
 
 int main(int argc, char** argv) {
