@@ -17,9 +17,10 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/nul
 cmake --build build-web -j "$jobs" --target suntan_web
 # The second character's meshes and pictures, which the page fetches after the
 # game's first frame (the link packed the rest; see src/app/CMakeLists.txt).
+# shellcheck disable=SC2046 # one --preload-file a line, paths without spaces
 if ! python3 /usr/share/emscripten/tools/file_packager.py build-web/suntan-late.data \
-  --preload build-web/content-split/late@/content --js-output=build-web/suntan-late.js \
-  --no-node >build-web/file_packager.log 2>&1; then
+  --preload $(sed 's/^--preload-file //' build-web/content-split/late.files) \
+  --js-output=build-web/suntan-late.js --no-node >build-web/file_packager.log 2>&1; then
   cat build-web/file_packager.log >&2
   exit 1
 fi

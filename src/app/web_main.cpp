@@ -4,7 +4,7 @@
 // everything the game needs lives on the heap for as long as the page.
 #include <emscripten.h>
 
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "app/trace.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
+#include "platform/content/json_file.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/web/console_log.h"
@@ -77,10 +78,13 @@ bool Frame() {
 // The second character's meshes and pictures come after the first frame
 // (tools/build-web.sh); until then the game holds empty ones in their place.
 void ExpectLateContent(Session& session) {
-  std::ifstream list("/late.txt");
+  std::string list, error;
+  ReadFileBytes("/late.txt", list, error);
   std::vector<std::string> files;
-  for (std::string line; std::getline(list, line);)
-    if (!line.empty()) files.push_back(line);
+  for (size_t at = 0, end = 0; at < list.size(); at = end + 1) {
+    end = std::min(list.find('\n', at), list.size());
+    if (end > at) files.push_back(list.substr(at, end - at));
+  }
   if (AssetStore* const assets = session.runtime().service<AssetStore>()) assets->ExpectLate(files);
 }
 
