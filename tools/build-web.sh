@@ -15,6 +15,15 @@ tools/install-web-deps.sh
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j "$jobs" --target suntan_web
+# The second character's meshes and pictures, which the page fetches after the
+# game's first frame (the link packed the rest; see src/app/CMakeLists.txt).
+# shellcheck disable=SC2046 # one --preload-file a line, paths without spaces
+if ! python3 /usr/share/emscripten/tools/file_packager.py build-web/suntan-late.data \
+  --preload $(sed 's/^--preload-file //' build-web/content-split/late.files) \
+  --js-output=build-web/suntan-late.js --no-node >build-web/file_packager.log 2>&1; then
+  cat build-web/file_packager.log >&2
+  exit 1
+fi
 
 # The site: every file the page loads, and nothing else.
 make_site() {
@@ -23,7 +32,7 @@ make_site() {
   mkdir -p "$site"
   local -A names=()
   local file hash name
-  for file in suntan.js suntan.wasm suntan.data; do
+  for file in suntan.js suntan.wasm suntan.data suntan-late.js suntan-late.data; do
     hash=$(sha256sum "build-web/$file" | cut -c1-12)
     name="${file%.*}.$hash.${file##*.}"
     cp "build-web/$file" "$site/$name"
@@ -71,20 +80,23 @@ PY
 }
 
 # What a first visit moves: each file the page and its service worker load, as
-# a browser that accepts brotli gets it.
+# a browser that accepts brotli gets it; the late content comes after the
+# first frame, and counts too.
 report_size() {
-  local site=$1 budget=1000000 total=0 report="" file size
+  local site=$1 budget=1000000 total=0 late=0 report="" file size
   for file in "$site"/*; do
     case "$file" in *.gz | *.br | *.png) continue ;; esac
     size=$(stat -c %s "$file")
     [ -e "$file.br" ] && size=$(stat -c %s "$file.br")
     total=$((total + size))
     case "$file" in
+      */suntan-late.*) late=$((late + size)) ;;
       *.wasm) report+="wasm $((size / 1000)) KB, " ;;
       *.js) [[ "$file" == */sw.js ]] || report+="js $((size / 1000)) KB, " ;;
       *.data) report+="content $((size / 1000)) KB, " ;;
     esac
   done
+  report+="before the first frame $(((total - late) / 1000)) KB, the late content after it $((late / 1000)) KB, "
   echo "web site in $site: a first visit moves ${report}total $((total / 1000)) KB (brotli)" \
     "of the $((budget / 1000)) KB budget; $(du -sh --apparent-size "$site" | cut -f1) on disk with both compressed copies"
   if [ "$total" -gt "$budget" ]; then

@@ -11,7 +11,7 @@ packages=(
   libopenal-dev libvorbis-dev
   xvfb xauth clang-format
   clang libclang-rt-14-dev lld
-  python3-numpy librsvg2-bin sox libsox-fmt-base
+  python3-numpy librsvg2-bin sox libsox-fmt-base optipng
 )
 
 missing=()

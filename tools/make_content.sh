@@ -2,7 +2,8 @@
 # Makes everything in content/ (and the glTF loader's test files) from the
 # scripts in tools/, in the order each needs the last: the bodies (Blender,
 # when it is installed), their reactions, the stencils, the props, the
-# pictures, the HUD, the sounds, the font, the levels; then the program's
+# pictures, the HUD, the sounds, the font, the levels, the pictures
+# recompressed; then the program's
 # bakes of what depends on them and a check of the whole. Every step gives the
 # same files on every run.
 #
@@ -47,6 +48,15 @@ step "$py" "$root/tools/make_sounds.py"
 step "$py" "$root/tools/make_levels.py"
 step "$py" "$root/tools/make_gltf_test_files.py"
 
+# The scripts write plain deflate; optipng finds the same pixels in far fewer
+# bytes, and PNGs are what the browser's brotli cannot shrink. It leaves a file
+# it cannot improve as it is, so a second run changes nothing.
+shrink_pngs() {
+  echo "make_content: optipng on the pictures"
+  find "$@" -name '*.png' -print0 | sort -z | xargs -0 optipng -quiet -o2
+}
+shrink_pngs "$root/content"
+
 [ "$bake" = 1 ] || exit 0
 if [ ! -x "$program" ]; then
   echo "make_content: $program is missing; build first, or pass --no-bake" >&2
@@ -56,4 +66,5 @@ font_baker="$(dirname "$program")/../../tools/bake_font"
 step "$font_baker" "$root/tools/fonts/DejaVuSans-Bold.ttf" 80 "$root/content" fonts/DejaVuSans-Bold
 step "$program" --content "$root/content" --bake-stencils
 step "$root/tools/with-display.sh" "$program" --content "$root/content" --bake-references
+shrink_pngs "$root/content/fonts" "$root/content/textures/refs"
 "$program" --content "$root/content" --validate

@@ -152,6 +152,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
     const bool listed = index >= 0 && static_cast<size_t>(index) < scenes.size();
     trace_->SceneLoaded(index, listed ? scenes[static_cast<size_t>(index)] : std::string(), built);
   });
+  if (hooks.beforeScenes) hooks.beforeScenes(*this);
   // The window opens before the first scenes are built, while the worker
   // decodes what they need.
   if (hooks.desktop && (!options_.headless || options_.screenshot)) {

@@ -47,6 +47,8 @@ struct AppHooks {
   // The services where the save folder is not where progress is kept (the
   // browser's local storage); the save folder's when not set.
   std::function<GameServices(const AppOptions&)> services;
+  // Called once the session is wired, just before its first scene is built.
+  std::function<void(Session&)> beforeScenes;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };

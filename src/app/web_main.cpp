@@ -2,6 +2,9 @@
 // (the same session: content checks, services, trace) and returns; from then
 // on the page's animation frames run it, one session frame each, so
 // everything the game needs lives on the heap for as long as the page.
+#include <emscripten.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,8 @@
 #include "app/trace.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
+#include "platform/content/json_file.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
@@ -83,11 +88,25 @@ std::optional<std::string> ReadField(const char* field) {
   return value.dump();
 }
 
+// The second character's meshes and pictures come after the first frame
+// (tools/build-web.sh); until then the game holds empty ones in their place.
+void ExpectLateContent(Session& session) {
+  std::string list, error;
+  ReadFileBytes("/late.txt", list, error);
+  std::vector<std::string> files;
+  for (size_t at = 0, end = 0; at < list.size(); at = end + 1) {
+    end = std::min(list.find('\n', at), list.size());
+    if (end > at) files.push_back(list.substr(at, end - at));
+  }
+  if (AssetStore* const assets = session.runtime().service<AssetStore>()) assets->ExpectLate(files);
+}
+
 int Start(const std::vector<std::string>& args) {
   webGame = new WebGame();
   AppHooks hooks;
   hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
   hooks.err = &ConsoleErrorStream();
+  hooks.beforeScenes = ExpectLateContent;
   int status = kExitOk;
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
@@ -103,6 +122,16 @@ int Start(const std::vector<std::string>& args) {
 
 }  // namespace
 }  // namespace suntan
+
+// Called by the page once the late content is in the file system: fills in
+// what stood in for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
+  using namespace suntan;
+  if (!webGame || !webGame->session) return;
+  AssetStore* const assets = webGame->session->runtime().service<AssetStore>();
+  if (!assets) return;
+  for (const std::string& error : assets->ArriveLate()) Log::Error(error);
+}
 
 int main(int argc, char** argv) {
   suntan::SendLogToConsole();

@@ -12,6 +12,7 @@
 
 #include "app/game_checks.h"
 #include "platform/content/content.h"
+#include "platform/content/stb_image_decode.h"
 #include "platform/content/temp_content.h"
 
 namespace suntan::testing {
@@ -447,7 +448,14 @@ TEST_F(ProgramTest, TheReferenceBakeDrawsEveryLevelsPicturesFromTheContent) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("suntan: textures/refs/heart_female.png: "
                                  "templates/stencils/heart.json on character type 0"));
-  EXPECT_EQ(ReadFile(heart), shipped) << "the shipped pictures are the bake's";
+  // The shipped pictures are recompressed after the bake: the pixels are the same.
+  DecodedImage drawn, kept;
+  std::string error;
+  ASSERT_TRUE(DecodeImageRgba(ReadFile(heart), drawn, error)) << error;
+  ASSERT_TRUE(DecodeImageRgba(shipped, kept, error)) << error;
+  EXPECT_EQ(drawn.width, kept.width);
+  EXPECT_EQ(drawn.height, kept.height);
+  EXPECT_TRUE(drawn.rgba == kept.rgba) << "the shipped pictures are the bake's";
 
   const fs::path scene = copy.folder() / "levels/levels.json";
   std::string text = ReadFile(scene);

@@ -235,7 +235,8 @@ async function checkSite(site) {
 const slowNetwork = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
 
 // Opens the site in `context` and gives the bytes received (the browser's own
-// network events) and the time of the game's first frame.
+// network events) by the game's first frame and in all, once the content that
+// comes after the first frame is in too, and the time of the first frame.
 async function visit(context, base, network) {
   const page = await context.newPage();
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
@@ -247,7 +248,9 @@ async function visit(context, base, network) {
   await page.goto(base, { waitUntil: "load", timeout: loadTimeout });
   await waitFor(page, "typeof window.suntanFirstFrame === 'number'", loadTimeout);
   const firstFrame = await look(page, "window.suntanFirstFrame");
-  return { page, bytes, firstFrame };
+  const bytesByFirstFrame = bytes;
+  await waitFor(page, "window.suntanContentComplete === true", loadTimeout);
+  return { page, bytes, bytesByFirstFrame, firstFrame };
 }
 
 async function checkVisits(browser) {
@@ -259,7 +262,8 @@ async function checkVisits(browser) {
   try {
     const first = await visit(context, site.url, slowNetwork);
     const mb = first.bytes / 1e6;
-    check("a first visit moves at most 1.0 MB", mb <= 1.0, `${mb.toFixed(3)} MB received`);
+    check("a first visit moves at most 1.0 MB", mb <= 1.0,
+      `${mb.toFixed(3)} MB received, ${(first.bytesByFirstFrame / 1e6).toFixed(3)} MB of it by the first frame`);
     // The service worker has the site once it is active.
     await waitFor(first.page, `navigator.serviceWorker.ready.then((r) => !!r.active)`, stepTimeout);
     await waitFor(first.page, `caches.keys().then((k) => k.some((n) => n.startsWith("suntan-")))`, stepTimeout);

@@ -498,22 +498,55 @@ std::shared_ptr<T> LoadWithin(AssetStore& store, const ContentFile& file, std::s
   return asset;
 }
 
+void NameAsset(Texture& texture, const std::string& name) {
+  texture.set_name(name);
+}
+void NameAsset(Mesh& mesh, const std::string& name) {
+  mesh.name = name;
+}
+void NameAsset(AudioClip& clip, const std::string& name) {
+  clip.name = name;
+}
+
 template <class T, class Decode>
-void SetBackgroundDecoder(AssetStore& store, std::string extension, Decode decode) {
-  store.SetBackgroundDecoder(std::move(extension), typeid(T),
-                             [decode](std::string_view bytes, size_t maxBytes, size_t& took,
-                                      std::string& error) -> std::shared_ptr<void> {
-                               std::shared_ptr<T> asset = decode(bytes, error, maxBytes);
-                               if (asset) took = MemoryOf(*asset);
-                               return asset;
-                             });
+void SetBackgroundDecoder(AssetStore& store, std::string extension, Decode decode,
+                          std::function<std::shared_ptr<T>()> makeEmpty) {
+  AssetPrefetch::Decoder decoder{
+      std::move(extension), typeid(T),
+      [decode](std::string_view bytes, size_t maxBytes, size_t& took,
+               std::string& error) -> std::shared_ptr<void> {
+        std::shared_ptr<T> asset = decode(bytes, error, maxBytes);
+        if (asset) took = MemoryOf(*asset);
+        return asset;
+      },
+      [makeEmpty](const std::string& name) -> std::shared_ptr<void> {
+        std::shared_ptr<T> empty = makeEmpty();
+        NameAsset(*empty, name);
+        return empty;
+      },
+      [](void* into, std::shared_ptr<void> decoded, const std::string& name) {
+        T& asset = *static_cast<T*>(into);
+        asset = std::move(*std::static_pointer_cast<T>(decoded));
+        NameAsset(asset, name);
+      }};
+  store.SetBackgroundDecoder(std::move(decoder));
 }
 
 void InstallStandardLoaders(AssetStore& store) {
   for (const char* extension : {".ogg", ".wav"})
-    SetBackgroundDecoder<AudioClip>(store, extension, DecodeAudioClip);
-  SetBackgroundDecoder<Texture>(store, ".png", DecodeTexture);
-  SetBackgroundDecoder<Mesh>(store, ".glb", DecodeGlbMesh);
+    SetBackgroundDecoder<AudioClip>(store, extension, DecodeAudioClip,
+                                    [] { return std::make_shared<AudioClip>(); });
+  SetBackgroundDecoder<Texture>(store, ".png", DecodeTexture,
+                                [] { return std::make_shared<Texture>(1, 1); });
+  // One vertex with a texture coordinate and no triangle: nothing to draw or
+  // hit, and what the content checks ask of a painted mesh.
+  SetBackgroundDecoder<Mesh>(store, ".glb", DecodeGlbMesh, [] {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {Vec3(0)};
+    mesh->normals = {Vec3(0, 1, 0)};
+    mesh->uvs = {Vec2(0)};
+    return mesh;
+  });
   store.SetLoader<AudioClip>("clip", [](AssetStore& self, const ContentFile& file,
                                         std::string& error) {
     auto clip = LoadWithin<AudioClip>(self, file, error, [&](std::string_view bytes, size_t left) {

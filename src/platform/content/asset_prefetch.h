@@ -32,6 +32,11 @@ class AssetPrefetch {
     std::string extension;  // ".png"
     std::type_index type;
     DecodeFn decode;
+    // An empty asset of the type under a name, and the move of a decoded one
+    // into it: how a file that arrives late fills in what stood in for it.
+    std::function<std::shared_ptr<void>(const std::string& name)> makeEmpty;
+    std::function<void(void* into, std::shared_ptr<void> decoded, const std::string& name)>
+        moveInto;
   };
 
   // Starts at once on `files` (JSON files of the content folder `root`,

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/content/json_file.h"
+
 namespace suntan {
 
 namespace {
@@ -35,7 +37,13 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
     return nullptr;
   }
   const std::optional<ContentFile> file = files_.Resolve(path, "asset", error);
-  if (!file) return StandIn(type, path, error);
+  if (!file) {
+    if (std::shared_ptr<void> late = StandInForLate(type, path)) {
+      error.clear();
+      return late;
+    }
+    return StandIn(type, path, error);
+  }
   const Key key{type, file->path.string()};
   if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
 
@@ -104,9 +112,67 @@ std::shared_ptr<void> AssetStore::StandIn(std::type_index type, std::string_view
   return asset;
 }
 
-void AssetStore::SetBackgroundDecoder(std::string extension, std::type_index type,
-                                      AssetPrefetch::DecodeFn decode) {
-  backgroundDecoders_.push_back({std::move(extension), type, std::move(decode)});
+void AssetStore::SetBackgroundDecoder(AssetPrefetch::Decoder decoder) {
+  backgroundDecoders_.push_back(std::move(decoder));
+}
+
+const AssetPrefetch::Decoder* AssetStore::DecoderFor(std::type_index type,
+                                                     std::string_view path) const {
+  for (const AssetPrefetch::Decoder& decoder : backgroundDecoders_)
+    if (decoder.type == type && path.size() >= decoder.extension.size() &&
+        path.substr(path.size() - decoder.extension.size()) == decoder.extension)
+      return &decoder;
+  return nullptr;
+}
+
+void AssetStore::ExpectLate(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    late_.insert(std::filesystem::path(file).lexically_normal().generic_string());
+}
+
+std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::string_view path) {
+  const std::string relative = std::filesystem::path(path).lexically_normal().generic_string();
+  const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
+  if (!late_.count(relative) || !decoder) return nullptr;
+  const Key key{type, (files_.root() / relative).lexically_normal().string()};
+  if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+  std::shared_ptr<void> standIn = decoder->makeEmpty(relative);
+  assets_.emplace(key, Entry{standIn, relative, 0});
+  paths_.emplace(standIn.get(), relative);
+  waitingLate_.push_back(key);
+  return standIn;
+}
+
+std::vector<std::string> AssetStore::ArriveLate() {
+  std::vector<std::string> errors;
+  std::vector<Key> still;
+  for (const Key& key : waitingLate_) {
+    const auto entry = assets_.find(key);
+    if (entry == assets_.end()) continue;  // released before it came
+    const std::string& relative = entry->second.relative;
+    const AssetPrefetch::Decoder* decoder = DecoderFor(key.first, relative);
+    std::string error;
+    const std::optional<ContentFile> file = files_.Resolve(relative, "asset", error);
+    if (!file) {
+      still.push_back(key);
+      continue;
+    }
+    const std::string what = "cannot load " + TypeName(key.first) + " '" + relative + "': ";
+    std::string bytes;
+    size_t took = 0;
+    std::shared_ptr<void> decoded;
+    if (ReadFileBytes(file->path, bytes, error))
+      decoded = decoder->decode(bytes, budget_left(), took, error);
+    if (decoded && !Charge(took, error)) decoded.reset();
+    if (!decoded) {
+      errors.push_back(what + error);
+      continue;
+    }
+    entry->second.charged = took;
+    decoder->moveInto(entry->second.asset.get(), std::move(decoded), relative);
+  }
+  waitingLate_ = std::move(still);
+  return errors;
 }
 
 void AssetStore::Prefetch(std::vector<std::string> files) {

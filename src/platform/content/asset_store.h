@@ -63,8 +63,7 @@ class AssetStore {
 
   // A decoder that may run on a worker ahead of the loads, for the files
   // with `extension` loaded as `type` (see AssetPrefetch).
-  void SetBackgroundDecoder(std::string extension, std::type_index type,
-                            AssetPrefetch::DecodeFn decode);
+  void SetBackgroundDecoder(AssetPrefetch::Decoder decoder);
   // Starts decoding on a worker what the JSON files `files` name, and the
   // JSON files they name, so that their loads later find it done. A build
   // without threads decodes at the loads, as without this.
@@ -74,6 +73,16 @@ class AssetStore {
   std::shared_ptr<void> TakePrefetched(std::type_index type, const ContentFile& file);
   // Waits for the prefetch to go through its files; how many it decoded.
   size_t WaitForPrefetch();
+
+  // Files not there yet that will come (the browser fetches them after the
+  // first frame). A load of one of them while it is missing gives an empty
+  // asset of its type that ArriveLate() fills in place, the same object,
+  // once the file is there. Only pictures, meshes and sounds can come late.
+  void ExpectLate(const std::vector<std::string>& files);
+  // Fills in every empty asset whose file is there now; the errors of those
+  // that cannot be loaded, as Load words them.
+  std::vector<std::string> ArriveLate();
+  size_t waiting_late() const { return waitingLate_.size(); }
 
   // The memory decoded assets may take in all. A loader asks for what an
   // asset will take before it makes it (`budget_left()` is what it may
@@ -126,7 +135,12 @@ class AssetStore {
   std::unordered_map<std::type_index, Loader> loaders_;
   std::set<Key> loading_;
   std::vector<size_t> charges_;  // of each load under way, the innermost last
+  const AssetPrefetch::Decoder* DecoderFor(std::type_index type, std::string_view path) const;
+  std::shared_ptr<void> StandInForLate(std::type_index type, std::string_view path);
+
   std::vector<AssetPrefetch::Decoder> backgroundDecoders_;
+  std::set<std::string> late_;    // as the content names them, normalised
+  std::vector<Key> waitingLate_;  // stand-ins to fill in
   std::unique_ptr<AssetPrefetch> prefetch_;
   size_t budget_ = kDefaultContentBudget;
   size_t used_ = 0;

@@ -407,5 +407,42 @@ TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
   EXPECT_THAT(alone.errors[1], HasSubstr("textures/bad.png"));
 }
 
+// A file that comes after the first frame (the browser's second download):
+// its load gives an empty asset at once, which is the same object once the
+// file is there and has arrived; what is still missing waits, and a damaged
+// late file is an error that names it.
+TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
+  files.Write("materials/late.json", R"({"texture": "textures/late.png"})");
+  AssetStore store(files.folder());
+  store.ExpectLate({"textures/late.png", "./meshes/late.glb", "textures/broken.png"});
+  std::string error;
+  const auto material = store.Load<Material>("materials/late.json", error);
+  ASSERT_NE(material, nullptr) << error;
+  const std::shared_ptr<Texture> texture = material->mainTexture;
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->width(), 1);
+  const auto mesh = store.Load<Mesh>("meshes/late.glb", error);
+  ASSERT_NE(mesh, nullptr) << error;
+  EXPECT_TRUE(mesh->indices.empty());
+  EXPECT_EQ(mesh->name, "meshes/late.glb");
+  EXPECT_NE(store.Load<Texture>("textures/broken.png", error), nullptr);
+  EXPECT_EQ(store.Load<Texture>("textures/never.png", error), nullptr);
+  EXPECT_THAT(error, HasSubstr("textures/never.png"));
+  EXPECT_TRUE(store.ArriveLate().empty());  // nothing has come yet
+  EXPECT_EQ(store.waiting_late(), 3u);
+
+  files.Write("textures/late.png", SolidPng(8, 4, 10, 20, 30));
+  files.Write("textures/broken.png", "not a picture");
+  const std::vector<std::string> errors = store.ArriveLate();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], HasSubstr("cannot load texture 'textures/broken.png'"));
+  EXPECT_EQ(texture->width(), 8);
+  EXPECT_EQ(texture->GetPixel(0, 0), Color(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1));
+  EXPECT_EQ(texture->name(), "textures/late.png");
+  EXPECT_EQ(store.Load<Texture>("textures/late.png", error), texture);
+  EXPECT_EQ(store.budget_used(), texture->byte_size());
+  EXPECT_EQ(store.waiting_late(), 1u);  // the mesh
+}
+
 }  // namespace
 }  // namespace suntan::testing
