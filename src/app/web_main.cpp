@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/game_runtime.h"
 #include "app/trace.h"
+#include "flow/level_creater.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/content/json_file.h"
@@ -54,12 +55,26 @@ GameServices LocalStorageServices(WebGame& game) {
   return services;
 }
 
+// The second character's files come after the first frame. A level of that
+// character reached before they are in (a save that resumes there, a slow
+// network) waits between frames, showing the last one, rather than draw and
+// paint an empty body.
+bool WaitsForLateContent(Session& session) {
+  const AssetStore* const assets = session.runtime().service<AssetStore>();
+  if (!assets || assets->waiting_late() == 0) return false;
+  game::LevelCreater* const creater = game::LevelCreater::instance.get();
+  const game::Level* const level = creater ? creater->CurrentLevel() : nullptr;
+  return level && !creater->levels.empty() &&
+         level->characterType != creater->levels.front().characterType;
+}
+
 // One animation frame: a frame of the session and its work after the frame,
 // as RunFrames does it on the other drivers, or --frames-per-draw of them
 // with the last one drawn. False: the game has stopped.
 bool Frame() {
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
+  if (WaitsForLateContent(session)) return true;
   const int frames = session.options().framesPerDraw;
   bool running = true;
   for (int i = 1; running && i <= frames; ++i) {
