@@ -74,7 +74,10 @@ bool WaitsForLateContent(Session& session) {
 bool Frame() {
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
-  if (WaitsForLateContent(session)) return true;
+  if (WaitsForLateContent(session)) {
+    AskThePageForLateContent();
+    return true;
+  }
   const int frames = session.options().framesPerDraw;
   bool running = true;
   for (int i = 1; running && i <= frames; ++i) {

@@ -326,6 +326,55 @@ async function checkVisits(browser) {
   }
 }
 
+// A save that resumes at a level of the second character, whose files the
+// page fetches only after the first frame: the game holds its first frame
+// until they are in, rather than draw an empty body, and the page fetches
+// them at once, again after a failed try.
+async function checkLateCharacter(browser) {
+  const site = await serve(normalize(pageDir + "/"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    await page.evaluateOnNewDocument(() => {
+      if (location.protocol === "http:" && !sessionStorage.getItem("seeded")) {
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("suntan.prefs", JSON.stringify({ level: { int: 4 }, currentLevel: { int: 4 } }));
+      }
+    });
+    let refused = 0;
+    let holdLate = true;
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      if (holdLate && request.url().includes("suntan-late")) {
+        ++refused;
+        request.abort();
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(site.url, { waitUntil: "load", timeout: loadTimeout });
+    await waitFor(page, "window.suntan && window.suntan.read('CanvasController.currentLevel') === 4", loadTimeout);
+    await new Promise((r) => setTimeout(r, 3000));
+    const drawnEarly = await look(page, "typeof window.suntanFirstFrame === 'number'");
+    holdLate = false;
+    let played = false;
+    try {
+      await waitFor(page, "typeof window.suntanFirstFrame === 'number'", loadTimeout);
+      await waitFor(page, "window.suntanContentComplete === true", loadTimeout);
+      played = true;
+    } catch {}
+    const state = await readField(page, "LevelController.currentGameState").catch(() => null);
+    check("a save at a level of the second character waits for its late files, then plays",
+      !drawnEarly && refused > 0 && played && state !== null,
+      `drawn before the files came: ${drawnEarly}, late requests refused ${refused}, state ${state}`);
+    await page.close();
+  } finally {
+    await context.close();
+    site.close();
+  }
+}
+
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
 const url = server.url;
@@ -446,6 +495,7 @@ try {
 try {
   await checkSite(server);
   await checkVisits(browser);
+  await checkLateCharacter(browser);
 } catch (error) {
   check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {

@@ -84,6 +84,10 @@ EM_JS(void, suntan_page_started, (), {
   if (Module.onGameStarted) Module.onGameStarted();
 });
 
+EM_JS(void, suntan_page_late_content_needed, (), {
+  if (Module.onLateContentNeeded) Module.onLateContentNeeded();
+});
+
 EM_JS(void, suntan_page_failed, (const char* text), {
   if (Module.onGameFailed) Module.onGameFailed(UTF8ToString(text));
 });
@@ -197,6 +201,10 @@ void WebDriver::FitCanvas() {
     pixelSize_ = Vec2(static_cast<float>(width), static_cast<float>(height));
   }
   runtime_.set_screenSize(pixelSize_);
+}
+
+void AskThePageForLateContent() {
+  suntan_page_late_content_needed();
 }
 
 bool WebDriver::RunFrame() {

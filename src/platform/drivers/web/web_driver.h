@@ -35,6 +35,10 @@ class WebDriver;
 using PageFieldReader = std::function<std::optional<std::string>(const char* field)>;
 void AnswerThePage(const WebDriver& driver, PageFieldReader read);
 
+// Asks the page for the content it fetches only after the first frame, now:
+// the game needs it before it can draw one. The page fetches it once.
+void AskThePageForLateContent();
+
 // Plays a runtime in the page: a WebGL 2 context on the canvas, touch and
 // mouse as the pointer, the canvas's drawing buffer kept at its size on the
 // page times the device pixel ratio, sound through Web Audio and haptics
