@@ -36,7 +36,7 @@ TEST(BodyCaches, ASecondLevelOfTheSameBodyBuildsNoSurfaceMapAndNoTree) {
                    hooks, status);
   ASSERT_NE(session, nullptr) << err.str();
   HeadlessDriver driver(session->runtime(), session->fixedStep());
-  driver.SetPointerHook(session->PointerHook());
+  ASSERT_EQ(StartDriver(*session, driver), Driver::StartResult::Started);
   const Autoplayer* autoplay = session->autoplayer();
   ASSERT_NE(autoplay, nullptr);
 

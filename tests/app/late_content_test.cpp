@@ -64,9 +64,8 @@ TEST(LateContent, TheSecondCharacterPlaysOnceItsFilesHaveComeLate) {
   EXPECT_GT(body->triangle_count(), 10000u);
 
   HeadlessDriver driver(session->runtime(), session->fixedStep());
-  driver.SetPointerHook(session->PointerHook());
-  while (driver.RunFrame() && session->AfterFrame()) {
-  }
+  ASSERT_EQ(StartDriver(*session, driver), Driver::StartResult::Started);
+  RunFrames(*session, driver);
   const Autoplayer* autoplay = session->autoplayer();
   fs::remove_all(scratch);
   ASSERT_EQ(autoplay->reports().size(), 1u) << out.str() << err.str();

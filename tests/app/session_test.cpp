@@ -60,7 +60,7 @@ TEST(Session, FramesRunFromOutsideMatchTheProgramsOwnRun) {
   ASSERT_NE(session, nullptr) << quiet.err.str();
   EXPECT_EQ(status, kExitOk);
   HeadlessDriver driver(session->runtime(), session->fixedStep());
-  driver.SetScript(session->script());
+  ASSERT_EQ(StartDriver(*session, driver), Driver::StartResult::Started);
   for (int frame = 0; frame < 30; ++frame) {
     ASSERT_TRUE(driver.RunFrame());
     ASSERT_TRUE(session->AfterFrame());

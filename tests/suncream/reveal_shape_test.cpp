@@ -63,7 +63,7 @@ struct LevelRun {
         hooks, status);
     if (!session) return;
     driver = std::make_unique<HeadlessDriver>(session->runtime(), session->fixedStep());
-    driver->SetScript(session->script());
+    StartDriver(*session, *driver);
   }
   ~LevelRun() {
     session.reset();
