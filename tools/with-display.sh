@@ -12,7 +12,7 @@ fi
 # Xvfb picks a free display itself and writes its number: runs started side
 # by side (parallel checks on one machine) cannot pick the same one.
 number_file=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$number_file" 2>/dev/null &
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$number_file" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$number_file"' EXIT
 for _ in $(seq 100); do

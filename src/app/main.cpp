@@ -3,6 +3,7 @@
 
 #ifdef SUNTAN_WITH_DESKTOP
 #include "platform/drivers/desktop/desktop_driver.h"
+#include "platform/drivers/desktop/desktop_window.h"
 #include "platform/drivers/desktop/gl_window.h"
 
 static_assert(suntan::kScreenshotNotWritten == suntan::kExitScreenshotNotWritten);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   suntan::SetUpAllocator();
   suntan::AppHooks hooks;
 #ifdef SUNTAN_WITH_DESKTOP
+  suntan::PrepareWindowSystem();
   hooks.desktop = [](suntan::Session& session) -> std::unique_ptr<suntan::Driver> {
     const suntan::AppOptions& options = session.options();
     suntan::DesktopRunOptions run;

@@ -241,11 +241,33 @@ class RecordingDevice final : public AudioDevice {
   void Stop(int voice) override { gains.erase(voice); }
   void SetGain(int voice, float gain) override { gains[voice] = gain; }
   bool IsPlaying(int voice) const override { return gains.count(voice) != 0; }
-  void SetPaused(bool) override {}
+  void SetPaused(bool value) override { paused = value; }
   void Update(double) override {}
   std::map<int, float> gains;
   int last = 0;
+  bool paused = false;
 };
+
+// The window's sound card opens on a worker and reaches the mixer a few
+// frames in: the music the first scene started goes on there, at its volume
+// and paused as the game is; the one-shots already played are not repeated.
+TEST_F(MixerTest, ASoundCardThatArrivesLateTakesTheLoopsThatArePlaying) {
+  mixer.SetGroupVolume(AudioGroup::Music, 0.5f);
+  const int music = mixer.Play(clip, AudioGroup::Music, 0.8f, 1, true);
+  const int effect = mixer.Play(clip, AudioGroup::Effects, 1, 1, false);
+  mixer.SetPaused(true);
+  auto card = std::make_unique<RecordingDevice>();
+  RecordingDevice& seen = *card;
+  mixer.UseDevice(std::move(card));
+  EXPECT_TRUE(mixer.audible());
+  ASSERT_EQ(seen.gains.size(), 1u);
+  EXPECT_FLOAT_EQ(seen.gains.begin()->second, 0.4f);
+  EXPECT_TRUE(seen.paused);
+  EXPECT_TRUE(mixer.IsPlaying(music));
+  EXPECT_FALSE(mixer.IsPlaying(effect));
+  mixer.Stop(music);
+  EXPECT_TRUE(seen.gains.empty());
+}
 
 TEST(MixerGainTest, GroupVolumesAndMuteReachPlayingVoices) {
   auto device = std::make_unique<RecordingDevice>();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <variant>
 
 #include "platform/audio/mixer.h"
@@ -36,16 +37,22 @@ class FrameDrawer {
   DrawList list_;
 };
 
-// A visible window plays through the sound card when the machine has one.
-void OpenSound(Runtime& runtime) {
-  Mixer* const mixer = runtime.service<Mixer>();
-  if (!mixer) return;
+// What opening the sound card came to: a device, or why there is none.
+struct SoundCard {
+  std::unique_ptr<AudioDevice> device;
   std::string why;
-  if (auto device = OpenSystemAudioDevice(why)) {
-    mixer->UseDevice(std::move(device));
-  } else {
-    Log::Info("Sound is off: " + why);
-  }
+};
+
+// A visible window plays through the sound card when the machine has one.
+// Opening it loads and probes the sound system (about 10 ms), so a worker
+// does it while the first frames are drawn; they play silent, and the mixer
+// starts its looping sounds again on the card once it is there.
+std::future<SoundCard> OpenSoundCard() {
+  return std::async(std::launch::async, [] {
+    SoundCard card;
+    card.device = OpenSystemAudioDevice(card.why);
+    return card;
+  });
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ class DesktopDriver::Impl {
     window_.SetTargetFrameRate(rate > 0 ? rate : 60);
     runtime_.SetDrawHook(
         [this] { drawer_.Draw(window_.framebuffer_width(), window_.framebuffer_height()); });
-    OpenSound(runtime_);
+    if (runtime_.service<Mixer>()) soundCard_ = OpenSoundCard();
     last_ = window_.time();
     return StartResult::Started;
   }
@@ -102,6 +109,7 @@ class DesktopDriver::Impl {
       return false;
     }
     ++framesRun_;
+    TakeSoundCard();
     window_.PollEvents();
     if (window_.TakeBackPress()) {
       if (PauseRequests* requests = runtime_.service<PauseRequests>()) requests->RequestBack();
@@ -118,6 +126,19 @@ class DesktopDriver::Impl {
     runtime_.Step(step);
     window_.SwapBuffers();
     return true;
+  }
+
+  void TakeSoundCard() {
+    if (!soundCard_.valid() ||
+        soundCard_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return;
+    SoundCard card = soundCard_.get();
+    Mixer* const mixer = runtime_.service<Mixer>();
+    if (card.device && mixer) {
+      mixer->UseDevice(std::move(card.device));
+    } else if (!card.device) {
+      Log::Info("Sound is off: " + card.why);
+    }
   }
 
   // The window's frame as a headless one: see DesktopRunOptions::fixedStepWindow.
@@ -251,6 +272,7 @@ class DesktopDriver::Impl {
   PointerSample sample_;
   PointerSample scriptedSample_;
   Vec2 playSize_{0};
+  std::future<SoundCard> soundCard_;
 };
 
 DesktopDriver::DesktopDriver(Runtime& runtime, DesktopRunOptions options)

@@ -18,6 +18,13 @@ struct WindowOptions {
   bool vsync = true;
 };
 
+// Settles what the window system reads from the environment, before any
+// other thread runs (setenv is not safe beside them): the game takes no
+// typed text, so the X input method gets an empty table of compose sequences
+// instead of parsing the locale's (about 12 ms of glfwInit); a table the
+// player names is kept.
+void PrepareWindowSystem();
+
 // A GLFW window with its GL context: the left mouse button is the primary
 // pointer, Esc closes, F12 saves a screenshot of the attached renderer's
 // frame as the next free "screenshot-NNNN.png" in the current folder.

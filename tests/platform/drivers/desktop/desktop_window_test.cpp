@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/gl/gl_renderer.h"
@@ -57,6 +58,39 @@ TEST_F(Desktop, PointerPositionIsInFramebufferPixelsFromTheBottomLeft) {
                       static_cast<float>(window_.window_height());
   EXPECT_NEAR(window_.pointer().position.x, 30 * scale, 1);
   EXPECT_NEAR(window_.pointer().position.y, (window_.window_height() - 100) * scale, 1);
+}
+
+// EGL first, since it opens sooner; a machine whose EGL has no driver (here:
+// libglvnd pointed at no vendor) still gets its window and context, through
+// GLX, and draws.
+TEST_F(Desktop, OpensThroughEglAndFallsBackToGlxWithoutIt) {
+  for (const bool withEgl : {true, false}) {
+    SCOPED_TRACE(withEgl ? "with EGL" : "without EGL");
+    if (withEgl) {
+      OpenOrSkip({.visible = false});
+    } else {
+      // This machine opened a window a moment ago: without EGL it must still.
+      setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+      ASSERT_TRUE(window_.Open(270, 480, "desktop test", {.visible = false})) << window_.error();
+    }
+    GLFWwindow* native = glfwGetCurrentContext();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(glfwGetWindowAttrib(native, GLFW_CONTEXT_CREATION_API),
+              withEgl ? GLFW_EGL_CONTEXT_API : GLFW_NATIVE_CONTEXT_API);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize(&DesktopWindow::GetProcAddress, false));
+    renderer.SetOffscreen(true);
+    DrawList list;
+    list.camera.clearColor = Color(0, 1, 0, 1);
+    renderer.Render(list, 4, 4);
+    const std::vector<uint8_t> pixels = renderer.ReadPixels();
+    ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
+    EXPECT_EQ(pixels[1], 255);  // green
+    EXPECT_EQ(pixels[0], 0);
+    renderer.Shutdown();
+    window_.Close();
+  }
+  unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
 }
 
 TEST_F(Desktop, ScreenshotsTakeTheNextFreeNumber) {
