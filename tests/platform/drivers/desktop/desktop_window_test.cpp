@@ -1,6 +1,7 @@
 #include "platform/drivers/desktop/desktop_window.h"
 
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,37 +61,42 @@ TEST_F(Desktop, PointerPositionIsInFramebufferPixelsFromTheBottomLeft) {
   EXPECT_NEAR(window_.pointer().position.y, (window_.window_height() - 100) * scale, 1);
 }
 
-// EGL first, since it opens sooner; a machine whose EGL has no driver (here:
-// libglvnd pointed at no vendor) still gets its window and context, through
-// GLX, and draws.
-TEST_F(Desktop, OpensThroughEglAndFallsBackToGlxWithoutIt) {
-  for (const bool withEgl : {true, false}) {
-    SCOPED_TRACE(withEgl ? "with EGL" : "without EGL");
-    if (withEgl) {
-      OpenOrSkip({.visible = false});
-    } else {
-      // This machine opened a window a moment ago: without EGL it must still.
-      setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
-      ASSERT_TRUE(window_.Open(270, 480, "desktop test", {.visible = false})) << window_.error();
-    }
-    GLFWwindow* native = glfwGetCurrentContext();
-    ASSERT_NE(native, nullptr);
-    EXPECT_EQ(glfwGetWindowAttrib(native, GLFW_CONTEXT_CREATION_API),
-              withEgl ? GLFW_EGL_CONTEXT_API : GLFW_NATIVE_CONTEXT_API);
-    GlRenderer renderer;
-    ASSERT_TRUE(renderer.Initialize(&DesktopWindow::GetProcAddress, false));
-    renderer.SetOffscreen(true);
-    DrawList list;
-    list.camera.clearColor = Color(0, 1, 0, 1);
-    renderer.Render(list, 4, 4);
-    const std::vector<uint8_t> pixels = renderer.ReadPixels();
-    ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
-    EXPECT_EQ(pixels[1], 255);  // green
-    EXPECT_EQ(pixels[0], 0);
-    renderer.Shutdown();
-    window_.Close();
-  }
+// Clears the window to green through a renderer and reads it back.
+void ExpectItDraws() {
+  GlRenderer renderer;
+  ASSERT_TRUE(renderer.Initialize(&DesktopWindow::GetProcAddress, false));
+  renderer.SetOffscreen(true);
+  DrawList list;
+  list.camera.clearColor = Color(0, 1, 0, 1);
+  renderer.Render(list, 4, 4);
+  const std::vector<uint8_t> pixels = renderer.ReadPixels();
+  ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
+  EXPECT_EQ(pixels[0], 0);
+  EXPECT_EQ(pixels[1], 255);
+}
+
+// EGL first, since it opens sooner.
+TEST_F(Desktop, OpensItsContextThroughEgl) {
+  OpenOrSkip({.visible = false});
+  EXPECT_EQ(glfwGetWindowAttrib(glfwGetCurrentContext(), GLFW_CONTEXT_CREATION_API),
+            GLFW_EGL_CONTEXT_API);
+  ExpectItDraws();
+}
+
+// A machine whose EGL has no driver (here libglvnd is pointed at no vendor)
+// still gets its window, through GLX, and draws.
+TEST_F(Desktop, OpensThroughGlxWhereEglHasNoDriver) {
+  // EGL reads its vendors once a process; under the leak checker the library
+  // stays loaded after a window closes.
+  if (dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD) != nullptr)
+    GTEST_SKIP() << "EGL is loaded in this process already: run this test alone";
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+  const bool opened = window_.Open(270, 480, "desktop test", {.visible = false});
   unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+  ASSERT_TRUE(opened) << window_.error();
+  EXPECT_EQ(glfwGetWindowAttrib(glfwGetCurrentContext(), GLFW_CONTEXT_CREATION_API),
+            GLFW_NATIVE_CONTEXT_API);
+  ExpectItDraws();
 }
 
 TEST_F(Desktop, ScreenshotsTakeTheNextFreeNumber) {
