@@ -26,6 +26,7 @@ namespace suntan::gl {
   X(PFNGLBINDTEXTUREPROC, BindTexture)                          \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                  \
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)              \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                  \
   X(PFNGLBUFFERDATAPROC, BufferData)                            \
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                      \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)    \

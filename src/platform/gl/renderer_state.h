@@ -45,17 +45,39 @@ struct UiProgram {
   GLint coverageOnly = -1;
 };
 
-struct ShadowMap {
-  GLuint depthTexture = 0;
+struct DepthTarget {
+  GLuint texture = 0;
   GLuint framebuffer = 0;
+};
+
+struct PreparedDraw;
+
+// A shadow caster as the map last saw it, matched across frames by its draw.
+struct ShadowCaster {
+  uint64_t instanceKey = 0;
+  uint64_t meshId = 0;
+  int ordinal = 0;  // among this frame's casters of the same instance and mesh
+  std::vector<uint8_t> inputs;
+  uint64_t movedFrame = 0;             // 0: has not moved since it was first seen
+  bool inStill = false;                // its depth, from `inputs`, is in the still map
+  const PreparedDraw* draw = nullptr;  // this frame's, or null when gone
+};
+
+// Two maps under one projection. The casters that stand still (the lounger,
+// the umbrella, the props, the body between its moves) are drawn once into
+// `still`; while some caster moves, `combined` is a copy of it with the
+// moving ones drawn in, so a frame of play draws only those.
+struct ShadowMap {
+  DepthTarget still;
+  DepthTarget combined;
+  GLuint sampled = 0;   // the map the scene looks up this frame
   bool active = false;  // this frame has casters
+  bool fitted = false;
+  Vec3 fittedSun{0.0f};
   Mat4 lightViewProjection{1.0f};
   Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
   float normalOffset = 0.0f;
-  // What the map was last drawn from: each caster's mesh, blend-shape
-  // weights and placement, and the sun. A frame whose casters match it keeps
-  // the map as it is.
-  std::vector<uint8_t> drawnFrom;
+  std::vector<ShadowCaster> casters;
 };
 
 struct OffscreenTarget {

@@ -52,7 +52,13 @@ void ForEachCaster(const State& state, Visit&& visit) {
   }
 }
 
-bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowMap& shadow) {
+struct ShadowFit {
+  Mat4 lightViewProjection{1.0f};
+  Mat4 textureMatrix{1.0f};
+  float normalOffset = 0.0f;
+};
+
+bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowFit& shadow) {
   Bounds casters;
   bool any = false;
   ForEachCaster(state, [&](const PreparedDraw& d) {
@@ -90,6 +96,23 @@ bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowMap& shad
   return true;
 }
 
+// Whether the map's projection still serves this frame's casters: each lies
+// inside it, off its edge texels, and the map is at most a little coarser
+// than a fresh fit. Keeping it lets a caster turn or move about without the
+// still casters being drawn again.
+bool FitStillServes(const State& state, const Vec3& sun, const ShadowFit& fresh) {
+  const ShadowMap& shadow = state.shadow;
+  if (!shadow.fitted || shadow.fittedSun != sun) return false;
+  if (shadow.normalOffset > fresh.normalOffset * 1.1f) return false;
+  bool inside = true;
+  ForEachCaster(state, [&](const PreparedDraw& d) {
+    const Bounds clip = TransformBounds(d.worldBounds, shadow.lightViewProjection);
+    inside = inside && glm::all(glm::greaterThanEqual(clip.min, Vec3(-0.975f, -0.975f, -0.99f))) &&
+             glm::all(glm::lessThanEqual(clip.max, Vec3(0.975f, 0.975f, 0.99f)));
+  });
+  return inside;
+}
+
 void DrawElements(const Api& gl, const MeshCache::GpuMesh& gpu) {
   gl.BindVertexArray(gpu.vertexArray);
   gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -111,7 +134,7 @@ void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
     gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
   }
   gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
-  gl.BindTexture(GL_TEXTURE_2D, state.shadow.depthTexture);
+  gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
 }
 
 // Whether any caster can darken a part of this receiver: its box must reach
@@ -196,48 +219,76 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
   state.stats.textureRowsCopiedOnGpu += textureCounters.rowsCopiedOnGpu;
 }
 
+namespace {
+
+// A caster that has not moved for this many frames joins the still map.
+constexpr uint64_t kSettleFrames = 90;
+
 template <class T>
 void Append(std::vector<uint8_t>& bytes, const T& value) {
   const auto* first = reinterpret_cast<const uint8_t*>(&value);
   bytes.insert(bytes.end(), first, first + sizeof(T));
 }
 
-// Everything the shadow map depends on, as bytes to compare.
-std::vector<uint8_t> ShadowInputs(const State& state, const DrawList& list) {
-  std::vector<uint8_t> bytes;
-  Append(bytes, list.sun.direction);
-  ForEachCaster(state, [&](const PreparedDraw& d) {
-    Append(bytes, d.gpu);
-    Append(bytes, d.gpu->vertexArray);
-    Append(bytes, d.gpu->indexCount);
-    Append(bytes, d.gpu->meshId);
-    Append(bytes, d.draw->world);
-    for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
-    Append(bytes, d.draw->blendShapeWeights.size());
-  });
-  return bytes;
+// Everything a caster's depth depends on, as bytes to compare.
+void CasterInputs(const PreparedDraw& d, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  Append(bytes, d.gpu);
+  Append(bytes, d.gpu->vertexArray);
+  Append(bytes, d.gpu->indexCount);
+  Append(bytes, d.gpu->meshId);
+  Append(bytes, d.draw->world);
+  for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
+  Append(bytes, d.draw->blendShapeWeights.size());
 }
 
-void DrawShadowMap(State& state, const DrawList& list) {
-  const Api& gl = state.gl;
-  state.shadow.active = FitShadowToCasters(state, list.sun, state.shadow);
-  state.stats.shadowMapDrawn = false;
-  if (!state.shadow.active) {
-    state.shadow.drawnFrom.clear();
-    return;
-  }
-  // On a software renderer the map's triangles cost as much as the whole
-  // scene's; most frames move no caster.
-  std::vector<uint8_t> inputs = ShadowInputs(state, list);
-  const bool meshesSent = state.stats.meshUploads > 0 || state.stats.morphUploads > 0;
-  if (inputs == state.shadow.drawnFrom && !meshesSent) {
-    ForEachCaster(state, [&](const PreparedDraw&) { ++state.stats.shadowCasters; });
-    return;
-  }
-  state.shadow.drawnFrom = std::move(inputs);
-  state.stats.shadowMapDrawn = true;
+bool Moving(const State& state, const ShadowCaster& caster) {
+  return caster.movedFrame != 0 && state.frame - caster.movedFrame < kSettleFrames;
+}
 
-  gl.BindFramebuffer(GL_FRAMEBUFFER, state.shadow.framebuffer);
+// Matches this frame's casters to the map's records. True when one moved,
+// came or went; `stillStale` is set when the still map holds a caster that is
+// no longer where it was drawn.
+bool MatchCasters(State& state, std::vector<uint8_t>& scratch, bool& stillStale) {
+  std::vector<ShadowCaster>& casters = state.shadow.casters;
+  for (ShadowCaster& caster : casters) caster.draw = nullptr;
+  bool changed = false;
+  ForEachCaster(state, [&](const PreparedDraw& d) {
+    const uint64_t key = d.draw->instanceKey;
+    const uint64_t meshId = d.gpu->meshId;
+    int ordinal = 0;
+    for (const ShadowCaster& c : casters)
+      ordinal += c.draw != nullptr && c.instanceKey == key && c.meshId == meshId;
+    CasterInputs(d, scratch);
+    const auto found = std::find_if(casters.begin(), casters.end(), [&](const ShadowCaster& c) {
+      return c.draw == nullptr && c.instanceKey == key && c.meshId == meshId &&
+             c.ordinal == ordinal;
+    });
+    if (found == casters.end()) {
+      casters.push_back({key, meshId, ordinal, scratch, 0, false, &d});
+      changed = true;
+      return;
+    }
+    found->draw = &d;
+    if (found->inputs != scratch) {
+      found->inputs = scratch;
+      found->movedFrame = state.frame;
+      stillStale = stillStale || found->inStill;
+      changed = true;
+    }
+  });
+  std::erase_if(casters, [&](const ShadowCaster& c) {
+    if (c.draw != nullptr) return false;
+    stillStale = stillStale || c.inStill;
+    changed = true;
+    return true;
+  });
+  return changed;
+}
+
+void BeginShadowDraw(State& state, const DepthTarget& target) {
+  const Api& gl = state.gl;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
   gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   gl.DepthMask(GL_TRUE);
@@ -245,21 +296,106 @@ void DrawShadowMap(State& state, const DrawList& list) {
   gl.DepthFunc(GL_LESS);
   gl.Disable(GL_BLEND);
   gl.Disable(GL_CULL_FACE);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.0f);
-
   const ShadowProgram& p = state.shadowProgram;
   gl.UseProgram(p.id);
   gl.UniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE,
                       glm::value_ptr(state.shadow.lightViewProjection));
-  ForEachCaster(state, [&](const PreparedDraw& d) {
-    gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(d.draw->world));
-    DrawElements(gl, *d.gpu);
-    ++state.stats.shadowCasters;
-  });
+}
+
+void EndShadowDraw(const Api& gl) {
   gl.Disable(GL_POLYGON_OFFSET_FILL);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void DrawCaster(State& state, const ShadowCaster& caster) {
+  const Api& gl = state.gl;
+  gl.UniformMatrix4fv(state.shadowProgram.world, 1, GL_FALSE,
+                      glm::value_ptr(caster.draw->draw->world));
+  DrawElements(gl, *caster.draw->gpu);
+}
+
+// Brings the still map up to date; true when it was drawn into.
+bool DrawStillCasters(State& state, const bool stale) {
+  bool begun = false;
+  if (stale) {
+    BeginShadowDraw(state, state.shadow.still);
+    state.gl.Clear(GL_DEPTH_BUFFER_BIT);
+    begun = true;
+  }
+  for (ShadowCaster& caster : state.shadow.casters) {
+    if (Moving(state, caster)) {
+      caster.inStill = false;
+      continue;
+    }
+    if (caster.inStill && !stale) continue;
+    // A caster that has settled is drawn over the still ones: its depth was
+    // not in the map.
+    if (!begun) BeginShadowDraw(state, state.shadow.still);
+    begun = true;
+    DrawCaster(state, caster);
+    caster.inStill = true;
+  }
+  if (begun) EndShadowDraw(state.gl);
+  return begun;
+}
+
+void DrawMovingCasters(State& state) {
+  const Api& gl = state.gl;
+  ShadowMap& shadow = state.shadow;
+  gl.DepthMask(GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, shadow.still.framebuffer);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow.combined.framebuffer);
+  gl.BlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                     GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  BeginShadowDraw(state, shadow.combined);
+  for (const ShadowCaster& caster : shadow.casters) {
+    if (!Moving(state, caster)) continue;
+    DrawCaster(state, caster);
+    ++state.stats.movingShadowCasters;
+  }
+  EndShadowDraw(gl);
+}
+
+}  // namespace
+
+void DrawShadowMap(State& state, const DrawList& list) {
+  ShadowMap& shadow = state.shadow;
+  state.stats.shadowMapDrawn = false;
+  ShadowFit fresh;
+  shadow.active = FitShadowToCasters(state, list.sun, fresh);
+  if (!shadow.active) {
+    shadow.casters.clear();
+    shadow.fitted = false;
+    return;
+  }
+  ForEachCaster(state, [&](const PreparedDraw&) { ++state.stats.shadowCasters; });
+  bool stillStale = state.stats.meshUploads > 0;
+  if (!FitStillServes(state, list.sun.direction, fresh)) {
+    shadow.lightViewProjection = fresh.lightViewProjection;
+    shadow.textureMatrix = fresh.textureMatrix;
+    shadow.normalOffset = fresh.normalOffset;
+    shadow.fittedSun = list.sun.direction;
+    shadow.fitted = true;
+    stillStale = true;
+  }
+  std::vector<uint8_t> scratch;
+  const bool changed = MatchCasters(state, scratch, stillStale);
+  const bool stillDrawn = DrawStillCasters(state, stillStale);
+  state.stats.stillShadowMapDrawn = stillDrawn;
+  const bool anyMoving = std::any_of(shadow.casters.begin(), shadow.casters.end(),
+                                     [&](const ShadowCaster& c) { return Moving(state, c); });
+  if (!anyMoving) {
+    state.stats.shadowMapDrawn = stillDrawn || shadow.sampled != shadow.still.texture;
+    shadow.sampled = shadow.still.texture;
+    return;
+  }
+  if (stillDrawn || changed || shadow.sampled != shadow.combined.texture) {
+    DrawMovingCasters(state);
+    shadow.sampled = shadow.combined.texture;
+    state.stats.shadowMapDrawn = true;
+  }
 }
 
 void DrawScene(State& state, const DrawList& list, const float aspect) {
