@@ -111,6 +111,7 @@ void BM_GameSceneRenderedFrame(benchmark::State& state) {
   state.counters["lit"] = stats.shadings[1];
   state.counters["shadowed"] = stats.shadings[2];
   state.counters["shadow_maps_drawn"] = shadowMaps;
+  state.counters["ground_from_picture"] = stats.groundDrawsFromPicture;
 }
 BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
@@ -155,6 +156,7 @@ void BM_GameScenePlayFrameCastersMove(benchmark::State& state) {
   }
   state.counters["shadow_maps_drawn"] = shadowMaps;
   state.counters["moving_casters"] = renderer.stats().movingShadowCasters;
+  state.counters["ground_from_picture"] = renderer.stats().groundDrawsFromPicture;
 }
 BENCHMARK(BM_GameScenePlayFrameCastersMove)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

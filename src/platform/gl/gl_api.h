@@ -76,6 +76,7 @@ namespace suntan::gl {
   X(PFNGLREADBUFFERPROC, ReadBuffer)                            \
   X(PFNGLREADPIXELSPROC, ReadPixels)                            \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)          \
+  X(PFNGLSCISSORPROC, Scissor)                                  \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                        \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                            \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                      \

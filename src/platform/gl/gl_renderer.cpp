@@ -110,7 +110,14 @@ bool BuildPrograms(GlRenderer::State& s) {
   gl::UiProgram& ui = s.uiProgram;
   ui.id = LinkProgram(gl, {header.c_str(), gl::kUiVertexShader},
                       {header.c_str(), gl::kUiFragmentShader}, "ui");
-  if (sh.id == 0 || ui.id == 0) return false;
+  gl::GroundProgram& ground = s.groundProgram;
+  ground.id = LinkProgram(gl, {header.c_str(), gl::kGroundVertexShader},
+                          {header.c_str(), gl::kGroundFragmentShader}, "ground");
+  if (sh.id == 0 || ui.id == 0 || ground.id == 0) return false;
+  ground.world = gl.GetUniformLocation(ground.id, "uWorld");
+  ground.viewProjection = gl.GetUniformLocation(ground.id, "uViewProjection");
+  gl.UseProgram(ground.id);
+  gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGround"), gl::kGroundUnit);
 
   sh.world = gl.GetUniformLocation(sh.id, "uWorld");
   sh.lightViewProjection = gl.GetUniformLocation(sh.id, "uLightViewProjection");
@@ -247,7 +254,7 @@ void GlRenderer::Shutdown() {
   for (gl::MeshProgram& mesh : s.meshPrograms) {
     if (mesh.id != 0) gl.DeleteProgram(mesh.id);
   }
-  for (GLuint* program : {&s.shadowProgram.id, &s.uiProgram.id}) {
+  for (GLuint* program : {&s.shadowProgram.id, &s.uiProgram.id, &s.groundProgram.id}) {
     if (*program != 0) gl.DeleteProgram(*program);
   }
   for (GLuint* texture : {&s.whiteTexture, &s.glyphTexture}) {
@@ -258,6 +265,7 @@ void GlRenderer::Shutdown() {
   if (s.uiVertexBuffer != 0) gl.DeleteBuffers(1, &s.uiVertexBuffer);
   if (s.uiVertexArray != 0) gl.DeleteVertexArrays(1, &s.uiVertexArray);
   ReleaseTarget(gl, s.target);
+  gl::ReleaseGroundPicture(s);
   auto fresh = std::make_unique<State>();
   fresh->offscreen = s.offscreen;
   fresh->errorChecks = s.errorChecks;
@@ -289,6 +297,7 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
     if (!EnsureTarget(gl, s.target, framebufferWidth, framebufferHeight)) return;
     framebuffer = s.target.framebuffer;
   }
+  s.sceneFramebuffer = framebuffer;
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl.Viewport(0, 0, framebufferWidth, framebufferHeight);
   s.frameWidth = framebufferWidth;

@@ -20,6 +20,8 @@ struct GlRenderStats {
   bool shadowMapDrawn = false;       // false when the casters stood still and the map was kept
   bool stillShadowMapDrawn = false;  // the casters that stand still drawn again
   int movingShadowCasters = 0;       // drawn over a copy of the still ones
+  int groundDrawsFromPicture = 0;    // still ground drawn from its shaded picture
+  bool groundPictureDrawn = false;
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;

@@ -17,6 +17,7 @@ namespace suntan::gl {
 constexpr int kShadowMapSize = 1024;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
+constexpr GLint kGroundUnit = 2;
 
 struct MeshProgram {
   GLuint id = 0;
@@ -37,6 +38,12 @@ struct ShadowProgram {
   GLuint id = 0;
   GLint world = -1;
   GLint lightViewProjection = -1;
+};
+
+struct GroundProgram {
+  GLuint id = 0;
+  GLint world = -1;
+  GLint viewProjection = -1;
 };
 
 struct UiProgram {
@@ -78,6 +85,23 @@ struct ShadowMap {
   Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
   float normalOffset = 0.0f;
   std::vector<ShadowCaster> casters;
+  uint64_t stillVersion = 0;  // counts the still map's drawings
+};
+
+// The still ground (the sand, the sea: receivers that cast nothing) as last
+// lit and shadowed by the still casters, a texel a pixel. While the camera,
+// the light and the still map stay as they were, the ground is drawn from
+// it, and shaded again only where a moving caster's shadow may fall.
+struct GroundPicture {
+  GLuint framebuffer = 0;
+  GLuint color = 0;  // a texture
+  GLuint depth = 0;
+  int width = 0;
+  int height = 0;
+  bool valid = false;
+  std::vector<uint8_t> drawnFrom;  // what it was shaded from
+  std::vector<uint8_t> lastFrame;  // what the ground was shaded from last frame
+  std::vector<uint8_t> scratch;
 };
 
 struct OffscreenTarget {
@@ -94,6 +118,7 @@ struct PreparedDraw {
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
+  bool ground = false;  // may be drawn from the ground picture
   Bounds worldBounds;
   float viewDepth = 0.0f;     // of the box's centre
   float farViewDepth = 0.0f;  // of the box's farthest corner
@@ -127,6 +152,7 @@ struct GlRenderer::State {
 
   gl::MeshProgram meshPrograms[gl::kMeshShadingCount];
   gl::ShadowProgram shadowProgram;
+  gl::GroundProgram groundProgram;
   gl::UiProgram uiProgram;
   std::unique_ptr<gl::TextureCache> textures;
   std::unique_ptr<gl::MeshCache> meshes;
@@ -134,6 +160,8 @@ struct GlRenderer::State {
   GLuint whiteTexture = 0;
   GLuint glyphTexture = 0;
   gl::ShadowMap shadow;
+  gl::GroundPicture ground;
+  GLuint sceneFramebuffer = 0;
   gl::OffscreenTarget target;
   GLuint uiVertexArray = 0;
   GLuint uiVertexBuffer = 0;
@@ -156,6 +184,7 @@ using State = GlRenderer::State;
 void PrepareMeshDraws(State& state, const DrawList& list);
 void DrawShadowMap(State& state, const DrawList& list);
 void DrawScene(State& state, const DrawList& list, float aspect);
+void ReleaseGroundPicture(State& state);
 void DrawUi(State& state, const DrawList& list, int width, int height);
 
 }  // namespace suntan::gl

@@ -133,6 +133,9 @@ void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
     gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
     gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
   }
+  gl.UseProgram(state.groundProgram.id);
+  gl.UniformMatrix4fv(state.groundProgram.viewProjection, 1, GL_FALSE,
+                      glm::value_ptr(viewProjection));
   gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
   gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
 }
@@ -151,7 +154,7 @@ MeshShading ShadingOf(const State& state, const PreparedDraw& d) {
   return shadowed ? MeshShading::Shadowed : MeshShading::Lit;
 }
 
-void DrawMesh(State& state, const PreparedDraw& d, GLuint& program) {
+void DrawMesh(State& state, const PreparedDraw& d, GLuint& program, const bool counted = true) {
   const Api& gl = state.gl;
   const MeshProgram& p = state.meshPrograms[static_cast<int>(d.shading)];
   if (p.id != program) {
@@ -169,6 +172,7 @@ void DrawMesh(State& state, const PreparedDraw& d, GLuint& program) {
   // Front faces run clockwise on screen; a mirroring world matrix turns them.
   gl.FrontFace(Mirrored(draw.world) ? GL_CCW : GL_CW);
   DrawElements(gl, *d.gpu);
+  if (!counted) return;
   ++state.stats.meshDraws;
   ++state.stats.shadings[static_cast<int>(d.shading)];
 }
@@ -320,6 +324,7 @@ void DrawCaster(State& state, const ShadowCaster& caster) {
 bool DrawStillCasters(State& state, const bool stale) {
   bool begun = false;
   if (stale) {
+    ++state.shadow.stillVersion;
     BeginShadowDraw(state, state.shadow.still);
     state.gl.Clear(GL_DEPTH_BUFFER_BIT);
     begun = true;
@@ -332,7 +337,10 @@ bool DrawStillCasters(State& state, const bool stale) {
     if (caster.inStill && !stale) continue;
     // A caster that has settled is drawn over the still ones: its depth was
     // not in the map.
-    if (!begun) BeginShadowDraw(state, state.shadow.still);
+    if (!begun) {
+      ++state.shadow.stillVersion;
+      BeginShadowDraw(state, state.shadow.still);
+    }
     begun = true;
     DrawCaster(state, caster);
     caster.inStill = true;
@@ -398,6 +406,188 @@ void DrawShadowMap(State& state, const DrawList& list) {
   }
 }
 
+namespace {
+
+bool IsGround(const PreparedDraw& d) {
+  return d.shading == MeshShading::Shadowed && !d.draw->castShadows &&
+         d.draw->material.blend == BlendMode::Opaque && d.draw->blendShapeWeights.empty();
+}
+
+// Everything the ground's shaded picture depends on, as bytes to compare.
+void GroundInputs(const State& state, const DrawList& list, const float aspect,
+                  std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  Append(bytes, list.camera.ViewProjection(aspect));
+  Append(bytes, state.frameWidth);
+  Append(bytes, state.frameHeight);
+  Append(bytes, list.sun.direction);
+  Append(bytes, list.sun.color);
+  Append(bytes, list.sun.intensity);
+  Append(bytes, list.ambient);
+  Append(bytes, state.shadow.textureMatrix);
+  Append(bytes, state.shadow.normalOffset);
+  Append(bytes, state.shadow.stillVersion);
+  for (const PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    Append(bytes, d.gpu);
+    Append(bytes, d.gpu->indexCount);
+    Append(bytes, d.draw->world);
+    Append(bytes, d.draw->material.color);
+    Append(bytes, d.texture);
+    const std::shared_ptr<Texture>& texture = d.draw->material.mainTexture;
+    Append(bytes, texture ? texture->id() : 0);
+    Append(bytes, texture ? texture->uploadGeneration() : 0);
+  }
+}
+
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
+  if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
+  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
+  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
+  picture.width = width;
+  picture.height = height;
+  picture.color = MakeTexture(gl, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.GenRenderbuffers(1, &picture.depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, picture.depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  gl.GenFramebuffers(1, &picture.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Shades the ground alone, with the still casters' shadow, into its picture.
+bool DrawGroundPicture(State& state, GLuint& program) {
+  const Api& gl = state.gl;
+  GroundPicture& picture = state.ground;
+  const bool complete = EnsureGroundPicture(gl, picture, state.frameWidth, state.frameHeight);
+  if (complete) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    gl.BindTexture(GL_TEXTURE_2D, state.shadow.still.texture);
+    for (const PreparedDraw& d : state.opaque) {
+      if (d.ground) DrawMesh(state, d, program, false);
+    }
+    gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, state.sceneFramebuffer);
+  gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
+  gl.BindTexture(GL_TEXTURE_2D, picture.color);
+  state.stats.groundPictureDrawn = complete;
+  return complete;
+}
+
+void DrawGroundFromPicture(State& state, const PreparedDraw& d, GLuint& program) {
+  const Api& gl = state.gl;
+  const GroundProgram& p = state.groundProgram;
+  if (program != p.id) {
+    gl.UseProgram(p.id);
+    program = p.id;
+  }
+  gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(d.draw->world));
+  gl.FrontFace(Mirrored(d.draw->world) ? GL_CCW : GL_CW);
+  DrawElements(gl, *d.gpu);
+  ++state.stats.meshDraws;
+  ++state.stats.groundDrawsFromPicture;
+}
+
+// The screen box where the moving casters' shadows may fall on the ground:
+// each caster's box and its sweep along the sun down to the ground's lowest
+// point. False when nothing moves.
+bool MovingShadowsOnScreen(const State& state, const DrawList& list, const float aspect,
+                           GLint box[4]) {
+  float groundY = 0.0f;
+  bool first = true;
+  for (const PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    groundY = first ? d.worldBounds.min.y : std::min(groundY, d.worldBounds.min.y);
+    first = false;
+  }
+  const Vec3 travel = SunTravel(list.sun);
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
+  Vec2 low(0.0f), high(0.0f);
+  bool any = false;
+  bool whole = travel.y > -1e-3f;
+  const auto add = [&](const Vec3& world) {
+    const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+    if (clip.w <= 1e-4f) {
+      whole = true;
+      return;
+    }
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    low = any ? glm::min(low, ndc) : ndc;
+    high = any ? glm::max(high, ndc) : ndc;
+    any = true;
+  };
+  bool moving = false;
+  for (const ShadowCaster& caster : state.shadow.casters) {
+    if (caster.draw == nullptr || !Moving(state, caster)) continue;
+    moving = true;
+    const Bounds& b = caster.draw->worldBounds;
+    for (int corner = 0; corner < 8 && !whole; ++corner) {
+      const Vec3 p((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
+                   (corner & 4) ? b.max.z : b.min.z);
+      add(p);
+      add(p + travel * (std::max(p.y - groundY, 0.0f) / -travel.y));
+    }
+  }
+  if (!moving) return false;
+  const int w = state.frameWidth, h = state.frameHeight;
+  if (whole) {
+    box[0] = 0, box[1] = 0, box[2] = w, box[3] = h;
+    return true;
+  }
+  // A few pixels more for the filtered lookup and the offset along the normal.
+  constexpr int kPad = 4;
+  const int x0 = std::clamp(static_cast<int>((low.x * 0.5f + 0.5f) * w) - kPad, 0, w);
+  const int y0 = std::clamp(static_cast<int>((low.y * 0.5f + 0.5f) * h) - kPad, 0, h);
+  const int x1 = std::clamp(static_cast<int>((high.x * 0.5f + 0.5f) * w) + kPad + 1, 0, w);
+  const int y1 = std::clamp(static_cast<int>((high.y * 0.5f + 0.5f) * h) + kPad + 1, 0, h);
+  box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+  return box[2] > 0 && box[3] > 0;
+}
+
+// Whether the ground is drawn from its picture this frame, drawing the
+// picture first when the ground has stood as it is for two frames.
+bool GroundFromPicture(State& state, const DrawList& list, const float aspect, GLuint& program) {
+  GroundPicture& picture = state.ground;
+  bool any = false;
+  for (PreparedDraw& d : state.opaque) {
+    d.ground = IsGround(d);
+    any = any || d.ground;
+  }
+  if (!any) {
+    picture.valid = false;
+    picture.lastFrame.clear();
+    return false;
+  }
+  GroundInputs(state, list, aspect, picture.scratch);
+  std::swap(picture.scratch, picture.lastFrame);
+  const bool steady = picture.scratch == picture.lastFrame;
+  if (picture.valid && picture.drawnFrom == picture.lastFrame) return true;
+  picture.valid = false;
+  // A moving camera would shade the picture every frame for nothing.
+  if (!steady) return false;
+  picture.valid = DrawGroundPicture(state, program);
+  if (picture.valid) picture.drawnFrom = picture.lastFrame;
+  return picture.valid;
+}
+
+}  // namespace
+
+void ReleaseGroundPicture(State& state) {
+  const Api& gl = state.gl;
+  GroundPicture& picture = state.ground;
+  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
+  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
+  picture = {};
+}
+
 void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
   if (state.opaque.empty() && state.transparent.empty()) return;
@@ -413,7 +603,25 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
 
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
-  for (const PreparedDraw& d : state.opaque) DrawMesh(state, d, program);
+  const bool fromPicture = GroundFromPicture(state, list, aspect, program);
+  for (const PreparedDraw& d : state.opaque) {
+    if (fromPicture && d.ground) {
+      DrawGroundFromPicture(state, d, program);
+    } else {
+      DrawMesh(state, d, program);
+    }
+  }
+  GLint box[4];
+  if (fromPicture && MovingShadowsOnScreen(state, list, aspect, box)) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(box[0], box[1], box[2], box[3]);
+    gl.DepthFunc(GL_LEQUAL);
+    for (const PreparedDraw& d : state.opaque) {
+      if (d.ground) DrawMesh(state, d, program, false);
+    }
+    gl.DepthFunc(GL_LESS);
+    gl.Disable(GL_SCISSOR_TEST);
+  }
 
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -249,6 +249,7 @@ TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
     EXPECT_TRUE(stats.shadowMapDrawn);
     EXPECT_EQ(stats.stillShadowMapDrawn, y == -1.5f) << "it leaves the still map once";
     EXPECT_EQ(stats.movingShadowCasters, 1);
+    EXPECT_EQ(stats.groundDrawsFromPicture, y == -1.5f ? 0 : 2) << "the walls, once steady";
   }
   EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-4.25f), lit));
   EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-2.5f), inShadow, 8));
@@ -268,6 +269,28 @@ TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
   EXPECT_TRUE(ColorNear(settled, Px(-3.5f), Py(-2.5f), inShadow, 8));
   EXPECT_TRUE(ColorNear(settled, Px(-3.5f), Py(-0.75f), lit));
   EXPECT_TRUE(ColorNear(settled, Px(4.5f), Py(-3.5f), inShadow, 8));
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
+// A receiver that casts nothing (the left wall here, the sand in the game) is
+// shaded once into a picture when the camera and the light stand still, and
+// drawn from it after: the same pixels, one texel fetch each.
+TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill) {
+  TestScene scene(0);
+  const Frame direct = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0);
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_TRUE(renderer_->stats().groundPictureDrawn) << "the second frame alike";
+  const Frame fromPicture = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_FALSE(renderer_->stats().groundPictureDrawn);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 1);
+  EXPECT_EQ(renderer_->stats().shadings[2], 2) << "only the boxes look the sun up";
+  EXPECT_EQ(direct.pixels, fromPicture.pixels);
+
+  scene.list.camera.position.x += 0.5f;
+  const Frame moved = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0) << "the camera moved";
+  EXPECT_TRUE(ColorNear(moved, Px(-4.0f), Py(-3.5f), Color::White() * kAmbient, 8));
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
