@@ -1,10 +1,10 @@
 // The game scene at level start, as the player first sees it: the cost of
 // one simulated frame, of collecting the draw list, and of drawing it with
-// the OpenGL renderer, while no shadow caster moves and in a frame where one
-// does (the shadow map drawn again). The drawn frame's median wall time is
-// printed against a 60 Hz frame, 16.7 ms; under Mesa's software rasteriser
-// run it on two cores (taskset -c A,B with LP_NUM_THREADS=2) for a figure
-// that holds on any machine CI may use. Needs a display; Xvfb will do.
+// the OpenGL renderer, while no shadow caster moves, in a frame of play where
+// some do (the shadow map drawn again), and with every caster drawn again. The drawn frame's median
+// wall time is printed against a 60 Hz frame, 16.7 ms; under Mesa's software rasteriser run it on
+// two cores (taskset -c A,B with LP_NUM_THREADS=2) for a figure that holds on any machine CI may
+// use. Needs a display; Xvfb will do.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -111,10 +111,12 @@ void BM_GameSceneRenderedFrame(benchmark::State& state) {
   state.counters["lit"] = stats.shadings[1];
   state.counters["shadowed"] = stats.shadings[2];
   state.counters["shadow_maps_drawn"] = shadowMaps;
+  state.counters["ground_from_picture"] = stats.groundDrawsFromPicture;
 }
 BENCHMARK(BM_GameSceneRenderedFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The sun turns a hair's breadth each frame, as though a caster moved.
+// The sun turns a hair's breadth each frame: every caster is drawn into the
+// shadow map again, as at a level's first frame.
 void BM_GameSceneRenderedFrameNewShadowMap(benchmark::State& state) {
   if (!Ready(state)) return;
   DrawList list;
@@ -131,6 +133,33 @@ void BM_GameSceneRenderedFrameNewShadowMap(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneRenderedFrameNewShadowMap)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// A frame of play while the swimsuit comes off: the game steps (the beach
+// ball and the starfish turn) and the swimsuit's blend shapes change, so the
+// shadow map is drawn again with those casters moved.
+void BM_GameScenePlayFrameCastersMove(benchmark::State& state) {
+  if (!Ready(state)) return;
+  DrawList list;
+  GlRenderer& renderer = Scene().renderer;
+  int frame = 0;
+  int shadowMaps = 0;
+  for (auto _ : state) {
+    Scene().runtime.Step(1.0 / 60);
+    BuildDrawList(Scene().runtime, Vec2(kWidth, kHeight), list);
+    const float weight = static_cast<float>(++frame % 100);
+    for (MeshDraw& draw : list.meshes) {
+      if (draw.mesh->name.find("swimsuit") == std::string::npos) continue;
+      for (float& w : draw.blendShapeWeights) w = weight;
+    }
+    renderer.Render(list, kWidth, kHeight);
+    renderer.Finish();
+    shadowMaps += renderer.stats().shadowMapDrawn ? 1 : 0;
+  }
+  state.counters["shadow_maps_drawn"] = shadowMaps;
+  state.counters["moving_casters"] = renderer.stats().movingShadowCasters;
+  state.counters["ground_from_picture"] = renderer.stats().groundDrawsFromPicture;
+}
+BENCHMARK(BM_GameScenePlayFrameCastersMove)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 }  // namespace
 }  // namespace suntan
 
@@ -145,9 +174,11 @@ int main(int argc, char** argv) {
   if (drawn > 0) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
-        "game_frame: drawn frame at %d x %d %.1f ms wall (target 16.7 ms), %.1f ms with the "
-        "shadow map drawn again; LP_NUM_THREADS=%s\n",
-        kWidth, kHeight, drawn, reporter.median("BM_GameSceneRenderedFrameNewShadowMap"),
+        "game_frame: drawn frame at %d x %d %.1f ms wall (target 16.7 ms), %.1f ms with casters "
+        "moving and the shadow map drawn again (target 16.7 ms), %.1f ms with every caster drawn "
+        "again (a level's first frame); LP_NUM_THREADS=%s\n",
+        kWidth, kHeight, drawn, reporter.median("BM_GameScenePlayFrameCastersMove"),
+        reporter.median("BM_GameSceneRenderedFrameNewShadowMap"),
         threads != nullptr ? threads : "unset");
   }
   benchmark::Shutdown();

@@ -26,6 +26,7 @@ namespace suntan::gl {
   X(PFNGLBINDTEXTUREPROC, BindTexture)                          \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                  \
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)              \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                  \
   X(PFNGLBUFFERDATAPROC, BufferData)                            \
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                      \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)    \
@@ -75,6 +76,7 @@ namespace suntan::gl {
   X(PFNGLREADBUFFERPROC, ReadBuffer)                            \
   X(PFNGLREADPIXELSPROC, ReadPixels)                            \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)          \
+  X(PFNGLSCISSORPROC, Scissor)                                  \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                        \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                            \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                      \

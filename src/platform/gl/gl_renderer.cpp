@@ -110,7 +110,14 @@ bool BuildPrograms(GlRenderer::State& s) {
   gl::UiProgram& ui = s.uiProgram;
   ui.id = LinkProgram(gl, {header.c_str(), gl::kUiVertexShader},
                       {header.c_str(), gl::kUiFragmentShader}, "ui");
-  if (sh.id == 0 || ui.id == 0) return false;
+  gl::GroundProgram& ground = s.groundProgram;
+  ground.id = LinkProgram(gl, {header.c_str(), gl::kGroundVertexShader},
+                          {header.c_str(), gl::kGroundFragmentShader}, "ground");
+  if (sh.id == 0 || ui.id == 0 || ground.id == 0) return false;
+  ground.world = gl.GetUniformLocation(ground.id, "uWorld");
+  ground.viewProjection = gl.GetUniformLocation(ground.id, "uViewProjection");
+  gl.UseProgram(ground.id);
+  gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGround"), gl::kGroundUnit);
 
   sh.world = gl.GetUniformLocation(sh.id, "uWorld");
   sh.lightViewProjection = gl.GetUniformLocation(sh.id, "uLightViewProjection");
@@ -123,18 +130,14 @@ bool BuildPrograms(GlRenderer::State& s) {
   return true;
 }
 
-bool BuildShadowMap(GlRenderer::State& s) {
-  const Api& gl = s.gl;
-  gl::ShadowMap& shadow = s.shadow;
-  shadow.depthTexture =
-      MakeTexture(gl, GL_DEPTH_COMPONENT24, gl::kShadowMapSize, gl::kShadowMapSize,
-                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+bool BuildDepthTarget(const Api& gl, gl::DepthTarget& target) {
+  target.texture = MakeTexture(gl, GL_DEPTH_COMPONENT24, gl::kShadowMapSize, gl::kShadowMapSize,
+                               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl.GenFramebuffers(1, &shadow.framebuffer);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow.depthTexture,
-                          0);
+  gl.GenFramebuffers(1, &target.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.texture, 0);
   const GLenum none = GL_NONE;
   gl.DrawBuffers(1, &none);
   gl.ReadBuffer(GL_NONE);
@@ -142,6 +145,16 @@ bool BuildShadowMap(GlRenderer::State& s) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) Log::Error("GL: the shadow-map framebuffer is not complete");
   return complete;
+}
+
+bool BuildShadowMap(GlRenderer::State& s) {
+  return BuildDepthTarget(s.gl, s.shadow.still) && BuildDepthTarget(s.gl, s.shadow.combined);
+}
+
+void ReleaseDepthTarget(const Api& gl, gl::DepthTarget& target) {
+  if (target.texture != 0) gl.DeleteTextures(1, &target.texture);
+  if (target.framebuffer != 0) gl.DeleteFramebuffers(1, &target.framebuffer);
+  target = {};
 }
 
 void BuildUiBuffers(GlRenderer::State& s) {
@@ -241,16 +254,18 @@ void GlRenderer::Shutdown() {
   for (gl::MeshProgram& mesh : s.meshPrograms) {
     if (mesh.id != 0) gl.DeleteProgram(mesh.id);
   }
-  for (GLuint* program : {&s.shadowProgram.id, &s.uiProgram.id}) {
+  for (GLuint* program : {&s.shadowProgram.id, &s.uiProgram.id, &s.groundProgram.id}) {
     if (*program != 0) gl.DeleteProgram(*program);
   }
-  for (GLuint* texture : {&s.whiteTexture, &s.glyphTexture, &s.shadow.depthTexture}) {
+  for (GLuint* texture : {&s.whiteTexture, &s.glyphTexture}) {
     if (*texture != 0) gl.DeleteTextures(1, texture);
   }
-  if (s.shadow.framebuffer != 0) gl.DeleteFramebuffers(1, &s.shadow.framebuffer);
+  ReleaseDepthTarget(gl, s.shadow.still);
+  ReleaseDepthTarget(gl, s.shadow.combined);
   if (s.uiVertexBuffer != 0) gl.DeleteBuffers(1, &s.uiVertexBuffer);
   if (s.uiVertexArray != 0) gl.DeleteVertexArrays(1, &s.uiVertexArray);
   ReleaseTarget(gl, s.target);
+  gl::ReleaseGroundPicture(s);
   auto fresh = std::make_unique<State>();
   fresh->offscreen = s.offscreen;
   fresh->errorChecks = s.errorChecks;
@@ -282,6 +297,7 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
     if (!EnsureTarget(gl, s.target, framebufferWidth, framebufferHeight)) return;
     framebuffer = s.target.framebuffer;
   }
+  s.sceneFramebuffer = framebuffer;
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl.Viewport(0, 0, framebufferWidth, framebufferHeight);
   s.frameWidth = framebufferWidth;

@@ -17,7 +17,11 @@ struct GlRenderStats {
   int meshDraws = 0;
   int shadings[3] = {};  // mesh draws of each MeshShading (platform/gl/shader_sources.h)
   int shadowCasters = 0;
-  bool shadowMapDrawn = false;  // false when the casters stood still and the map was kept
+  bool shadowMapDrawn = false;       // false when the casters stood still and the map was kept
+  bool stillShadowMapDrawn = false;  // the casters that stand still drawn again
+  int movingShadowCasters = 0;       // drawn over a copy of the still ones
+  int groundDrawsFromPicture = 0;    // still ground drawn from its shaded picture
+  bool groundPictureDrawn = false;
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;

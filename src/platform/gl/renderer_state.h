@@ -17,6 +17,7 @@ namespace suntan::gl {
 constexpr int kShadowMapSize = 1024;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
+constexpr GLint kGroundUnit = 2;
 
 struct MeshProgram {
   GLuint id = 0;
@@ -39,23 +40,68 @@ struct ShadowProgram {
   GLint lightViewProjection = -1;
 };
 
+struct GroundProgram {
+  GLuint id = 0;
+  GLint world = -1;
+  GLint viewProjection = -1;
+};
+
 struct UiProgram {
   GLuint id = 0;
   GLint projection = -1;
   GLint coverageOnly = -1;
 };
 
-struct ShadowMap {
-  GLuint depthTexture = 0;
+struct DepthTarget {
+  GLuint texture = 0;
   GLuint framebuffer = 0;
+};
+
+struct PreparedDraw;
+
+// A shadow caster as the map last saw it, matched across frames by its draw.
+struct ShadowCaster {
+  uint64_t instanceKey = 0;
+  uint64_t meshId = 0;
+  int ordinal = 0;  // among this frame's casters of the same instance and mesh
+  std::vector<uint8_t> inputs;
+  uint64_t movedFrame = 0;             // 0: has not moved since it was first seen
+  bool inStill = false;                // its depth, from `inputs`, is in the still map
+  const PreparedDraw* draw = nullptr;  // this frame's, or null when gone
+};
+
+// Two maps under one projection. The casters that stand still (the lounger,
+// the umbrella, the props, the body between its moves) are drawn once into
+// `still`; while some caster moves, `combined` is a copy of it with the
+// moving ones drawn in, so a frame of play draws only those.
+struct ShadowMap {
+  DepthTarget still;
+  DepthTarget combined;
+  GLuint sampled = 0;   // the map the scene looks up this frame
   bool active = false;  // this frame has casters
+  bool fitted = false;
+  Vec3 fittedSun{0.0f};
   Mat4 lightViewProjection{1.0f};
   Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
   float normalOffset = 0.0f;
-  // What the map was last drawn from: each caster's mesh, blend-shape
-  // weights and placement, and the sun. A frame whose casters match it keeps
-  // the map as it is.
-  std::vector<uint8_t> drawnFrom;
+  std::vector<ShadowCaster> casters;
+  uint64_t stillVersion = 0;  // counts the still map's drawings
+};
+
+// The still ground (the sand, the sea: receivers that cast nothing) as last
+// lit and shadowed by the still casters, a texel a pixel. While the camera,
+// the light and the still map stay as they were, the ground is drawn from
+// it, and shaded again only where a moving caster's shadow may fall.
+struct GroundPicture {
+  GLuint framebuffer = 0;
+  GLuint color = 0;  // a texture
+  GLuint depth = 0;
+  int width = 0;
+  int height = 0;
+  bool valid = false;
+  std::vector<uint8_t> drawnFrom;  // what it was shaded from
+  std::vector<uint8_t> lastFrame;  // what the ground was shaded from last frame
+  std::vector<uint8_t> scratch;
 };
 
 struct OffscreenTarget {
@@ -72,6 +118,7 @@ struct PreparedDraw {
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
+  bool ground = false;  // may be drawn from the ground picture
   Bounds worldBounds;
   float viewDepth = 0.0f;     // of the box's centre
   float farViewDepth = 0.0f;  // of the box's farthest corner
@@ -105,6 +152,7 @@ struct GlRenderer::State {
 
   gl::MeshProgram meshPrograms[gl::kMeshShadingCount];
   gl::ShadowProgram shadowProgram;
+  gl::GroundProgram groundProgram;
   gl::UiProgram uiProgram;
   std::unique_ptr<gl::TextureCache> textures;
   std::unique_ptr<gl::MeshCache> meshes;
@@ -112,6 +160,8 @@ struct GlRenderer::State {
   GLuint whiteTexture = 0;
   GLuint glyphTexture = 0;
   gl::ShadowMap shadow;
+  gl::GroundPicture ground;
+  GLuint sceneFramebuffer = 0;
   gl::OffscreenTarget target;
   GLuint uiVertexArray = 0;
   GLuint uiVertexBuffer = 0;
@@ -134,6 +184,7 @@ using State = GlRenderer::State;
 void PrepareMeshDraws(State& state, const DrawList& list);
 void DrawShadowMap(State& state, const DrawList& list);
 void DrawScene(State& state, const DrawList& list, float aspect);
+void ReleaseGroundPicture(State& state);
 void DrawUi(State& state, const DrawList& list, int width, int height);
 
 }  // namespace suntan::gl

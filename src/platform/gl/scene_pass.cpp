@@ -52,7 +52,13 @@ void ForEachCaster(const State& state, Visit&& visit) {
   }
 }
 
-bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowMap& shadow) {
+struct ShadowFit {
+  Mat4 lightViewProjection{1.0f};
+  Mat4 textureMatrix{1.0f};
+  float normalOffset = 0.0f;
+};
+
+bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowFit& shadow) {
   Bounds casters;
   bool any = false;
   ForEachCaster(state, [&](const PreparedDraw& d) {
@@ -90,6 +96,23 @@ bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowMap& shad
   return true;
 }
 
+// Whether the map's projection still serves this frame's casters: each lies
+// inside it, off its edge texels, and the map is at most a little coarser
+// than a fresh fit. Keeping it lets a caster turn or move about without the
+// still casters being drawn again.
+bool FitStillServes(const State& state, const Vec3& sun, const ShadowFit& fresh) {
+  const ShadowMap& shadow = state.shadow;
+  if (!shadow.fitted || shadow.fittedSun != sun) return false;
+  if (shadow.normalOffset > fresh.normalOffset * 1.1f) return false;
+  bool inside = true;
+  ForEachCaster(state, [&](const PreparedDraw& d) {
+    const Bounds clip = TransformBounds(d.worldBounds, shadow.lightViewProjection);
+    inside = inside && glm::all(glm::greaterThanEqual(clip.min, Vec3(-0.975f, -0.975f, -0.99f))) &&
+             glm::all(glm::lessThanEqual(clip.max, Vec3(0.975f, 0.975f, 0.99f)));
+  });
+  return inside;
+}
+
 void DrawElements(const Api& gl, const MeshCache::GpuMesh& gpu) {
   gl.BindVertexArray(gpu.vertexArray);
   gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -110,8 +133,11 @@ void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
     gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
     gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
   }
+  gl.UseProgram(state.groundProgram.id);
+  gl.UniformMatrix4fv(state.groundProgram.viewProjection, 1, GL_FALSE,
+                      glm::value_ptr(viewProjection));
   gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
-  gl.BindTexture(GL_TEXTURE_2D, state.shadow.depthTexture);
+  gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
 }
 
 // Whether any caster can darken a part of this receiver: its box must reach
@@ -128,7 +154,7 @@ MeshShading ShadingOf(const State& state, const PreparedDraw& d) {
   return shadowed ? MeshShading::Shadowed : MeshShading::Lit;
 }
 
-void DrawMesh(State& state, const PreparedDraw& d, GLuint& program) {
+void DrawMesh(State& state, const PreparedDraw& d, GLuint& program, const bool counted = true) {
   const Api& gl = state.gl;
   const MeshProgram& p = state.meshPrograms[static_cast<int>(d.shading)];
   if (p.id != program) {
@@ -146,6 +172,7 @@ void DrawMesh(State& state, const PreparedDraw& d, GLuint& program) {
   // Front faces run clockwise on screen; a mirroring world matrix turns them.
   gl.FrontFace(Mirrored(draw.world) ? GL_CCW : GL_CW);
   DrawElements(gl, *d.gpu);
+  if (!counted) return;
   ++state.stats.meshDraws;
   ++state.stats.shadings[static_cast<int>(d.shading)];
 }
@@ -196,48 +223,76 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
   state.stats.textureRowsCopiedOnGpu += textureCounters.rowsCopiedOnGpu;
 }
 
+namespace {
+
+// A caster that has not moved for this many frames joins the still map.
+constexpr uint64_t kSettleFrames = 90;
+
 template <class T>
 void Append(std::vector<uint8_t>& bytes, const T& value) {
   const auto* first = reinterpret_cast<const uint8_t*>(&value);
   bytes.insert(bytes.end(), first, first + sizeof(T));
 }
 
-// Everything the shadow map depends on, as bytes to compare.
-std::vector<uint8_t> ShadowInputs(const State& state, const DrawList& list) {
-  std::vector<uint8_t> bytes;
-  Append(bytes, list.sun.direction);
-  ForEachCaster(state, [&](const PreparedDraw& d) {
-    Append(bytes, d.gpu);
-    Append(bytes, d.gpu->vertexArray);
-    Append(bytes, d.gpu->indexCount);
-    Append(bytes, d.gpu->meshId);
-    Append(bytes, d.draw->world);
-    for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
-    Append(bytes, d.draw->blendShapeWeights.size());
-  });
-  return bytes;
+// Everything a caster's depth depends on, as bytes to compare.
+void CasterInputs(const PreparedDraw& d, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  Append(bytes, d.gpu);
+  Append(bytes, d.gpu->vertexArray);
+  Append(bytes, d.gpu->indexCount);
+  Append(bytes, d.gpu->meshId);
+  Append(bytes, d.draw->world);
+  for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
+  Append(bytes, d.draw->blendShapeWeights.size());
 }
 
-void DrawShadowMap(State& state, const DrawList& list) {
-  const Api& gl = state.gl;
-  state.shadow.active = FitShadowToCasters(state, list.sun, state.shadow);
-  state.stats.shadowMapDrawn = false;
-  if (!state.shadow.active) {
-    state.shadow.drawnFrom.clear();
-    return;
-  }
-  // On a software renderer the map's triangles cost as much as the whole
-  // scene's; most frames move no caster.
-  std::vector<uint8_t> inputs = ShadowInputs(state, list);
-  const bool meshesSent = state.stats.meshUploads > 0 || state.stats.morphUploads > 0;
-  if (inputs == state.shadow.drawnFrom && !meshesSent) {
-    ForEachCaster(state, [&](const PreparedDraw&) { ++state.stats.shadowCasters; });
-    return;
-  }
-  state.shadow.drawnFrom = std::move(inputs);
-  state.stats.shadowMapDrawn = true;
+bool Moving(const State& state, const ShadowCaster& caster) {
+  return caster.movedFrame != 0 && state.frame - caster.movedFrame < kSettleFrames;
+}
 
-  gl.BindFramebuffer(GL_FRAMEBUFFER, state.shadow.framebuffer);
+// Matches this frame's casters to the map's records. True when one moved,
+// came or went; `stillStale` is set when the still map holds a caster that is
+// no longer where it was drawn.
+bool MatchCasters(State& state, std::vector<uint8_t>& scratch, bool& stillStale) {
+  std::vector<ShadowCaster>& casters = state.shadow.casters;
+  for (ShadowCaster& caster : casters) caster.draw = nullptr;
+  bool changed = false;
+  ForEachCaster(state, [&](const PreparedDraw& d) {
+    const uint64_t key = d.draw->instanceKey;
+    const uint64_t meshId = d.gpu->meshId;
+    int ordinal = 0;
+    for (const ShadowCaster& c : casters)
+      ordinal += c.draw != nullptr && c.instanceKey == key && c.meshId == meshId;
+    CasterInputs(d, scratch);
+    const auto found = std::find_if(casters.begin(), casters.end(), [&](const ShadowCaster& c) {
+      return c.draw == nullptr && c.instanceKey == key && c.meshId == meshId &&
+             c.ordinal == ordinal;
+    });
+    if (found == casters.end()) {
+      casters.push_back({key, meshId, ordinal, scratch, 0, false, &d});
+      changed = true;
+      return;
+    }
+    found->draw = &d;
+    if (found->inputs != scratch) {
+      found->inputs = scratch;
+      found->movedFrame = state.frame;
+      stillStale = stillStale || found->inStill;
+      changed = true;
+    }
+  });
+  std::erase_if(casters, [&](const ShadowCaster& c) {
+    if (c.draw != nullptr) return false;
+    stillStale = stillStale || c.inStill;
+    changed = true;
+    return true;
+  });
+  return changed;
+}
+
+void BeginShadowDraw(State& state, const DepthTarget& target) {
+  const Api& gl = state.gl;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
   gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   gl.DepthMask(GL_TRUE);
@@ -245,21 +300,292 @@ void DrawShadowMap(State& state, const DrawList& list) {
   gl.DepthFunc(GL_LESS);
   gl.Disable(GL_BLEND);
   gl.Disable(GL_CULL_FACE);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.0f);
-
   const ShadowProgram& p = state.shadowProgram;
   gl.UseProgram(p.id);
   gl.UniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE,
                       glm::value_ptr(state.shadow.lightViewProjection));
-  ForEachCaster(state, [&](const PreparedDraw& d) {
-    gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(d.draw->world));
-    DrawElements(gl, *d.gpu);
-    ++state.stats.shadowCasters;
-  });
+}
+
+void EndShadowDraw(const Api& gl) {
   gl.Disable(GL_POLYGON_OFFSET_FILL);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void DrawCaster(State& state, const ShadowCaster& caster) {
+  const Api& gl = state.gl;
+  gl.UniformMatrix4fv(state.shadowProgram.world, 1, GL_FALSE,
+                      glm::value_ptr(caster.draw->draw->world));
+  DrawElements(gl, *caster.draw->gpu);
+}
+
+// Brings the still map up to date; true when it was drawn into.
+bool DrawStillCasters(State& state, const bool stale) {
+  bool begun = false;
+  if (stale) {
+    ++state.shadow.stillVersion;
+    BeginShadowDraw(state, state.shadow.still);
+    state.gl.Clear(GL_DEPTH_BUFFER_BIT);
+    begun = true;
+  }
+  for (ShadowCaster& caster : state.shadow.casters) {
+    if (Moving(state, caster)) {
+      caster.inStill = false;
+      continue;
+    }
+    if (caster.inStill && !stale) continue;
+    // A caster that has settled is drawn over the still ones: its depth was
+    // not in the map.
+    if (!begun) {
+      ++state.shadow.stillVersion;
+      BeginShadowDraw(state, state.shadow.still);
+    }
+    begun = true;
+    DrawCaster(state, caster);
+    caster.inStill = true;
+  }
+  if (begun) EndShadowDraw(state.gl);
+  return begun;
+}
+
+void DrawMovingCasters(State& state) {
+  const Api& gl = state.gl;
+  ShadowMap& shadow = state.shadow;
+  gl.DepthMask(GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, shadow.still.framebuffer);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow.combined.framebuffer);
+  gl.BlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                     GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  BeginShadowDraw(state, shadow.combined);
+  for (const ShadowCaster& caster : shadow.casters) {
+    if (!Moving(state, caster)) continue;
+    DrawCaster(state, caster);
+    ++state.stats.movingShadowCasters;
+  }
+  EndShadowDraw(gl);
+}
+
+}  // namespace
+
+void DrawShadowMap(State& state, const DrawList& list) {
+  ShadowMap& shadow = state.shadow;
+  state.stats.shadowMapDrawn = false;
+  ShadowFit fresh;
+  shadow.active = FitShadowToCasters(state, list.sun, fresh);
+  if (!shadow.active) {
+    shadow.casters.clear();
+    shadow.fitted = false;
+    return;
+  }
+  ForEachCaster(state, [&](const PreparedDraw&) { ++state.stats.shadowCasters; });
+  bool stillStale = state.stats.meshUploads > 0;
+  if (!FitStillServes(state, list.sun.direction, fresh)) {
+    shadow.lightViewProjection = fresh.lightViewProjection;
+    shadow.textureMatrix = fresh.textureMatrix;
+    shadow.normalOffset = fresh.normalOffset;
+    shadow.fittedSun = list.sun.direction;
+    shadow.fitted = true;
+    stillStale = true;
+  }
+  std::vector<uint8_t> scratch;
+  const bool changed = MatchCasters(state, scratch, stillStale);
+  const bool stillDrawn = DrawStillCasters(state, stillStale);
+  state.stats.stillShadowMapDrawn = stillDrawn;
+  const bool anyMoving = std::any_of(shadow.casters.begin(), shadow.casters.end(),
+                                     [&](const ShadowCaster& c) { return Moving(state, c); });
+  if (!anyMoving) {
+    state.stats.shadowMapDrawn = stillDrawn || shadow.sampled != shadow.still.texture;
+    shadow.sampled = shadow.still.texture;
+    return;
+  }
+  if (stillDrawn || changed || shadow.sampled != shadow.combined.texture) {
+    DrawMovingCasters(state);
+    shadow.sampled = shadow.combined.texture;
+    state.stats.shadowMapDrawn = true;
+  }
+}
+
+namespace {
+
+bool IsGround(const PreparedDraw& d) {
+  return d.shading == MeshShading::Shadowed && !d.draw->castShadows &&
+         d.draw->material.blend == BlendMode::Opaque && d.draw->blendShapeWeights.empty();
+}
+
+// Everything the ground's shaded picture depends on, as bytes to compare.
+void GroundInputs(const State& state, const DrawList& list, const float aspect,
+                  std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  Append(bytes, list.camera.ViewProjection(aspect));
+  Append(bytes, state.frameWidth);
+  Append(bytes, state.frameHeight);
+  Append(bytes, list.sun.direction);
+  Append(bytes, list.sun.color);
+  Append(bytes, list.sun.intensity);
+  Append(bytes, list.ambient);
+  Append(bytes, state.shadow.textureMatrix);
+  Append(bytes, state.shadow.normalOffset);
+  Append(bytes, state.shadow.stillVersion);
+  for (const PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    Append(bytes, d.gpu);
+    Append(bytes, d.gpu->indexCount);
+    Append(bytes, d.draw->world);
+    Append(bytes, d.draw->material.color);
+    Append(bytes, d.texture);
+    const std::shared_ptr<Texture>& texture = d.draw->material.mainTexture;
+    Append(bytes, texture ? texture->id() : 0);
+    Append(bytes, texture ? texture->uploadGeneration() : 0);
+  }
+}
+
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
+  if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
+  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
+  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
+  picture.width = width;
+  picture.height = height;
+  picture.color = MakeTexture(gl, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.GenRenderbuffers(1, &picture.depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, picture.depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  gl.GenFramebuffers(1, &picture.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Shades the ground alone, with the still casters' shadow, into its picture.
+bool DrawGroundPicture(State& state, GLuint& program) {
+  const Api& gl = state.gl;
+  GroundPicture& picture = state.ground;
+  const bool complete = EnsureGroundPicture(gl, picture, state.frameWidth, state.frameHeight);
+  if (complete) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    gl.BindTexture(GL_TEXTURE_2D, state.shadow.still.texture);
+    for (const PreparedDraw& d : state.opaque) {
+      if (d.ground) DrawMesh(state, d, program, false);
+    }
+    gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, state.sceneFramebuffer);
+  gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
+  gl.BindTexture(GL_TEXTURE_2D, picture.color);
+  state.stats.groundPictureDrawn = complete;
+  return complete;
+}
+
+void DrawGroundFromPicture(State& state, const PreparedDraw& d, GLuint& program) {
+  const Api& gl = state.gl;
+  const GroundProgram& p = state.groundProgram;
+  if (program != p.id) {
+    gl.UseProgram(p.id);
+    program = p.id;
+  }
+  gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(d.draw->world));
+  gl.FrontFace(Mirrored(d.draw->world) ? GL_CCW : GL_CW);
+  DrawElements(gl, *d.gpu);
+  ++state.stats.meshDraws;
+  ++state.stats.groundDrawsFromPicture;
+}
+
+// The screen box where the moving casters' shadows may fall on the ground:
+// each caster's box and its sweep along the sun down to the ground's lowest
+// point. False when nothing moves.
+bool MovingShadowsOnScreen(const State& state, const DrawList& list, const float aspect,
+                           GLint box[4]) {
+  float groundY = 0.0f;
+  bool first = true;
+  for (const PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    groundY = first ? d.worldBounds.min.y : std::min(groundY, d.worldBounds.min.y);
+    first = false;
+  }
+  const Vec3 travel = SunTravel(list.sun);
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
+  Vec2 low(0.0f), high(0.0f);
+  bool any = false;
+  bool whole = travel.y > -1e-3f;
+  const auto add = [&](const Vec3& world) {
+    const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+    if (clip.w <= 1e-4f) {
+      whole = true;
+      return;
+    }
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    low = any ? glm::min(low, ndc) : ndc;
+    high = any ? glm::max(high, ndc) : ndc;
+    any = true;
+  };
+  bool moving = false;
+  for (const ShadowCaster& caster : state.shadow.casters) {
+    if (caster.draw == nullptr || !Moving(state, caster)) continue;
+    moving = true;
+    const Bounds& b = caster.draw->worldBounds;
+    for (int corner = 0; corner < 8 && !whole; ++corner) {
+      const Vec3 p((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
+                   (corner & 4) ? b.max.z : b.min.z);
+      add(p);
+      add(p + travel * (std::max(p.y - groundY, 0.0f) / -travel.y));
+    }
+  }
+  if (!moving) return false;
+  const int w = state.frameWidth, h = state.frameHeight;
+  if (whole) {
+    box[0] = 0, box[1] = 0, box[2] = w, box[3] = h;
+    return true;
+  }
+  // A few pixels more for the filtered lookup and the offset along the normal.
+  constexpr int kPad = 4;
+  const int x0 = std::clamp(static_cast<int>((low.x * 0.5f + 0.5f) * w) - kPad, 0, w);
+  const int y0 = std::clamp(static_cast<int>((low.y * 0.5f + 0.5f) * h) - kPad, 0, h);
+  const int x1 = std::clamp(static_cast<int>((high.x * 0.5f + 0.5f) * w) + kPad + 1, 0, w);
+  const int y1 = std::clamp(static_cast<int>((high.y * 0.5f + 0.5f) * h) + kPad + 1, 0, h);
+  box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+  return box[2] > 0 && box[3] > 0;
+}
+
+// Whether the ground is drawn from its picture this frame, drawing the
+// picture first when the ground has stood as it is for two frames.
+bool GroundFromPicture(State& state, const DrawList& list, const float aspect, GLuint& program) {
+  GroundPicture& picture = state.ground;
+  bool any = false;
+  for (PreparedDraw& d : state.opaque) {
+    d.ground = IsGround(d);
+    any = any || d.ground;
+  }
+  if (!any) {
+    picture.valid = false;
+    picture.lastFrame.clear();
+    return false;
+  }
+  GroundInputs(state, list, aspect, picture.scratch);
+  std::swap(picture.scratch, picture.lastFrame);
+  const bool steady = picture.scratch == picture.lastFrame;
+  if (picture.valid && picture.drawnFrom == picture.lastFrame) return true;
+  picture.valid = false;
+  // A moving camera would shade the picture every frame for nothing.
+  if (!steady) return false;
+  picture.valid = DrawGroundPicture(state, program);
+  if (picture.valid) picture.drawnFrom = picture.lastFrame;
+  return picture.valid;
+}
+
+}  // namespace
+
+void ReleaseGroundPicture(State& state) {
+  const Api& gl = state.gl;
+  GroundPicture& picture = state.ground;
+  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
+  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
+  picture = {};
 }
 
 void DrawScene(State& state, const DrawList& list, const float aspect) {
@@ -277,7 +603,25 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
 
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
-  for (const PreparedDraw& d : state.opaque) DrawMesh(state, d, program);
+  const bool fromPicture = GroundFromPicture(state, list, aspect, program);
+  for (const PreparedDraw& d : state.opaque) {
+    if (fromPicture && d.ground) {
+      DrawGroundFromPicture(state, d, program);
+    } else {
+      DrawMesh(state, d, program);
+    }
+  }
+  GLint box[4];
+  if (fromPicture && MovingShadowsOnScreen(state, list, aspect, box)) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(box[0], box[1], box[2], box[3]);
+    gl.DepthFunc(GL_LEQUAL);
+    for (const PreparedDraw& d : state.opaque) {
+      if (d.ground) DrawMesh(state, d, program, false);
+    }
+    gl.DepthFunc(GL_LESS);
+    gl.Disable(GL_SCISSOR_TEST);
+  }
 
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -33,6 +33,9 @@ uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 
+// The ground drawn from its picture must meet the depth it was shaded at.
+invariant gl_Position;
+
 out vec2 vUv;
 #if LIT
 out vec3 vNormal;
@@ -98,6 +101,31 @@ void main() {
   base.rgb *= uAmbient + uSunColor * light;
 #endif
   fragColor = base;
+}
+)";
+
+// The still ground as last shaded, a texel a pixel.
+const char* const kGroundVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+
+uniform mat4 uWorld;
+uniform mat4 uViewProjection;
+
+invariant gl_Position;
+
+void main() {
+  vec4 world = uWorld * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kGroundFragmentShader = R"(
+uniform sampler2D uGround;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+  fragColor = texelFetch(uGround, ivec2(gl_FragCoord.xy), 0);
 }
 )";
 

@@ -18,6 +18,8 @@ std::string MeshShadingDefines(MeshShading shading);
 
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
+extern const char* const kGroundVertexShader;
+extern const char* const kGroundFragmentShader;
 extern const char* const kShadowVertexShader;
 extern const char* const kShadowFragmentShader;
 extern const char* const kUiVertexShader;

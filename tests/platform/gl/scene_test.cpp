@@ -225,6 +225,75 @@ TEST_F(RenderScene, TheShadowMapIsKeptWhileNoCasterMovesAndDrawnAgainWhenOneDoes
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
+// While a caster moves, the still ones stay in a map of their own and only
+// the mover is drawn, over a copy of it; after standing still a while it
+// joins the still map, and the map is kept again.
+TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
+  TestScene scene(0);
+  MeshDraw* left = nullptr;
+  for (MeshDraw& draw : scene.list.meshes) {
+    if (draw.mesh == &scene.wall) draw.receiveShadows = true;
+    if (draw.castShadows && left == nullptr) left = &draw;
+  }
+  scene.list.ui.clear();
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  const Color inShadow = Color::White() * kAmbient;
+  const Color lit = Color::White() * FrontLight();
+  Frame frame;
+  // Up two units, then back one: within the map's reach, which the first move
+  // had to widen.
+  for (const float y : {-1.5f, -2.5f}) {
+    left->world = At({-5.5f, y, 0});
+    frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    const GlRenderStats& stats = renderer_->stats();
+    EXPECT_TRUE(stats.shadowMapDrawn);
+    EXPECT_EQ(stats.stillShadowMapDrawn, y == -1.5f) << "it leaves the still map once";
+    EXPECT_EQ(stats.movingShadowCasters, 1);
+    EXPECT_EQ(stats.groundDrawsFromPicture, y == -1.5f ? 0 : 2) << "the walls, once steady";
+  }
+  EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-4.25f), lit));
+  EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-2.5f), inShadow, 8));
+  EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-0.75f), lit));
+  EXPECT_TRUE(ColorNear(frame, Px(4.5f), Py(-3.5f), inShadow, 8)) << "the still box's shadow";
+
+  int stillDrawn = 0;
+  for (int i = 0; i < 120; ++i) {
+    renderer_->Render(scene.list, kWidth, kHeight);
+    stillDrawn += renderer_->stats().stillShadowMapDrawn;
+  }
+  EXPECT_EQ(stillDrawn, 1) << "the settled box is drawn into the still map once";
+  const Frame settled = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_FALSE(renderer_->stats().shadowMapDrawn);
+  EXPECT_EQ(renderer_->stats().movingShadowCasters, 0);
+  EXPECT_TRUE(ColorNear(settled, Px(-3.5f), Py(-4.25f), lit));
+  EXPECT_TRUE(ColorNear(settled, Px(-3.5f), Py(-2.5f), inShadow, 8));
+  EXPECT_TRUE(ColorNear(settled, Px(-3.5f), Py(-0.75f), lit));
+  EXPECT_TRUE(ColorNear(settled, Px(4.5f), Py(-3.5f), inShadow, 8));
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
+// A receiver that casts nothing (the left wall here, the sand in the game) is
+// shaded once into a picture when the camera and the light stand still, and
+// drawn from it after: the same pixels, one texel fetch each.
+TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill) {
+  TestScene scene(0);
+  const Frame direct = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0);
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_TRUE(renderer_->stats().groundPictureDrawn) << "the second frame alike";
+  const Frame fromPicture = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_FALSE(renderer_->stats().groundPictureDrawn);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 1);
+  EXPECT_EQ(renderer_->stats().shadings[2], 2) << "only the boxes look the sun up";
+  EXPECT_EQ(direct.pixels, fromPicture.pixels);
+
+  scene.list.camera.position.x += 0.5f;
+  const Frame moved = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0) << "the camera moved";
+  EXPECT_TRUE(ColorNear(moved, Px(-4.0f), Py(-3.5f), Color::White() * kAmbient, 8));
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
   const Frame frame = Draw(0, "scene-stretch-0.png");
   // Red at half over blue, then green at half over that.
