@@ -98,8 +98,15 @@ void DragHandler::SendStencilOn() {
 
 void DragHandler::OnPointerDown() {
   if (SliderValue() >= 1) return;
-  startPos = transform().localPosition();
-  startRot = transform().localRotation();
+  if (goingHome_) {
+    // Grabbed again on its way home: the glide stops, or it would pull the
+    // bottle away from the finger, and home stays where the bottle rests.
+    StopRoutine(glideHome_);
+    goingHome_ = false;
+  } else {
+    startPos = transform().localPosition();
+    startRot = transform().localRotation();
+  }
   SetActiveStencilCollider(false);
   StopRotate();
   rotate = StartRoutine(Rotate(FromEuler(kHeldEulerAngles)));
@@ -129,7 +136,7 @@ void DragHandler::OnPointerUp() {
     const CameraController* cameras = CameraController::instance.get();
     if (cameras && cameras->sunCreamCollider) cameras->sunCreamCollider->set_enabled(false);
   }
-  StartRoutine(MoveSunCreamStartPos());
+  glideHome_ = StartRoutine(MoveSunCreamStartPos());
   StopRotate();
   rotate = StartRoutine(Rotate(startRot));
 }
@@ -170,12 +177,14 @@ Routine DragHandler::SetActiveParticle() {
 }
 
 Routine DragHandler::MoveSunCreamStartPos() {
+  goingHome_ = true;
   while (glm::dot(transform().localPosition() - startPos, transform().localPosition() - startPos) >=
          kHomeDistanceSquared) {
     transform().SetLocalPosition(
         MoveTowards(transform().localPosition(), startPos, time().deltaTime() * backMovingSpeed));
     co_await NextFrame{};
   }
+  goingHome_ = false;
   bool hasSwipe = false;
   co_await Seconds{kFirstSwipeCheckDelay};
   if (SliderValue() == 1) {

@@ -74,6 +74,8 @@ class DragHandler : public Component {
   void ShowDoneButton();
 
   Ref<GameObject> swipedStencil_;
+  RoutineHandle glideHome_;
+  bool goingHome_ = false;
 };
 
 // Keeps the cream marker where the stream meets the body.

@@ -352,6 +352,30 @@ TEST(SunCreamBottle, DoneSendsAPartlyCreamedStencilOnForALowerAccuracy) {
   }
 }
 
+// A player who lets go and grabs the bottle again at once: it follows the
+// finger rather than being pulled back by the glide home, and it rests where
+// it rested before, not where it was caught.
+TEST(SunCreamBottle, GrabbedOnItsWayHomeItFollowsTheFingerAndRestsAtHome) {
+  BottleWorld world;
+  world.bottle->transform().SetLocalPosition(Vec3(0.35f, -0.3f, 0.3f));
+  const Vec3 home = world.bottle->transform().localPosition();
+  world.Press();
+  for (int i = 0; i < 20; ++i) world.MoveBy(Vec2(-8, 10));
+  world.Release();
+  world.Frames(3);  // gliding home
+  world.Press();
+  const Vec3 caught = world.bottle->transform().localPosition();
+  for (int i = 0; i < 20; ++i) world.MoveBy(Vec2(-8, 10));
+  const Vec3 dragged = world.bottle->transform().localPosition();
+  EXPECT_LT(dragged.x, caught.x - 0.05f) << "the bottle follows the finger";
+  EXPECT_GT(dragged.y, caught.y + 0.05f);
+  world.Release();
+  world.RunHome();
+  world.Seconds(2);
+  EXPECT_EQ(world.drag->startPos, home);
+  EXPECT_EQ(world.bottle->transform().localPosition(), home);
+}
+
 TEST(SunCreamBottle, TwoGlidesHomeSwipeOneStencilAwayOnce) {
   BottleWorld world;
   world.Press();
