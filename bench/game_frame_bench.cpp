@@ -157,6 +157,7 @@ void BM_GameScenePlayFrameCastersMove(benchmark::State& state) {
   state.counters["shadow_maps_drawn"] = shadowMaps;
   state.counters["moving_casters"] = renderer.stats().movingShadowCasters;
   state.counters["ground_from_picture"] = renderer.stats().groundDrawsFromPicture;
+  state.counters["reshaded_pixels"] = renderer.stats().groundPixelsReshaded;
 }
 BENCHMARK(BM_GameScenePlayFrameCastersMove)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

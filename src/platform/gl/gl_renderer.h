@@ -22,6 +22,7 @@ struct GlRenderStats {
   int movingShadowCasters = 0;       // drawn over a copy of the still ones
   int groundDrawsFromPicture = 0;    // still ground drawn from its shaded picture
   bool groundPictureDrawn = false;
+  int groundPixelsReshaded = 0;      // of the ground's picture, shaded again under moving shadows
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;

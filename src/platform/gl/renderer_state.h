@@ -92,7 +92,21 @@ struct ShadowMap {
 // lit and shadowed by the still casters, a texel a pixel. While the camera,
 // the light and the still map stay as they were, the ground is drawn from
 // it, and shaded again only where a moving caster's shadow may fall.
+// A draw that may be ground, as last seen, matched across frames like a
+// shadow caster. One that moved lately (a stencil under the finger, a drop of
+// cream) is drawn as it is and left out of the picture, so that the rest of
+// the ground keeps its picture.
+struct GroundCandidate {
+  uint64_t instanceKey = 0;
+  uint64_t meshId = 0;
+  int ordinal = 0;
+  std::vector<uint8_t> inputs;
+  uint64_t movedFrame = 0;  // 0: has not moved since it was first seen
+  PreparedDraw* draw = nullptr;
+};
+
 struct GroundPicture {
+  std::vector<GroundCandidate> candidates;
   GLuint framebuffer = 0;
   GLuint color = 0;  // a texture
   GLuint depth = 0;
@@ -122,6 +136,13 @@ struct PreparedDraw {
   Bounds worldBounds;
   float viewDepth = 0.0f;     // of the box's centre
   float farViewDepth = 0.0f;  // of the box's farthest corner
+};
+
+// A part of a ground draw to shade again over its picture: where a moving
+// caster's shadow may fall on it. Pixels, from the bottom left, ends excluded.
+struct ReshadeBox {
+  const PreparedDraw* draw = nullptr;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 struct UiVertex {
@@ -169,6 +190,8 @@ struct GlRenderer::State {
   // Scratch, kept between frames for their capacity.
   std::vector<gl::PreparedDraw> opaque;
   std::vector<gl::PreparedDraw> transparent;
+  std::vector<gl::ReshadeBox> reshade;
+  std::vector<const gl::PreparedDraw*> movingCasterDraws;
   std::vector<gl::UiVertex> uiVertices;
   std::vector<gl::UiBatch> uiBatches;
   std::vector<gl::GlyphQuad> glyphQuads;

@@ -408,12 +408,81 @@ void DrawShadowMap(State& state, const DrawList& list) {
 
 namespace {
 
+// What may be drawn from the picture of the still scene: the opaque draws
+// that the sun lights, the sand and the sea as much as the lounger or the
+// body between strokes. (Unlit ones cost no more to shade than to fetch.)
+// "Ground" in what follows is that still part of the scene.
 bool IsGround(const PreparedDraw& d) {
-  return d.shading == MeshShading::Shadowed && !d.draw->castShadows &&
-         d.draw->material.blend == BlendMode::Opaque && d.draw->blendShapeWeights.empty();
+  return d.shading != MeshShading::Unlit && d.draw->material.blend == BlendMode::Opaque;
+}
+
+// A ground draw that moved within this many frames is drawn as it is.
+constexpr uint64_t kGroundSettleFrames = 30;
+
+// Everything a ground draw's shading depends on, as bytes to compare.
+void GroundDrawInputs(const PreparedDraw& d, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  Append(bytes, d.gpu);
+  Append(bytes, d.gpu->indexCount);
+  Append(bytes, d.draw->world);
+  Append(bytes, d.draw->material.color);
+  Append(bytes, d.texture);
+  const std::shared_ptr<Texture>& texture = d.draw->material.mainTexture;
+  Append(bytes, texture ? texture->id() : 0);
+  Append(bytes, texture ? texture->uploadGeneration() : 0);
+  for (const float weight : d.draw->blendShapeWeights) Append(bytes, weight);
+  Append(bytes, d.draw->blendShapeWeights.size());
+}
+
+// Matches this frame's ground draws to the candidates and marks as ground
+// those that have stood still a while. A draw that first shows up beside
+// known ones counts as moving (it has just come); a frame where none is
+// known (the first, a new scene) starts them all as still. A caster whose
+// shadow is not in the still map yet is left out too: the picture is shaded
+// with that map.
+void MatchGround(State& state, std::vector<uint8_t>& scratch) {
+  std::vector<GroundCandidate>& candidates = state.ground.candidates;
+  for (GroundCandidate& c : candidates) c.draw = nullptr;
+  std::vector<const PreparedDraw*>& moving = state.movingCasterDraws;
+  moving.clear();
+  for (const ShadowCaster& caster : state.shadow.casters)
+    if (caster.draw != nullptr && Moving(state, caster)) moving.push_back(caster.draw);
+  bool anyKnown = false;
+  const size_t known = candidates.size();
+  for (PreparedDraw& d : state.opaque) {
+    d.ground = false;
+    if (!IsGround(d) || std::find(moving.begin(), moving.end(), &d) != moving.end()) continue;
+    const uint64_t key = d.draw->instanceKey;
+    const uint64_t meshId = d.gpu->meshId;
+    int ordinal = 0;
+    for (const GroundCandidate& c : candidates)
+      ordinal += c.draw != nullptr && c.instanceKey == key && c.meshId == meshId;
+    GroundDrawInputs(d, scratch);
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
+      return c.draw == nullptr && c.instanceKey == key && c.meshId == meshId &&
+             c.ordinal == ordinal;
+    });
+    if (found == candidates.end()) {
+      candidates.push_back({key, meshId, ordinal, scratch, state.frame, &d});
+      continue;
+    }
+    anyKnown = anyKnown || static_cast<size_t>(found - candidates.begin()) < known;
+    found->draw = &d;
+    if (found->inputs != scratch) {
+      found->inputs = scratch;
+      found->movedFrame = state.frame;
+    }
+  }
+  std::erase_if(candidates, [](const GroundCandidate& c) { return c.draw == nullptr; });
+  for (GroundCandidate& c : candidates) {
+    if (!anyKnown) c.movedFrame = 0;
+    c.draw->ground = c.movedFrame == 0 || state.frame - c.movedFrame >= kGroundSettleFrames;
+  }
 }
 
 // Everything the ground's shaded picture depends on, as bytes to compare.
+// The draws in the order they were first seen, not in this frame's depth
+// order, which a draw moving in front of them changes.
 void GroundInputs(const State& state, const DrawList& list, const float aspect,
                   std::vector<uint8_t>& bytes) {
   bytes.clear();
@@ -427,16 +496,11 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
   Append(bytes, state.shadow.textureMatrix);
   Append(bytes, state.shadow.normalOffset);
   Append(bytes, state.shadow.stillVersion);
-  for (const PreparedDraw& d : state.opaque) {
-    if (!d.ground) continue;
-    Append(bytes, d.gpu);
-    Append(bytes, d.gpu->indexCount);
-    Append(bytes, d.draw->world);
-    Append(bytes, d.draw->material.color);
-    Append(bytes, d.texture);
-    const std::shared_ptr<Texture>& texture = d.draw->material.mainTexture;
-    Append(bytes, texture ? texture->id() : 0);
-    Append(bytes, texture ? texture->uploadGeneration() : 0);
+  for (const GroundCandidate& c : state.ground.candidates) {
+    if (!c.draw->ground) continue;
+    Append(bytes, c.instanceKey);
+    Append(bytes, c.ordinal);
+    bytes.insert(bytes.end(), c.inputs.begin(), c.inputs.end());
   }
 }
 
@@ -495,71 +559,127 @@ void DrawGroundFromPicture(State& state, const PreparedDraw& d, GLuint& program)
   ++state.stats.groundDrawsFromPicture;
 }
 
-// The screen box where the moving casters' shadows may fall on the ground:
-// each caster's box and its sweep along the sun down to the ground's lowest
-// point. False when nothing moves.
-bool MovingShadowsOnScreen(const State& state, const DrawList& list, const float aspect,
-                           GLint box[4]) {
-  float groundY = 0.0f;
+// Where a caster's shadow can fall between the heights `low` and `high`:
+// the box around its box's corners slid along the sun onto both heights and
+// its own part between them. Each point of the shadow lies on a ray from the
+// caster down through that slab, between where the ray enters it (on the top
+// face's slide, or inside the caster) and where it leaves it (on the bottom
+// face's slide). False when the caster lies wholly below the slab.
+bool ShadowSlab(const Bounds& caster, const Vec3& travel, const float low, const float high,
+                Bounds& out) {
+  if (caster.max.y < low) return false;
   bool first = true;
-  for (const PreparedDraw& d : state.opaque) {
-    if (!d.ground) continue;
-    groundY = first ? d.worldBounds.min.y : std::min(groundY, d.worldBounds.min.y);
+  const auto add = [&](const Vec3& p) {
+    out.min = first ? p : glm::min(out.min, p);
+    out.max = first ? p : glm::max(out.max, p);
     first = false;
+  };
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p((corner & 1) ? caster.max.x : caster.min.x,
+                 (corner & 2) ? caster.max.y : caster.min.y,
+                 (corner & 4) ? caster.max.z : caster.min.z);
+    add(p + travel * ((p.y - high) / -travel.y));
+    add(p + travel * ((p.y - low) / -travel.y));
+    add(Vec3(p.x, std::clamp(p.y, low, high), p.z));
   }
-  const Vec3 travel = SunTravel(list.sun);
-  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
+  return true;
+}
+
+// The screen box of a world box, padded a few pixels for the filtered lookup
+// and the offset along the normal; false when it is off screen, or when a
+// corner lies behind the eye (then `whole` is set).
+bool ScreenBox(const State& state, const Mat4& viewProjection, const Bounds& world, bool& whole,
+               ReshadeBox& out) {
   Vec2 low(0.0f), high(0.0f);
-  bool any = false;
-  bool whole = travel.y > -1e-3f;
-  const auto add = [&](const Vec3& world) {
-    const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p((corner & 1) ? world.max.x : world.min.x, (corner & 2) ? world.max.y : world.min.y,
+                 (corner & 4) ? world.max.z : world.min.z);
+    const Vec4 clip = viewProjection * Vec4(p, 1.0f);
     if (clip.w <= 1e-4f) {
       whole = true;
-      return;
+      return false;
     }
     const Vec2 ndc = Vec2(clip) / clip.w;
-    low = any ? glm::min(low, ndc) : ndc;
-    high = any ? glm::max(high, ndc) : ndc;
-    any = true;
-  };
-  bool moving = false;
+    low = corner == 0 ? ndc : glm::min(low, ndc);
+    high = corner == 0 ? ndc : glm::max(high, ndc);
+  }
+  constexpr int kPad = 4;
+  const int w = state.frameWidth, h = state.frameHeight;
+  out.x0 = std::clamp(static_cast<int>((low.x * 0.5f + 0.5f) * w) - kPad, 0, w);
+  out.y0 = std::clamp(static_cast<int>((low.y * 0.5f + 0.5f) * h) - kPad, 0, h);
+  out.x1 = std::clamp(static_cast<int>((high.x * 0.5f + 0.5f) * w) + kPad + 1, 0, w);
+  out.y1 = std::clamp(static_cast<int>((high.y * 0.5f + 0.5f) * h) + kPad + 1, 0, h);
+  return out.x1 > out.x0 && out.y1 > out.y0;
+}
+
+bool Overlap(const ReshadeBox& a, const ReshadeBox& b) {
+  return a.draw == b.draw && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The parts of the ground drawn from its picture that must be shaded again
+// this frame: for each ground draw and each moving caster, the screen box of
+// the caster's shadow within the draw's own box. Boxes of one draw that
+// overlap are merged, so no pixel is shaded twice. Empty when nothing moves.
+void ReshadeBoxes(State& state, const DrawList& list, const float aspect) {
+  std::vector<ReshadeBox>& boxes = state.reshade;
+  boxes.clear();
+  const Vec3 travel = SunTravel(list.sun);
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
+  bool whole = travel.y > -1e-3f;
   for (const ShadowCaster& caster : state.shadow.casters) {
-    if (caster.draw == nullptr || !Moving(state, caster)) continue;
-    moving = true;
-    const Bounds& b = caster.draw->worldBounds;
-    for (int corner = 0; corner < 8 && !whole; ++corner) {
-      const Vec3 p((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
-                   (corner & 4) ? b.max.z : b.min.z);
-      add(p);
-      add(p + travel * (std::max(p.y - groundY, 0.0f) / -travel.y));
+    if (caster.draw == nullptr || !Moving(state, caster) || whole) continue;
+    for (const PreparedDraw& d : state.opaque) {
+      if (!d.ground) continue;
+      Bounds slab;
+      if (!ShadowSlab(caster.draw->worldBounds, travel, d.worldBounds.min.y, d.worldBounds.max.y,
+                      slab)) {
+        continue;
+      }
+      // The shadow map's filtered tap and the lookup's offset along the
+      // normal reach a little past the shadow's own edge.
+      const Vec3 reach(state.shadow.normalOffset * 2.0f);
+      Bounds on;
+      on.min = glm::max(slab.min - reach, d.worldBounds.min);
+      on.max = glm::min(slab.max + reach, d.worldBounds.max);
+      if (glm::any(glm::greaterThan(on.min, on.max))) continue;
+      ReshadeBox box{&d};
+      if (ScreenBox(state, viewProjection, on, whole, box)) boxes.push_back(box);
+      if (whole) break;
     }
   }
-  if (!moving) return false;
-  const int w = state.frameWidth, h = state.frameHeight;
   if (whole) {
-    box[0] = 0, box[1] = 0, box[2] = w, box[3] = h;
-    return true;
+    boxes.clear();
+    bool moving = false;
+    for (const ShadowCaster& caster : state.shadow.casters)
+      moving = moving || (caster.draw != nullptr && Moving(state, caster));
+    if (!moving) return;
+    for (const PreparedDraw& d : state.opaque)
+      if (d.ground) boxes.push_back({&d, 0, 0, state.frameWidth, state.frameHeight});
+    return;
   }
-  // A few pixels more for the filtered lookup and the offset along the normal.
-  constexpr int kPad = 4;
-  const int x0 = std::clamp(static_cast<int>((low.x * 0.5f + 0.5f) * w) - kPad, 0, w);
-  const int y0 = std::clamp(static_cast<int>((low.y * 0.5f + 0.5f) * h) - kPad, 0, h);
-  const int x1 = std::clamp(static_cast<int>((high.x * 0.5f + 0.5f) * w) + kPad + 1, 0, w);
-  const int y1 = std::clamp(static_cast<int>((high.y * 0.5f + 0.5f) * h) + kPad + 1, 0, h);
-  box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
-  return box[2] > 0 && box[3] > 0;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+        if (!Overlap(boxes[i], boxes[j])) continue;
+        boxes[i].x0 = std::min(boxes[i].x0, boxes[j].x0);
+        boxes[i].y0 = std::min(boxes[i].y0, boxes[j].y0);
+        boxes[i].x1 = std::max(boxes[i].x1, boxes[j].x1);
+        boxes[i].y1 = std::max(boxes[i].y1, boxes[j].y1);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+    }
+  }
 }
 
 // Whether the ground is drawn from its picture this frame, drawing the
 // picture first when the ground has stood as it is for two frames.
 bool GroundFromPicture(State& state, const DrawList& list, const float aspect, GLuint& program) {
   GroundPicture& picture = state.ground;
-  bool any = false;
-  for (PreparedDraw& d : state.opaque) {
-    d.ground = IsGround(d);
-    any = any || d.ground;
-  }
+  MatchGround(state, picture.scratch);
+  const bool any = std::any_of(state.opaque.begin(), state.opaque.end(),
+                               [](const PreparedDraw& d) { return d.ground; });
   if (!any) {
     picture.valid = false;
     picture.lastFrame.clear();
@@ -611,16 +731,19 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
       DrawMesh(state, d, program);
     }
   }
-  GLint box[4];
-  if (fromPicture && MovingShadowsOnScreen(state, list, aspect, box)) {
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(box[0], box[1], box[2], box[3]);
-    gl.DepthFunc(GL_LEQUAL);
-    for (const PreparedDraw& d : state.opaque) {
-      if (d.ground) DrawMesh(state, d, program, false);
+  if (fromPicture) {
+    ReshadeBoxes(state, list, aspect);
+    if (!state.reshade.empty()) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.DepthFunc(GL_LEQUAL);
+      for (const ReshadeBox& box : state.reshade) {
+        gl.Scissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        DrawMesh(state, *box.draw, program, false);
+        state.stats.groundPixelsReshaded += (box.x1 - box.x0) * (box.y1 - box.y0);
+      }
+      gl.DepthFunc(GL_LESS);
+      gl.Disable(GL_SCISSOR_TEST);
     }
-    gl.DepthFunc(GL_LESS);
-    gl.Disable(GL_SCISSOR_TEST);
   }
 
   gl.Enable(GL_BLEND);

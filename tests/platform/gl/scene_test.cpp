@@ -147,6 +147,7 @@ class RenderScene : public ::testing::Test {
   void SetUp() override { Open(false); }
 
   std::unique_ptr<GlRenderer> renderer_;
+  std::string why_;
 };
 
 TEST_F(RenderScene, TexturedQuadShowsItsTexelsTheRightWayUp) {
@@ -249,7 +250,8 @@ TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
     EXPECT_TRUE(stats.shadowMapDrawn);
     EXPECT_EQ(stats.stillShadowMapDrawn, y == -1.5f) << "it leaves the still map once";
     EXPECT_EQ(stats.movingShadowCasters, 1);
-    EXPECT_EQ(stats.groundDrawsFromPicture, y == -1.5f ? 0 : 2) << "the walls, once steady";
+    EXPECT_EQ(stats.groundDrawsFromPicture, y == -1.5f ? 0 : 3)
+        << "the walls and the still box, once steady";
   }
   EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-4.25f), lit));
   EXPECT_TRUE(ColorNear(frame, Px(-3.5f), Py(-2.5f), inShadow, 8));
@@ -272,9 +274,10 @@ TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
-// A receiver that casts nothing (the left wall here, the sand in the game) is
-// shaded once into a picture when the camera and the light stand still, and
-// drawn from it after: the same pixels, one texel fetch each.
+// What the sun lights and stands still (the walls, the boxes and the
+// stretched quad here; the sand, the lounger, the body between strokes in the
+// game) is shaded once into a picture when the camera and the light stand
+// still, and drawn from it after: the same pixels, one texel fetch each.
 TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill) {
   TestScene scene(0);
   const Frame direct = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
@@ -283,14 +286,92 @@ TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill
   EXPECT_TRUE(renderer_->stats().groundPictureDrawn) << "the second frame alike";
   const Frame fromPicture = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
   EXPECT_FALSE(renderer_->stats().groundPictureDrawn);
-  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 1);
-  EXPECT_EQ(renderer_->stats().shadings[2], 2) << "only the boxes look the sun up";
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
+  EXPECT_EQ(renderer_->stats().shadings[1] + renderer_->stats().shadings[2], 0)
+      << "nothing looks the sun up";
   EXPECT_EQ(direct.pixels, fromPicture.pixels);
+
+  // The stretched quad slides along (a stencil under the finger): it is drawn
+  // as it is, over the picture of the rest, which is shaded once without it.
+  MeshDraw& stretched = scene.list.meshes[1];
+  Frame sliding;
+  for (int i = 1; i <= 3; ++i) {
+    stretched.world = At({4.0f + 0.25f * i, 5, 0});
+    sliding = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  }
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  EXPECT_EQ(renderer_->stats().shadings[1], 1) << "the quad alone";
+  std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(sliding.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels);
+  fresh.reset();
 
   scene.list.camera.position.x += 0.5f;
   const Frame moved = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
   EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0) << "the camera moved";
   EXPECT_TRUE(ColorNear(moved, Px(-4.0f), Py(-3.5f), Color::White() * kAmbient, 8));
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
+// Two floor tiles in the sun, seen from above at a slant, and a box standing
+// over each. While the left box moves, the rest is drawn from its picture
+// and shaded again only where the box's shadow can fall: the frame matches
+// the one drawn after it settles, when the picture itself holds its shadow.
+TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
+  Mesh tile = Mesh::Quad(8, 8);
+  Mesh box = Mesh::Box(Vec3(1.5f));
+  DrawList list;
+  list.camera.position = {0, 12, -12};
+  list.camera.rotation = LookRotation(Vec3(0, -1, 1));
+  list.camera.clearColor = kClear;
+  list.sun.direction = {0.3f, -1.0f, 0.2f};
+  list.sun.intensity = kSun;
+  list.ambient = Color(kAmbient, kAmbient, kAmbient);
+  const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));
+  for (const float x : {-5.0f, 5.0f}) {
+    MeshDraw draw;
+    draw.mesh = &tile;
+    draw.world = TRS({x, 0, 0}, flat, Vec3(1.0f));
+    draw.castShadows = false;
+    draw.receiveShadows = true;
+    list.meshes.push_back(draw);
+  }
+  for (const float x : {-5.0f, 5.0f}) {
+    MeshDraw draw;
+    draw.mesh = &box;
+    draw.world = At({x, 2.0f, 0});
+    draw.material.color = Color(0.2f, 0.4f, 0.9f);
+    draw.castShadows = draw.receiveShadows = true;
+    draw.instanceKey = x < 0 ? 1 : 2;
+    list.meshes.push_back(draw);
+  }
+  MeshDraw& mover = list.meshes[2];
+
+  for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, list, kWidth, kHeight);
+  const Frame before = RenderFrame(*renderer_, list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  EXPECT_EQ(renderer_->stats().groundPixelsReshaded, 0) << "nothing moves";
+
+  Frame moving;
+  // Across the sun, so that its depth in the map stays; out first, then back
+  // within the reach the first move gave the map.
+  for (const float k : {0.6f, 0.3f, 0.45f}) {
+    mover.world = At(Vec3(-5.0f, 2.0f, 0.0f) + k * Vec3(2.0f, 0.0f, -3.0f));
+    moving = RenderFrame(*renderer_, list, kWidth, kHeight);
+  }
+  const GlRenderStats& stats = renderer_->stats();
+  EXPECT_EQ(stats.movingShadowCasters, 1);
+  EXPECT_EQ(stats.groundDrawsFromPicture, 3) << "all but the moving box";
+  EXPECT_GT(stats.groundPixelsReshaded, 0);
+  EXPECT_LT(stats.groundPixelsReshaded, kWidth * kHeight / 8) << "the left box's shadow alone";
+  EXPECT_FALSE(moving.pixels == before.pixels) << "the shadow moved";
+
+  for (int i = 0; i < 120; ++i) renderer_->Render(list, kWidth, kHeight);
+  const Frame settled = RenderFrame(*renderer_, list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().movingShadowCasters, 0);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  SavePng(moving, "scene-moving-shadow.png");
+  EXPECT_TRUE(moving.pixels == settled.pixels) << "a shadow cut off at a box's edge";
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
