@@ -2,12 +2,27 @@
 
 #include <atomic>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace suntan {
 namespace {
 uint64_t NextMeshId() {
   static std::atomic<uint64_t> next{1};
   return next++;
 }
+// A build ahead of need runs at the lowest priority: on a machine of two
+// cores it would otherwise take a core from the first frames (the main
+// thread and the software rasteriser's threads) for what is first read at
+// the first touch. One that is waited for runs anyway, as the waiter sleeps.
+void YieldToTheFrame() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+}
+
 }  // namespace
 
 Mesh::Mesh() : id(NextMeshId()) {}
@@ -58,7 +73,10 @@ void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, con
   made.set_value(build());
   entry->value = made.get_future().share();
 #else
-  entry->value = std::async(std::launch::async, std::move(build)).share();
+  entry->value = std::async(std::launch::async, [build = std::move(build)] {
+                   YieldToTheFrame();
+                   return build();
+                 }).share();
 #endif
 }
 

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "platform/content/gltf_mesh.h"
 #include "platform/paint/surface_map.h"
 
@@ -86,6 +91,21 @@ TEST(SurfaceMapGrid, IsMadeOncePerMeshAndTextureSize) {
   const Mesh copy = mesh;  // a copy may be edited: it makes its own
   EXPECT_NE(SurfaceMap::Of(copy, 256, 256), first);
 }
+
+#if defined(__linux__)
+// A build ahead of need must not take a core from the first frames: its
+// thread runs at the lowest priority, and the caller's is left as it was.
+TEST(MeshDerivedData, ABuildAheadOfNeedRunsAtTheLowestPriority) {
+  const Mesh mesh = Mesh::Sphere(1.0f, 8, 4);
+  const int callers = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  mesh.PrepareDerived<int>("niceness", [] {
+    return std::make_shared<const int>(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+  });
+  const auto built = mesh.Derived<int>("niceness", [] { return std::make_shared<const int>(-100); });
+  EXPECT_EQ(*built, 19);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callers);
+}
+#endif
 
 }  // namespace
 }  // namespace suntan::paint_test
