@@ -21,7 +21,8 @@ struct GlRenderStats {
   bool stillShadowMapDrawn = false;  // the casters that stand still drawn again
   int movingShadowCasters = 0;       // drawn over a copy of the still ones
   int groundDrawsFromPicture = 0;    // still ground drawn from its shaded picture
-  bool groundPictureDrawn = false;
+  bool groundPictureDrawn = false;        // the whole of it
+  int groundPicturePixelsRedrawn = 0;     // of its parts drawn again, a draw having come or gone
   int groundPixelsReshaded = 0;      // of the ground's picture, shaded again under moving shadows
   int uiQuads = 0;
   int texturesCreated = 0;

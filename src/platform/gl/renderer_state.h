@@ -92,6 +92,14 @@ struct ShadowMap {
 // lit and shadowed by the still casters, a texel a pixel. While the camera,
 // the light and the still map stay as they were, the ground is drawn from
 // it, and shaded again only where a moving caster's shadow may fall.
+// A box of the screen in pixels, from the bottom left, ends excluded: where
+// a moving caster's shadow may fall on a ground draw (`draw`), or a part of
+// the ground's picture to draw again.
+struct ReshadeBox {
+  const PreparedDraw* draw = nullptr;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // A draw that may be ground, as last seen, matched across frames like a
 // shadow caster. One that moved lately (a stencil under the finger, a drop of
 // cream) is drawn as it is and left out of the picture, so that the rest of
@@ -105,8 +113,18 @@ struct GroundCandidate {
   PreparedDraw* draw = nullptr;
 };
 
+// A draw as it was drawn into the ground's picture, and where.
+struct GroundMember {
+  uint64_t instanceKey = 0;
+  uint64_t meshId = 0;
+  int ordinal = 0;
+  std::vector<uint8_t> inputs;
+  ReshadeBox box;
+};
+
 struct GroundPicture {
   std::vector<GroundCandidate> candidates;
+  std::vector<GroundMember> members;  // what the picture shows
   GLuint framebuffer = 0;
   GLuint color = 0;  // a texture
   GLuint depth = 0;
@@ -133,16 +151,11 @@ struct PreparedDraw {
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
   bool ground = false;  // may be drawn from the ground picture
+  ReshadeBox screenBox;         // of a ground draw's box, this frame
+  bool screenBoxWhole = false;  // a corner lies behind the eye
   Bounds worldBounds;
   float viewDepth = 0.0f;     // of the box's centre
   float farViewDepth = 0.0f;  // of the box's farthest corner
-};
-
-// A part of a ground draw to shade again over its picture: where a moving
-// caster's shadow may fall on it. Pixels, from the bottom left, ends excluded.
-struct ReshadeBox {
-  const PreparedDraw* draw = nullptr;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 struct UiVertex {
@@ -191,6 +204,7 @@ struct GlRenderer::State {
   std::vector<gl::PreparedDraw> opaque;
   std::vector<gl::PreparedDraw> transparent;
   std::vector<gl::ReshadeBox> reshade;
+  std::vector<gl::ReshadeBox> pictureChanges;
   std::vector<const gl::PreparedDraw*> movingCasterDraws;
   std::vector<gl::UiVertex> uiVertices;
   std::vector<gl::UiBatch> uiBatches;

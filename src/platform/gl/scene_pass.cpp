@@ -480,9 +480,10 @@ void MatchGround(State& state, std::vector<uint8_t>& scratch) {
   }
 }
 
-// Everything the ground's shaded picture depends on, as bytes to compare.
-// The draws in the order they were first seen, not in this frame's depth
-// order, which a draw moving in front of them changes.
+// What the whole picture depends on, as bytes to compare: the view, the
+// light and the still shadow map. The draws in it are kept one by one
+// (`GroundPicture::members`), so that one coming or going redraws only its
+// own part of the picture.
 void GroundInputs(const State& state, const DrawList& list, const float aspect,
                   std::vector<uint8_t>& bytes) {
   bytes.clear();
@@ -496,12 +497,6 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
   Append(bytes, state.shadow.textureMatrix);
   Append(bytes, state.shadow.normalOffset);
   Append(bytes, state.shadow.stillVersion);
-  for (const GroundCandidate& c : state.ground.candidates) {
-    if (!c.draw->ground) continue;
-    Append(bytes, c.instanceKey);
-    Append(bytes, c.ordinal);
-    bytes.insert(bytes.end(), c.inputs.begin(), c.inputs.end());
-  }
 }
 
 bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
@@ -522,18 +517,39 @@ bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width,
   return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-// Shades the ground alone, with the still casters' shadow, into its picture.
-bool DrawGroundPicture(State& state, GLuint& program) {
+// Shades the ground alone, with the still casters' shadow, into its picture:
+// the whole of it, or only within `boxes` when given.
+bool DrawGroundPicture(State& state, GLuint& program, const std::vector<ReshadeBox>* boxes) {
   const Api& gl = state.gl;
   GroundPicture& picture = state.ground;
   const bool complete = EnsureGroundPicture(gl, picture, state.frameWidth, state.frameHeight);
   if (complete) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     gl.BindTexture(GL_TEXTURE_2D, state.shadow.still.texture);
-    for (const PreparedDraw& d : state.opaque) {
-      if (d.ground) DrawMesh(state, d, program, false);
+    const auto drawAll = [&](const ReshadeBox* box) {
+      for (const PreparedDraw& d : state.opaque) {
+        if (!d.ground) continue;
+        if (box != nullptr && !(d.screenBox.x0 < box->x1 && box->x0 < d.screenBox.x1 &&
+                                d.screenBox.y0 < box->y1 && box->y0 < d.screenBox.y1)) {
+          continue;
+        }
+        DrawMesh(state, d, program, false);
+      }
+    };
+    if (boxes == nullptr) {
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      drawAll(nullptr);
+      state.stats.groundPictureDrawn = true;
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      for (const ReshadeBox& box : *boxes) {
+        gl.Scissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawAll(&box);
+        state.stats.groundPicturePixelsRedrawn += (box.x1 - box.x0) * (box.y1 - box.y0);
+      }
+      gl.Disable(GL_SCISSOR_TEST);
     }
     gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
@@ -541,7 +557,6 @@ bool DrawGroundPicture(State& state, GLuint& program) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, state.sceneFramebuffer);
   gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
   gl.BindTexture(GL_TEXTURE_2D, picture.color);
-  state.stats.groundPictureDrawn = complete;
   return complete;
 }
 
@@ -616,6 +631,23 @@ bool Overlap(const ReshadeBox& a, const ReshadeBox& b) {
   return a.draw == b.draw && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
+void MergeBoxes(std::vector<ReshadeBox>& boxes) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+        if (!Overlap(boxes[i], boxes[j])) continue;
+        boxes[i].x0 = std::min(boxes[i].x0, boxes[j].x0);
+        boxes[i].y0 = std::min(boxes[i].y0, boxes[j].y0);
+        boxes[i].x1 = std::max(boxes[i].x1, boxes[j].x1);
+        boxes[i].y1 = std::max(boxes[i].y1, boxes[j].y1);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+    }
+  }
+}
+
 // The parts of the ground drawn from its picture that must be shaded again
 // this frame: for each ground draw and each moving caster, the screen box of
 // the caster's shadow within the draw's own box. Boxes of one draw that
@@ -657,24 +689,56 @@ void ReshadeBoxes(State& state, const DrawList& list, const float aspect) {
       if (d.ground) boxes.push_back({&d, 0, 0, state.frameWidth, state.frameHeight});
     return;
   }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < boxes.size() && !merged; ++i) {
-      for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
-        if (!Overlap(boxes[i], boxes[j])) continue;
-        boxes[i].x0 = std::min(boxes[i].x0, boxes[j].x0);
-        boxes[i].y0 = std::min(boxes[i].y0, boxes[j].y0);
-        boxes[i].x1 = std::max(boxes[i].x1, boxes[j].x1);
-        boxes[i].y1 = std::max(boxes[i].y1, boxes[j].y1);
-        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-      }
-    }
+  MergeBoxes(boxes);
+}
+
+bool SameMember(const GroundMember& m, const GroundCandidate& c) {
+  return m.instanceKey == c.instanceKey && m.meshId == c.meshId && m.ordinal == c.ordinal &&
+         m.inputs == c.inputs;
+}
+
+// Where the picture no longer shows this frame's ground: the boxes of the
+// draws that left it (as they were drawn into it) and of those that joined.
+// False when a draw's box cannot be told (a corner behind the eye).
+bool ChangedParts(const State& state, std::vector<ReshadeBox>& boxes) {
+  const GroundPicture& picture = state.ground;
+  boxes.clear();
+  bool whole = false;
+  const auto add = [&](const ReshadeBox& box) {
+    if (box.x1 > box.x0 && box.y1 > box.y0) boxes.push_back({nullptr, box.x0, box.y0, box.x1, box.y1});
+  };
+  for (const GroundMember& m : picture.members) {
+    const bool stays = std::any_of(
+        picture.candidates.begin(), picture.candidates.end(),
+        [&](const GroundCandidate& c) { return c.draw->ground && SameMember(m, c); });
+    if (!stays) add(m.box);
+  }
+  for (const GroundCandidate& c : picture.candidates) {
+    if (!c.draw->ground) continue;
+    const bool was = std::any_of(picture.members.begin(), picture.members.end(),
+                                 [&](const GroundMember& m) { return SameMember(m, c); });
+    if (was) continue;
+    whole = whole || c.draw->screenBoxWhole;
+    add(c.draw->screenBox);
+  }
+  MergeBoxes(boxes);
+  return !whole;
+}
+
+void RememberMembers(GroundPicture& picture) {
+  picture.members.clear();
+  for (const GroundCandidate& c : picture.candidates) {
+    if (!c.draw->ground) continue;
+    picture.members.push_back(
+        {c.instanceKey, c.meshId, c.ordinal, c.inputs, c.draw->screenBox});
   }
 }
 
-// Whether the ground is drawn from its picture this frame, drawing the
-// picture first when the ground has stood as it is for two frames.
+// Whether the ground is drawn from its picture this frame. The whole picture
+// is drawn when the view, the light and the still map have stood as they are
+// for two frames; after that a draw that joins the ground or leaves it
+// redraws only its own box of the picture, unless those boxes cover most of
+// the screen.
 bool GroundFromPicture(State& state, const DrawList& list, const float aspect, GLuint& program) {
   GroundPicture& picture = state.ground;
   MatchGround(state, picture.scratch);
@@ -685,15 +749,46 @@ bool GroundFromPicture(State& state, const DrawList& list, const float aspect, G
     picture.lastFrame.clear();
     return false;
   }
+  const Mat4 viewProjection = list.camera.ViewProjection(aspect);
+  for (PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    d.screenBoxWhole = false;
+    if (!ScreenBox(state, viewProjection, d.worldBounds, d.screenBoxWhole, d.screenBox)) {
+      d.screenBox = d.screenBoxWhole ? ReshadeBox{&d, 0, 0, state.frameWidth, state.frameHeight}
+                                     : ReshadeBox{&d};
+    }
+  }
   GroundInputs(state, list, aspect, picture.scratch);
   std::swap(picture.scratch, picture.lastFrame);
   const bool steady = picture.scratch == picture.lastFrame;
-  if (picture.valid && picture.drawnFrom == picture.lastFrame) return true;
+  if (picture.valid && picture.drawnFrom == picture.lastFrame) {
+    std::vector<ReshadeBox>& changed = state.pictureChanges;
+    if (ChangedParts(state, changed)) {
+      int64_t area = 0;
+      for (const ReshadeBox& box : changed)
+        area += static_cast<int64_t>(box.x1 - box.x0) * (box.y1 - box.y0);
+      if (area * 2 <= static_cast<int64_t>(state.frameWidth) * state.frameHeight) {
+        if (!changed.empty()) DrawGroundPicture(state, program, &changed);
+        RememberMembers(picture);
+        return true;
+      }
+    }
+    // Too much of it changed: drawn again whole.
+    if (!DrawGroundPicture(state, program, nullptr)) {
+      picture.valid = false;
+      return false;
+    }
+    RememberMembers(picture);
+    return true;
+  }
   picture.valid = false;
   // A moving camera would shade the picture every frame for nothing.
   if (!steady) return false;
-  picture.valid = DrawGroundPicture(state, program);
-  if (picture.valid) picture.drawnFrom = picture.lastFrame;
+  picture.valid = DrawGroundPicture(state, program, nullptr);
+  if (picture.valid) {
+    picture.drawnFrom = picture.lastFrame;
+    RememberMembers(picture);
+  }
   return picture.valid;
 }
 

@@ -292,12 +292,21 @@ TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill
   EXPECT_EQ(direct.pixels, fromPicture.pixels);
 
   // The stretched quad slides along (a stencil under the finger): it is drawn
-  // as it is, over the picture of the rest, which is shaded once without it.
+  // as it is, over the picture of the rest, which is shaded again without it
+  // only where it stood.
   MeshDraw& stretched = scene.list.meshes[1];
   Frame sliding;
   for (int i = 1; i <= 3; ++i) {
     stretched.world = At({4.0f + 0.25f * i, 5, 0});
     sliding = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    const GlRenderStats& stats = renderer_->stats();
+    EXPECT_FALSE(stats.groundPictureDrawn) << "not the whole picture";
+    if (i == 1) {
+      EXPECT_GT(stats.groundPicturePixelsRedrawn, 0);
+      EXPECT_LT(stats.groundPicturePixelsRedrawn, kWidth * kHeight / 8) << "the quad's box";
+    } else {
+      EXPECT_EQ(stats.groundPicturePixelsRedrawn, 0) << "it left the picture once";
+    }
   }
   EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
   EXPECT_EQ(renderer_->stats().shadings[1], 1) << "the quad alone";
@@ -306,6 +315,18 @@ TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill
   EXPECT_TRUE(sliding.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels);
   fresh.reset();
 
+  // Come to rest, it joins the picture again: its own box is drawn into it.
+  int joined = 0;
+  for (int i = 0; i < 40; ++i) {
+    renderer_->Render(scene.list, kWidth, kHeight);
+    joined += renderer_->stats().groundPicturePixelsRedrawn > 0;
+    EXPECT_FALSE(renderer_->stats().groundPictureDrawn);
+  }
+  EXPECT_EQ(joined, 1);
+  const Frame rested = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
+  EXPECT_TRUE(rested.pixels == sliding.pixels);
+
   scene.list.camera.position.x += 0.5f;
   const Frame moved = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
   EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 0) << "the camera moved";
@@ -313,43 +334,60 @@ TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
-// Two floor tiles in the sun, seen from above at a slant, and a box standing
-// over each. While the left box moves, the rest is drawn from its picture
-// and shaded again only where the box's shadow can fall: the frame matches
-// the one drawn after it settles, when the picture itself holds its shadow.
-TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
+// Two floor tiles in the sun, seen from above at a slant, a box standing
+// over each, and a sheet lying on the left tile (a stencil on the skin).
+struct FloorScene {
   Mesh tile = Mesh::Quad(8, 8);
   Mesh box = Mesh::Box(Vec3(1.5f));
+  Mesh sheet = Mesh::Quad(2, 2);
   DrawList list;
-  list.camera.position = {0, 12, -12};
-  list.camera.rotation = LookRotation(Vec3(0, -1, 1));
-  list.camera.clearColor = kClear;
-  list.sun.direction = {0.3f, -1.0f, 0.2f};
-  list.sun.intensity = kSun;
-  list.ambient = Color(kAmbient, kAmbient, kAmbient);
-  const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));
-  for (const float x : {-5.0f, 5.0f}) {
+
+  FloorScene() {
+    list.camera.position = {0, 12, -12};
+    list.camera.rotation = LookRotation(Vec3(0, -1, 1));
+    list.camera.clearColor = kClear;
+    list.sun.direction = {0.3f, -1.0f, 0.2f};
+    list.sun.intensity = kSun;
+    list.ambient = Color(kAmbient, kAmbient, kAmbient);
+    const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));
+    for (const float x : {-5.0f, 5.0f}) {
+      MeshDraw draw;
+      draw.mesh = &tile;
+      draw.world = TRS({x, 0, 0}, flat, Vec3(1.0f));
+      draw.castShadows = false;
+      draw.receiveShadows = true;
+      list.meshes.push_back(draw);
+    }
+    for (const float x : {-5.0f, 5.0f}) {
+      MeshDraw draw;
+      draw.mesh = &box;
+      draw.world = At({x, 2.0f, 0});
+      draw.material.color = Color(0.2f, 0.4f, 0.9f);
+      draw.castShadows = draw.receiveShadows = true;
+      draw.instanceKey = x < 0 ? 1 : 2;
+      list.meshes.push_back(draw);
+    }
     MeshDraw draw;
-    draw.mesh = &tile;
-    draw.world = TRS({x, 0, 0}, flat, Vec3(1.0f));
+    draw.mesh = &sheet;
+    draw.world = TRS({-6.0f, 0.01f, -2.0f}, flat, Vec3(1.0f));
+    draw.material.color = kOrange;
     draw.castShadows = false;
-    draw.receiveShadows = true;
+    draw.instanceKey = 3;
     list.meshes.push_back(draw);
   }
-  for (const float x : {-5.0f, 5.0f}) {
-    MeshDraw draw;
-    draw.mesh = &box;
-    draw.world = At({x, 2.0f, 0});
-    draw.material.color = Color(0.2f, 0.4f, 0.9f);
-    draw.castShadows = draw.receiveShadows = true;
-    draw.instanceKey = x < 0 ? 1 : 2;
-    list.meshes.push_back(draw);
-  }
+};
+
+// While the left box moves, the rest is drawn from its picture and shaded
+// again only where the box's shadow can fall: the frame matches the one drawn
+// after it settles, when the picture itself holds its shadow.
+TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
+  FloorScene scene;
+  DrawList& list = scene.list;
   MeshDraw& mover = list.meshes[2];
 
   for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, list, kWidth, kHeight);
   const Frame before = RenderFrame(*renderer_, list, kWidth, kHeight);
-  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
   EXPECT_EQ(renderer_->stats().groundPixelsReshaded, 0) << "nothing moves";
 
   Frame moving;
@@ -361,7 +399,7 @@ TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
   }
   const GlRenderStats& stats = renderer_->stats();
   EXPECT_EQ(stats.movingShadowCasters, 1);
-  EXPECT_EQ(stats.groundDrawsFromPicture, 3) << "all but the moving box";
+  EXPECT_EQ(stats.groundDrawsFromPicture, 4) << "all but the moving box";
   EXPECT_GT(stats.groundPixelsReshaded, 0);
   EXPECT_LT(stats.groundPixelsReshaded, kWidth * kHeight / 8) << "the left box's shadow alone";
   EXPECT_FALSE(moving.pixels == before.pixels) << "the shadow moved";
@@ -369,9 +407,34 @@ TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
   for (int i = 0; i < 120; ++i) renderer_->Render(list, kWidth, kHeight);
   const Frame settled = RenderFrame(*renderer_, list, kWidth, kHeight);
   EXPECT_EQ(renderer_->stats().movingShadowCasters, 0);
-  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
   SavePng(moving, "scene-moving-shadow.png");
   EXPECT_TRUE(moving.pixels == settled.pixels) << "a shadow cut off at a box's edge";
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
+// The sheet slides off the tile: the tile where it lay is drawn into the
+// picture again, and that part alone; the frame matches a fresh renderer's.
+TEST_F(RenderScene, ADrawThatLeavesThePictureRedrawsOnlyWhereItLay) {
+  FloorScene scene;
+  for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  MeshDraw& sheet = scene.list.meshes.back();
+  const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));
+  Frame sliding;
+  int redrawn = 0;
+  for (int i = 1; i <= 4; ++i) {
+    sheet.world = TRS({-6.0f + 2.5f * i, 0.01f, -2.0f}, flat, Vec3(1.0f));
+    sliding = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    EXPECT_FALSE(renderer_->stats().groundPictureDrawn) << "not the whole picture";
+    redrawn += renderer_->stats().groundPicturePixelsRedrawn;
+  }
+  EXPECT_GT(redrawn, 0);
+  EXPECT_LT(redrawn, kWidth * kHeight / 8) << "where the sheet lay";
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4) << "all but the sheet";
+  std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(sliding.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels)
+      << "the sheet left behind in the picture";
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
