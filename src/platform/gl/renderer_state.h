@@ -150,7 +150,7 @@ struct PreparedDraw {
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
-  bool ground = false;  // may be drawn from the ground picture
+  bool ground = false;          // may be drawn from the ground picture
   ReshadeBox screenBox;         // of a ground draw's box, this frame
   bool screenBoxWhole = false;  // a corner lies behind the eye
   Bounds worldBounds;

@@ -705,12 +705,13 @@ bool ChangedParts(const State& state, std::vector<ReshadeBox>& boxes) {
   boxes.clear();
   bool whole = false;
   const auto add = [&](const ReshadeBox& box) {
-    if (box.x1 > box.x0 && box.y1 > box.y0) boxes.push_back({nullptr, box.x0, box.y0, box.x1, box.y1});
+    if (box.x1 > box.x0 && box.y1 > box.y0)
+      boxes.push_back({nullptr, box.x0, box.y0, box.x1, box.y1});
   };
   for (const GroundMember& m : picture.members) {
-    const bool stays = std::any_of(
-        picture.candidates.begin(), picture.candidates.end(),
-        [&](const GroundCandidate& c) { return c.draw->ground && SameMember(m, c); });
+    const bool stays =
+        std::any_of(picture.candidates.begin(), picture.candidates.end(),
+                    [&](const GroundCandidate& c) { return c.draw->ground && SameMember(m, c); });
     if (!stays) add(m.box);
   }
   for (const GroundCandidate& c : picture.candidates) {
@@ -729,8 +730,7 @@ void RememberMembers(GroundPicture& picture) {
   picture.members.clear();
   for (const GroundCandidate& c : picture.candidates) {
     if (!c.draw->ground) continue;
-    picture.members.push_back(
-        {c.instanceKey, c.meshId, c.ordinal, c.inputs, c.draw->screenBox});
+    picture.members.push_back({c.instanceKey, c.meshId, c.ordinal, c.inputs, c.draw->screenBox});
   }
 }
 

@@ -101,7 +101,8 @@ TEST(MeshDerivedData, ABuildAheadOfNeedRunsAtTheLowestPriority) {
   mesh.PrepareDerived<int>("niceness", [] {
     return std::make_shared<const int>(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
   });
-  const auto built = mesh.Derived<int>("niceness", [] { return std::make_shared<const int>(-100); });
+  const auto built =
+      mesh.Derived<int>("niceness", [] { return std::make_shared<const int>(-100); });
   EXPECT_EQ(*built, 19);
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callers);
 }
