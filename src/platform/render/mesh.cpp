@@ -13,6 +13,8 @@ uint64_t NextMeshId() {
   static std::atomic<uint64_t> next{1};
   return next++;
 }
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 // A build ahead of need runs at the lowest priority: on a machine of two
 // cores it would otherwise take a core from the first frames (the main
 // thread and the software rasteriser's threads) for what is first read at
@@ -22,6 +24,7 @@ void YieldToTheFrame() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
+#endif
 
 }  // namespace
 
