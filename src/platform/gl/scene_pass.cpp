@@ -80,10 +80,13 @@ bool FitShadowToCasters(const State& state, const SunLight& sun, ShadowFit& shad
     first = false;
   });
   // A margin keeps the casters off the map's edge texels, which the
-  // receivers outside the map would otherwise read.
+  // receivers outside the map would otherwise read. The depth range has
+  // more room: it costs no texels, and a caster that moves towards the sun
+  // or away from it (the sunbather sitting up) stays inside the fit instead
+  // of having every caster drawn again each frame.
   const Vec3 extent = light.size();
   const Vec2 margin = Vec2(extent) * 0.02f + Vec2(1e-3f);
-  const float depthMargin = extent.z * 0.01f + 1e-3f;
+  const float depthMargin = extent.z * 0.1f + 1e-3f;
   const Mat4 projection =
       glm::orthoLH_NO(light.min.x - margin.x, light.max.x + margin.x, light.min.y - margin.y,
                       light.max.y + margin.y, light.min.z - depthMargin, light.max.z + depthMargin);

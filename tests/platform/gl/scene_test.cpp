@@ -413,6 +413,25 @@ TEST_F(RenderScene, AMovingShadowIsShadedAgainOnlyWhereItCanFallOnTheGround) {
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
+// A caster moving along the sun (the sunbather sitting up) changes its depth
+// in the map: it stays within the map's fit, which has room in depth, so the
+// still casters are not drawn again while it moves.
+TEST_F(RenderScene, ACasterMovingAlongTheSunKeepsTheStillMap) {
+  FloorScene scene;
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  MeshDraw& mover = scene.list.meshes[2];
+  const Vec3 travel = glm::normalize(scene.list.sun.direction);
+  int stillDrawn = 0;
+  for (int i = 1; i <= 4; ++i) {
+    mover.world = At(Vec3(-5.0f, 2.0f, 0.0f) - travel * (0.06f * i));
+    renderer_->Render(scene.list, kWidth, kHeight);
+    stillDrawn += renderer_->stats().stillShadowMapDrawn;
+    EXPECT_EQ(renderer_->stats().movingShadowCasters, 1);
+  }
+  EXPECT_EQ(stillDrawn, 1) << "once, as the box leaves it";
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 // The sheet slides off the tile: the tile where it lay is drawn into the
 // picture again, and that part alone; the frame matches a fresh renderer's.
 TEST_F(RenderScene, ADrawThatLeavesThePictureRedrawsOnlyWhereItLay) {
