@@ -425,6 +425,7 @@ constexpr uint64_t kGroundSettleFrames = 30;
 // Everything a ground draw's shading depends on, as bytes to compare.
 void GroundDrawInputs(const PreparedDraw& d, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  Append(bytes, d.shading);
   Append(bytes, d.gpu);
   Append(bytes, d.gpu->indexCount);
   Append(bytes, d.draw->world);
@@ -497,6 +498,7 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
   Append(bytes, list.sun.color);
   Append(bytes, list.sun.intensity);
   Append(bytes, list.ambient);
+  Append(bytes, state.shadow.active);
   Append(bytes, state.shadow.textureMatrix);
   Append(bytes, state.shadow.normalOffset);
   Append(bytes, state.shadow.stillVersion);

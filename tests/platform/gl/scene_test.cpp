@@ -457,6 +457,20 @@ TEST_F(RenderScene, ADrawThatLeavesThePictureRedrawsOnlyWhereItLay) {
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
+// With the last caster gone there is no shadow map: the picture, shaded
+// with one, is not drawn from.
+TEST_F(RenderScene, WithTheCastersGoneThePictureShowsNoShadow) {
+  FloorScene scene;
+  for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  std::erase_if(scene.list.meshes, [](const MeshDraw& d) { return d.castShadows; });
+  Frame frame;
+  for (int i = 0; i < 3; ++i) frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(frame.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels)
+      << "the boxes' shadows left in the picture";
+}
+
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
   const Frame frame = Draw(0, "scene-stretch-0.png");
   // Red at half over blue, then green at half over that.
