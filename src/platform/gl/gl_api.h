@@ -54,6 +54,7 @@ namespace suntan::gl {
   X(PFNGLENABLEPROC, Enable)                                    \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)  \
   X(PFNGLFINISHPROC, Finish)                                    \
+  X(PFNGLFLUSHPROC, Flush)                                      \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)  \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)        \
   X(PFNGLFRONTFACEPROC, FrontFace)                              \

@@ -309,6 +309,10 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   gl::DrawScene(s, list, aspect);
+  // The first frame builds every shader variant it uses. Sent on now, the
+  // scene is rasterised (on a software renderer's own threads) while the
+  // interface's variants are built, instead of after them.
+  if (s.frame == 1) gl.Flush();
   gl::DrawUi(s, list, framebufferWidth, framebufferHeight);
 
   s.textures->ForgetDead();
