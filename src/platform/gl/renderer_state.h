@@ -88,10 +88,6 @@ struct ShadowMap {
   uint64_t stillVersion = 0;  // counts the still map's drawings
 };
 
-// The still ground (the sand, the sea: receivers that cast nothing) as last
-// lit and shadowed by the still casters, a texel a pixel. While the camera,
-// the light and the still map stay as they were, the ground is drawn from
-// it, and shaded again only where a moving caster's shadow may fall.
 // A box of the screen in pixels, from the bottom left, ends excluded: where
 // a moving caster's shadow may fall on a ground draw (`draw`), or a part of
 // the ground's picture to draw again.
@@ -122,6 +118,12 @@ struct GroundMember {
   ReshadeBox box;
 };
 
+// The still ground (what the sun lights and stands still: the sand, the sea,
+// the lounger, the body between strokes) as last lit and shadowed by the
+// still casters, a texel a pixel. While the camera, the light and the still
+// map stay as they were, the ground is drawn from it, shaded again only where
+// a moving caster's shadow may fall, and drawn into again only where a draw
+// joined it or left it.
 struct GroundPicture {
   std::vector<GroundCandidate> candidates;
   std::vector<GroundMember> members;  // what the picture shows
@@ -131,8 +133,8 @@ struct GroundPicture {
   int width = 0;
   int height = 0;
   bool valid = false;
-  std::vector<uint8_t> drawnFrom;  // what it was shaded from
-  std::vector<uint8_t> lastFrame;  // what the ground was shaded from last frame
+  std::vector<uint8_t> drawnFrom;  // the view, the light and the map it was shaded with
+  std::vector<uint8_t> lastFrame;  // the same, last frame
   std::vector<uint8_t> scratch;
 };
 
