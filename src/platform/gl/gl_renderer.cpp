@@ -114,10 +114,10 @@ bool BuildPrograms(GlRenderer::State& s) {
   ground.id = LinkProgram(gl, {header.c_str(), gl::kGroundVertexShader},
                           {header.c_str(), gl::kGroundFragmentShader}, "ground");
   if (sh.id == 0 || ui.id == 0 || ground.id == 0) return false;
-  ground.world = gl.GetUniformLocation(ground.id, "uWorld");
-  ground.viewProjection = gl.GetUniformLocation(ground.id, "uViewProjection");
   gl.UseProgram(ground.id);
   gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGround"), gl::kGroundUnit);
+  gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGroundDepth"), gl::kGroundDepthUnit);
+  gl.GenVertexArrays(1, &ground.vertexArray);
 
   sh.world = gl.GetUniformLocation(sh.id, "uWorld");
   sh.lightViewProjection = gl.GetUniformLocation(sh.id, "uLightViewProjection");
@@ -264,6 +264,7 @@ void GlRenderer::Shutdown() {
   ReleaseDepthTarget(gl, s.shadow.combined);
   if (s.uiVertexBuffer != 0) gl.DeleteBuffers(1, &s.uiVertexBuffer);
   if (s.uiVertexArray != 0) gl.DeleteVertexArrays(1, &s.uiVertexArray);
+  if (s.groundProgram.vertexArray != 0) gl.DeleteVertexArrays(1, &s.groundProgram.vertexArray);
   ReleaseTarget(gl, s.target);
   gl::ReleaseGroundPicture(s);
   auto fresh = std::make_unique<State>();

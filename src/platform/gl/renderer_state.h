@@ -18,6 +18,7 @@ constexpr int kShadowMapSize = 1024;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
 constexpr GLint kGroundUnit = 2;
+constexpr GLint kGroundDepthUnit = 3;
 
 struct MeshProgram {
   GLuint id = 0;
@@ -42,8 +43,7 @@ struct ShadowProgram {
 
 struct GroundProgram {
   GLuint id = 0;
-  GLint world = -1;
-  GLint viewProjection = -1;
+  GLuint vertexArray = 0;  // none of its own: the vertices are made in the shader
 };
 
 struct UiProgram {
@@ -129,7 +129,7 @@ struct GroundPicture {
   std::vector<GroundMember> members;  // what the picture shows
   GLuint framebuffer = 0;
   GLuint color = 0;  // a texture
-  GLuint depth = 0;
+  GLuint depth = 0;  // a texture
   int width = 0;
   int height = 0;
   bool valid = false;

@@ -136,9 +136,6 @@ void SetFrameUniforms(State& state, const DrawList& list, const float aspect) {
     gl.Uniform3f(p.sunColor, sun.r, sun.g, sun.b);
     gl.Uniform3f(p.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
   }
-  gl.UseProgram(state.groundProgram.id);
-  gl.UniformMatrix4fv(state.groundProgram.viewProjection, 1, GL_FALSE,
-                      glm::value_ptr(viewProjection));
   gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
   gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
 }
@@ -507,18 +504,20 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
 bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
   if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
   if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
-  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.depth != 0) gl.DeleteTextures(1, &picture.depth);
   if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
   picture.width = width;
   picture.height = height;
   picture.color = MakeTexture(gl, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl.GenRenderbuffers(1, &picture.depth);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, picture.depth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  picture.depth = MakeTexture(gl, GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT,
+                              GL_UNSIGNED_INT, nullptr);
+  // A depth texture read as numbers must not be filtered (OpenGL ES).
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl.GenFramebuffers(1, &picture.framebuffer);
   gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture.depth, 0);
   return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -560,23 +559,31 @@ bool DrawGroundPicture(State& state, GLuint& program, const std::vector<ReshadeB
     gl.BindTexture(GL_TEXTURE_2D, state.shadow.sampled);
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, state.sceneFramebuffer);
-  gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
-  gl.BindTexture(GL_TEXTURE_2D, picture.color);
   return complete;
 }
 
-void DrawGroundFromPicture(State& state, const PreparedDraw& d, GLuint& program) {
+// The still ground into the frame from its picture, colour and depth, in one
+// pass over the screen: no triangle of it is drawn again.
+void RestoreGroundPicture(State& state, GLuint& program) {
   const Api& gl = state.gl;
   const GroundProgram& p = state.groundProgram;
-  if (program != p.id) {
-    gl.UseProgram(p.id);
-    program = p.id;
+  gl.UseProgram(p.id);
+  program = p.id;
+  gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
+  gl.BindTexture(GL_TEXTURE_2D, state.ground.color);
+  gl.ActiveTexture(GL_TEXTURE0 + kGroundDepthUnit);
+  gl.BindTexture(GL_TEXTURE_2D, state.ground.depth);
+  gl.DepthFunc(GL_ALWAYS);
+  gl.Disable(GL_CULL_FACE);
+  gl.BindVertexArray(p.vertexArray);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.Enable(GL_CULL_FACE);
+  gl.DepthFunc(GL_LESS);
+  for (const PreparedDraw& d : state.opaque) {
+    if (!d.ground) continue;
+    ++state.stats.meshDraws;
+    ++state.stats.groundDrawsFromPicture;
   }
-  gl.UniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(d.draw->world));
-  gl.FrontFace(Mirrored(d.draw->world) ? GL_CCW : GL_CW);
-  DrawElements(gl, *d.gpu);
-  ++state.stats.meshDraws;
-  ++state.stats.groundDrawsFromPicture;
 }
 
 // Where a caster's shadow can fall between the heights `low` and `high`:
@@ -803,7 +810,7 @@ void ReleaseGroundPicture(State& state) {
   const Api& gl = state.gl;
   GroundPicture& picture = state.ground;
   if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
-  if (picture.depth != 0) gl.DeleteRenderbuffers(1, &picture.depth);
+  if (picture.depth != 0) gl.DeleteTextures(1, &picture.depth);
   if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
   picture = {};
 }
@@ -824,12 +831,9 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
   const bool fromPicture = GroundFromPicture(state, list, aspect, program);
+  if (fromPicture) RestoreGroundPicture(state, program);
   for (const PreparedDraw& d : state.opaque) {
-    if (fromPicture && d.ground) {
-      DrawGroundFromPicture(state, d, program);
-    } else {
-      DrawMesh(state, d, program);
-    }
+    if (!(fromPicture && d.ground)) DrawMesh(state, d, program);
   }
   if (fromPicture) {
     ReshadeBoxes(state, list, aspect);

@@ -104,28 +104,25 @@ void main() {
 }
 )";
 
-// The still ground as last shaded, a texel a pixel.
+// The still ground as last shaded, colour and depth, a texel a pixel: one
+// triangle over the whole screen (the vertices come from gl_VertexID).
 const char* const kGroundVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-
-uniform mat4 uWorld;
-uniform mat4 uViewProjection;
-
-invariant gl_Position;
-
 void main() {
-  vec4 world = uWorld * vec4(aPosition, 1.0);
-  gl_Position = uViewProjection * world;
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
 
 const char* const kGroundFragmentShader = R"(
 uniform sampler2D uGround;
+uniform sampler2D uGroundDepth;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-  fragColor = texelFetch(uGround, ivec2(gl_FragCoord.xy), 0);
+  ivec2 pixel = ivec2(gl_FragCoord.xy);
+  fragColor = texelFetch(uGround, pixel, 0);
+  gl_FragDepth = texelFetch(uGroundDepth, pixel, 0).r;
 }
 )";
 

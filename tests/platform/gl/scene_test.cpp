@@ -471,6 +471,28 @@ TEST_F(RenderScene, WithTheCastersGoneThePictureShowsNoShadow) {
       << "the boxes' shadows left in the picture";
 }
 
+// The picture, its colour and depth put back in one pass, on OpenGL ES 3.0
+// (WebGL 2's rules) as on the desktop: the frames drawn from it are a fresh
+// renderer's, while the sheet slides off.
+TEST_F(RenderScene, OpenGlEsDrawsFromThePictureAsTheDesktopDoes) {
+  renderer_.reset();
+  DesktopWindow* es = SharedWindow(true, why_);
+  if (es == nullptr) GTEST_SKIP() << "No OpenGL ES 3.0 context (" << why_ << ")";
+  renderer_ = MakeRenderer(*es);
+  ASSERT_NE(renderer_, nullptr);
+  FloorScene scene;
+  for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  MeshDraw& sheet = scene.list.meshes.back();
+  sheet.world = TRS({-1.0f, 0.01f, -2.0f}, AngleAxis(90.0f, Vec3(1, 0, 0)), Vec3(1.0f));
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  const Frame frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 4);
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+  std::unique_ptr<GlRenderer> fresh = MakeRenderer(*es);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(frame.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels);
+}
+
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
   const Frame frame = Draw(0, "scene-stretch-0.png");
   // Red at half over blue, then green at half over that.
