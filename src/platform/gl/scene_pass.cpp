@@ -489,6 +489,7 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
                   std::vector<uint8_t>& bytes) {
   bytes.clear();
   Append(bytes, list.camera.ViewProjection(aspect));
+  Append(bytes, list.camera.clearColor);  // where nothing of it was drawn
   Append(bytes, state.frameWidth);
   Append(bytes, state.frameHeight);
   Append(bytes, list.sun.direction);

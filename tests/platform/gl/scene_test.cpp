@@ -457,18 +457,24 @@ TEST_F(RenderScene, ADrawThatLeavesThePictureRedrawsOnlyWhereItLay) {
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
-// With the last caster gone there is no shadow map: the picture, shaded
-// with one, is not drawn from.
-TEST_F(RenderScene, WithTheCastersGoneThePictureShowsNoShadow) {
+// What the picture was drawn with changes while the view stands: the
+// frames are a fresh renderer's. With the last caster gone there is no
+// shadow map (the picture was shaded with one); a new clear colour shows
+// where nothing of the picture was drawn.
+TEST_F(RenderScene, ThePictureFollowsTheShadowMapAndTheClearColour) {
   FloorScene scene;
+  const auto same = [&](const char* what) {
+    Frame frame;
+    for (int i = 0; i < 3; ++i) frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(frame.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels) << what;
+  };
   for (int i = 0; i < 3; ++i) RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  scene.list.camera.clearColor = kOrange;
+  same("the old clear colour left in the picture");
   std::erase_if(scene.list.meshes, [](const MeshDraw& d) { return d.castShadows; });
-  Frame frame;
-  for (int i = 0; i < 3; ++i) frame = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
-  std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
-  ASSERT_NE(fresh, nullptr);
-  EXPECT_TRUE(frame.pixels == RenderFrame(*fresh, scene.list, kWidth, kHeight).pixels)
-      << "the boxes' shadows left in the picture";
+  same("the boxes' shadows left in the picture");
 }
 
 // The picture, its colour and depth put back in one pass, on OpenGL ES 3.0
