@@ -574,6 +574,8 @@ void RestoreGroundPicture(State& state, GLuint& program) {
   gl.BindTexture(GL_TEXTURE_2D, state.ground.color);
   gl.ActiveTexture(GL_TEXTURE0 + kGroundDepthUnit);
   gl.BindTexture(GL_TEXTURE_2D, state.ground.depth);
+  // Uploads bind to the active unit: leave it at the one draws rebind.
+  gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
   gl.DepthFunc(GL_ALWAYS);
   gl.Disable(GL_CULL_FACE);
   gl.BindVertexArray(p.vertexArray);
