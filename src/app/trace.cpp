@@ -44,10 +44,7 @@ json ScreenRectOf(GameObject& object, const Camera* camera) {
       const Bounds bounds = renderer->mesh->ComputeBounds();
       const Mat4 toWorld = current->transform().localToWorldMatrix();
       for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 local{corner & 1 ? bounds.max.x : bounds.min.x,
-                         corner & 2 ? bounds.max.y : bounds.min.y,
-                         corner & 4 ? bounds.max.z : bounds.min.z};
-        const Vec3 s = camera->WorldToScreenPoint(Vec3(toWorld * Vec4(local, 1)));
+        const Vec3 s = camera->WorldToScreenPoint(Vec3(toWorld * Vec4(bounds.corner(corner), 1)));
         low = glm::min(low, Vec2(s));
         high = glm::max(high, Vec2(s));
         any = true;

@@ -208,6 +208,7 @@ struct GlRenderer::State {
   std::vector<gl::ReshadeBox> reshade;
   std::vector<gl::ReshadeBox> pictureChanges;
   std::vector<const gl::PreparedDraw*> movingCasterDraws;
+  std::vector<uint8_t> recordScratch;  // a caster's inputs while they are matched
   std::vector<gl::UiVertex> uiVertices;
   std::vector<gl::UiBatch> uiBatches;
   std::vector<gl::GlyphQuad> glyphQuads;

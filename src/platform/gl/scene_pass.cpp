@@ -13,9 +13,7 @@ constexpr float kShadowBias = 0.0015f;
 Bounds TransformBounds(const Bounds& local, const Mat4& world) {
   Bounds out;
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
-                 (corner & 4) ? local.max.z : local.min.z);
-    const Vec3 w = Vec3(world * Vec4(p, 1.0f));
+    const Vec3 w = Vec3(world * Vec4(local.corner(corner), 1.0f));
     out.min = corner == 0 ? w : glm::min(out.min, w);
     out.max = corner == 0 ? w : glm::max(out.max, w);
   }
@@ -250,6 +248,21 @@ bool Moving(const State& state, const ShadowCaster& caster) {
   return caster.movedFrame != 0 && state.frame - caster.movedFrame < kSettleFrames;
 }
 
+// The record a draw of this frame stands for (a shadow caster, a ground
+// candidate), kept across frames: of the records of its instance and mesh
+// not matched yet, the one whose ordinal counts those matched before it this
+// frame. `ordinal` is set either way; the end when there is none.
+template <class Record>
+auto FindRecord(std::vector<Record>& records, const uint64_t key, const uint64_t meshId,
+                int& ordinal) {
+  ordinal = 0;
+  for (const Record& r : records)
+    ordinal += r.draw != nullptr && r.instanceKey == key && r.meshId == meshId;
+  return std::find_if(records.begin(), records.end(), [&](const Record& r) {
+    return r.draw == nullptr && r.instanceKey == key && r.meshId == meshId && r.ordinal == ordinal;
+  });
+}
+
 // Matches this frame's casters to the map's records. True when one moved,
 // came or went; `stillStale` is set when the still map holds a caster that is
 // no longer where it was drawn.
@@ -261,13 +274,8 @@ bool MatchCasters(State& state, std::vector<uint8_t>& scratch, bool& stillStale)
     const uint64_t key = d.draw->instanceKey;
     const uint64_t meshId = d.gpu->meshId;
     int ordinal = 0;
-    for (const ShadowCaster& c : casters)
-      ordinal += c.draw != nullptr && c.instanceKey == key && c.meshId == meshId;
+    const auto found = FindRecord(casters, key, meshId, ordinal);
     CasterInputs(d, scratch);
-    const auto found = std::find_if(casters.begin(), casters.end(), [&](const ShadowCaster& c) {
-      return c.draw == nullptr && c.instanceKey == key && c.meshId == meshId &&
-             c.ordinal == ordinal;
-    });
     if (found == casters.end()) {
       casters.push_back({key, meshId, ordinal, scratch, 0, false, &d});
       changed = true;
@@ -388,8 +396,7 @@ void DrawShadowMap(State& state, const DrawList& list) {
     shadow.fitted = true;
     stillStale = true;
   }
-  std::vector<uint8_t> scratch;
-  const bool changed = MatchCasters(state, scratch, stillStale);
+  const bool changed = MatchCasters(state, state.recordScratch, stillStale);
   const bool stillDrawn = DrawStillCasters(state, stillStale);
   state.stats.stillShadowMapDrawn = stillDrawn;
   const bool anyMoving = std::any_of(shadow.casters.begin(), shadow.casters.end(),
@@ -456,13 +463,8 @@ void MatchGround(State& state, std::vector<uint8_t>& scratch) {
     const uint64_t key = d.draw->instanceKey;
     const uint64_t meshId = d.gpu->meshId;
     int ordinal = 0;
-    for (const GroundCandidate& c : candidates)
-      ordinal += c.draw != nullptr && c.instanceKey == key && c.meshId == meshId;
+    const auto found = FindRecord(candidates, key, meshId, ordinal);
     GroundDrawInputs(d, scratch);
-    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-      return c.draw == nullptr && c.instanceKey == key && c.meshId == meshId &&
-             c.ordinal == ordinal;
-    });
     if (found == candidates.end()) {
       candidates.push_back({key, meshId, ordinal, scratch, state.frame, &d});
       continue;
@@ -522,6 +524,10 @@ bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width,
   return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+bool Meet(const ReshadeBox& a, const ReshadeBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 // Shades the ground alone, with the still casters' shadow, into its picture:
 // the whole of it, or only within `boxes` when given.
 bool DrawGroundPicture(State& state, GLuint& program, const std::vector<ReshadeBox>* boxes) {
@@ -535,10 +541,7 @@ bool DrawGroundPicture(State& state, GLuint& program, const std::vector<ReshadeB
     const auto drawAll = [&](const ReshadeBox* box) {
       for (const PreparedDraw& d : state.opaque) {
         if (!d.ground) continue;
-        if (box != nullptr && !(d.screenBox.x0 < box->x1 && box->x0 < d.screenBox.x1 &&
-                                d.screenBox.y0 < box->y1 && box->y0 < d.screenBox.y1)) {
-          continue;
-        }
+        if (box != nullptr && !Meet(d.screenBox, *box)) continue;
         DrawMesh(state, d, program, false);
       }
     };
@@ -605,9 +608,7 @@ bool ShadowSlab(const Bounds& caster, const Vec3& travel, const float low, const
     first = false;
   };
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 p((corner & 1) ? caster.max.x : caster.min.x,
-                 (corner & 2) ? caster.max.y : caster.min.y,
-                 (corner & 4) ? caster.max.z : caster.min.z);
+    const Vec3 p = caster.corner(corner);
     add(p + travel * ((p.y - high) / -travel.y));
     add(p + travel * ((p.y - low) / -travel.y));
     add(Vec3(p.x, std::clamp(p.y, low, high), p.z));
@@ -622,9 +623,7 @@ bool ScreenBox(const State& state, const Mat4& viewProjection, const Bounds& wor
                ReshadeBox& out) {
   Vec2 low(0.0f), high(0.0f);
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 p((corner & 1) ? world.max.x : world.min.x, (corner & 2) ? world.max.y : world.min.y,
-                 (corner & 4) ? world.max.z : world.min.z);
-    const Vec4 clip = viewProjection * Vec4(p, 1.0f);
+    const Vec4 clip = viewProjection * Vec4(world.corner(corner), 1.0f);
     if (clip.w <= 1e-4f) {
       whole = true;
       return false;
@@ -642,8 +641,9 @@ bool ScreenBox(const State& state, const Mat4& viewProjection, const Bounds& wor
   return out.x1 > out.x0 && out.y1 > out.y0;
 }
 
+// Boxes of one draw that meet (picture boxes have none).
 bool Overlap(const ReshadeBox& a, const ReshadeBox& b) {
-  return a.draw == b.draw && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  return a.draw == b.draw && Meet(a, b);
 }
 
 void MergeBoxes(std::vector<ReshadeBox>& boxes) {

@@ -22,6 +22,10 @@ struct Bounds {
   Vec3 max{0};
   Vec3 center() const { return (min + max) * 0.5f; }
   Vec3 size() const { return max - min; }
+  // Corner i of 8: bit 0 picks max.x, bit 1 max.y, bit 2 max.z.
+  Vec3 corner(const int i) const {
+    return {i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z};
+  }
 };
 
 // The box around the points; an empty list gives the box at the origin.
