@@ -56,9 +56,10 @@ void StageController::DoneStage() {
   if (CharacterController* character = characterController.get())
     StartRoutine(character->DoneEndActions());
   SetActive(lightEffect, true);
-  if (const CanvasController* canvas = CanvasController::instance.get()) {
+  if (CanvasController* canvas = CanvasController::instance.get()) {
     SetActive(canvas->timer, true);
     SetActive(canvas->doneButton, false);
+    canvas->ClearHudForFinish();
   }
   StartRoutine(WaitFinishLevel());
 }

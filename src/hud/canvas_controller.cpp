@@ -25,6 +25,13 @@ constexpr const char* kLevelKey = "level";
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kCurrencyKey = "Currency";
 constexpr const char* kStarTotalKey = "Stars";
+// The best stars of one level, with that level's "currentLevel": levels are
+// passed in order and a passed level is not played again, so the one level
+// whose stars can still grow is the last one won, and this pair is each
+// level's best. A save without them (from before they were kept) has its
+// total under "Stars" and counts its next win whole.
+constexpr const char* kBestStarsLevelKey = "BestStarsLevel";
+constexpr const char* kBestStarsKey = "BestStars";
 constexpr float kCurrencyRestScale = 0.82586f;
 constexpr int kMaxCurrentLevel = std::numeric_limits<int>::max() - 1;
 
@@ -138,12 +145,39 @@ void CanvasController::RestoreProgress() {
 }
 
 void CanvasController::AwardStars(const int count) {
-  if (starsAwarded_) return;
-  starsAwarded_ = true;
-  starTotal = starTotal > std::numeric_limits<int>::max() - count ? std::numeric_limits<int>::max()
-                                                                  : starTotal + count;
-  Preferences(runtime()).SetInt(kStarTotalKey, starTotal);
-  SetText(starTotalText.get(), std::to_string(starTotal));
+  PreferenceStore& store = Preferences(runtime());
+  const bool sameLevel =
+      store.HasKey(kBestStarsLevelKey) && store.GetInt(kBestStarsLevelKey) == currentLevel;
+  const int best = sameLevel ? std::clamp(store.GetInt(kBestStarsKey), 0, count) : 0;
+  if (sameLevel && count <= best) return;
+  const int gained = count - best;
+  starTotal = starTotal > std::numeric_limits<int>::max() - gained ? std::numeric_limits<int>::max()
+                                                                   : starTotal + gained;
+  store.SetInt(kStarTotalKey, starTotal);
+  store.SetInt(kBestStarsLevelKey, currentLevel);
+  store.SetInt(kBestStarsKey, count);
+}
+
+void CanvasController::ShowStarTotal(const int total) {
+  SetText(starTotalText.get(), std::to_string(total));
+}
+
+int CanvasController::NextLevelIndex() const {
+  return level < maxLevel ? level + 1 : loopStartLevel;
+}
+
+int CanvasController::NextCurrentLevel() const {
+  return currentLevel < kMaxCurrentLevel ? currentLevel + 1 : kMaxCurrentLevel;
+}
+
+void CanvasController::KeepProgressOfAWin() {
+  // The store moves on; the fields keep this level, which the win page shows
+  // and Next advances from (to the same values).
+  PreferenceStore& store = Preferences(runtime());
+  store.SetInt(kLevelKey, NextLevelIndex());
+  store.SetInt(kCurrentLevelKey, NextCurrentLevel());
+  starTotalBeforeWin_ = starTotal;
+  AwardStars(StarsFor(Clamp01(AccuracyRate())));
 }
 
 void CanvasController::KeepLevelInList() {
@@ -161,7 +195,7 @@ void CanvasController::KeepLevelInList() {
 void CanvasController::Start() {
   SetActive(currencyObj.get(), hasCurrency);
   if (TextLabel* label = levelInfo.get()) label->gameObject().SetActive(hasLevelInfo);
-  SetText(starTotalText.get(), std::to_string(starTotal));
+  ShowStarTotal(starTotal);
 }
 
 void CanvasController::OnDestroy() {
@@ -179,25 +213,17 @@ void CanvasController::StartLevel() {
   SetActive(gamePanel.get(), true);
 }
 
-void CanvasController::AwardStarsOfAWinLeftEarly() {
-  if (LevelController* controller = LevelController::instance.get();
-      controller && controller->currentGameState == GameStates::Finish && AccuracyRate() > 0)
-    AwardStars(StarsFor(Clamp01(AccuracyRate())));
-}
-
 void CanvasController::ClickNextButton() {
-  AwardStarsOfAWinLeftEarly();
   NextLevel();
 }
 
 void CanvasController::NextLevel() {
-  set_Level(level < maxLevel ? level + 1 : loopStartLevel);
-  set_CurrentLevel(currentLevel < kMaxCurrentLevel ? currentLevel + 1 : kMaxCurrentLevel);
+  set_Level(NextLevelIndex());
+  set_CurrentLevel(NextCurrentLevel());
   runtime().LoadScene(1);
 }
 
 void CanvasController::ClickRestartButton() {
-  AwardStarsOfAWinLeftEarly();
   RestartLevel();
 }
 

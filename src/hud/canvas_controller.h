@@ -82,6 +82,10 @@ class CanvasController : public Component {
   Ref<TextLabel> failReasonText;
   // The stars earned in all, kept with the progress; apart from the currency.
   Ref<TextLabel> starTotalText;
+  // At the finish the body comes up under the top of the screen: these go,
+  // and the star counter (`currencyObj`) moves to this anchored position.
+  std::vector<Ref<GameObject>> hiddenAtFinish;
+  Vec2 starCounterAtFinish{-20, -20};
 
   // Progress.
   int maxLevel = 10;
@@ -142,6 +146,10 @@ class CanvasController : public Component {
                             float waitTime);
   Routine MoveHandIcon();
 
+  // Clears the top of the screen for the finish, from the end of the last
+  // stencil stage on.
+  void ClearHudForFinish();
+  void ShowStarCounterOnFinishPage();
   // The finish panel, opened by EventManager.FinishLevel.
   void FinishLevel(bool isWin);
   Routine ShowFinishPanel(bool isWin);
@@ -203,6 +211,8 @@ class CanvasController : public Component {
     SUNTAN_FIELD(b, madePatternSize);
     SUNTAN_FIELD(b, failReasonText);
     SUNTAN_FIELD(b, starTotalText);
+    SUNTAN_FIELD(b, hiddenAtFinish);
+    SUNTAN_FIELD(b, starCounterAtFinish);
   }
   static void BindProgressFields(TypeBuilder<CanvasController>& b) {
     SUNTAN_FIELD(b, maxLevel);
@@ -260,12 +270,17 @@ class CanvasController : public Component {
   void SetTutorialText(TutorialTypes type);
   void ShowMadePattern();
   void ShowWinRefImages();
-  // Adds the won level's stars to the stored total, once per level.
+  // Raises the stored total to hold `count` stars of this level: a level's
+  // stars count once, at their best.
   void AwardStars(int count);
-  // Leaving the win page before its bar has ended still counts the stars won.
-  void AwardStarsOfAWinLeftEarly();
+  void ShowStarTotal(int total);
+  int NextLevelIndex() const;
+  int NextCurrentLevel() const;
+  // A won level is passed at once: the store resumes at the next level and
+  // holds its stars, whether the player presses Next, quits or reloads.
+  void KeepProgressOfAWin();
 
-  bool starsAwarded_ = false;
+  int starTotalBeforeWin_ = 0;
 
   Ref<EventManager> subscribedTo_;
 };

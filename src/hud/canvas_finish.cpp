@@ -16,6 +16,7 @@
 #include "platform/render/ray.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/stencil_controller.h"
@@ -37,16 +38,15 @@ std::string PercentText(const float fill) {
   return std::to_string(static_cast<int>(std::floor(fill * 100))) + "%";
 }
 
-// A share of a stencil's opening creamed below this reads as "not enough".
-constexpr float kEnoughCream = 0.5f;
-
 }  // namespace
 
+// A level fails only when no right stencil took any cream (any cream on one
+// wins, graded by the stars), so these are the ways there.
 std::string CanvasController::FailReason() {
   const TargetStencilContainerController* container =
       TargetStencilContainerController::instance.get();
   bool wrongLaid = false;
-  bool thinCream = false;
+  bool bareRightLaid = false;
   const int childCount = container ? container->transform().childCount() : 0;
   for (int i = 0; i < childCount; ++i) {
     const auto* laid =
@@ -55,14 +55,13 @@ std::string CanvasController::FailReason() {
     const Stencil& record = laid->currentStencil;
     if (!record.isCorrectStencil) {
       wrongLaid = true;
-    } else if (record.paintableUVCount <= 0 ||
-               record.paintedUVCount / record.paintableUVCount < kEnoughCream) {
-      thinCream = true;
+    } else if (record.paintedUVCount <= 0) {
+      bareRightLaid = true;
     }
   }
   if (wrongLaid)
     return "That stencil was not the one asked for. Pick the one that matches the picture.";
-  if (thinCream) return "Not enough cream on the stencil. Cover all of it before you finish.";
+  if (bareRightLaid) return "No cream on the stencil. Rub the cream over it with the bottle.";
   return "The pattern did not come out this time.";
 }
 
@@ -130,7 +129,27 @@ void CanvasController::ShowWinRefImages() {
   }
 }
 
+void CanvasController::ClearHudForFinish() {
+  for (const Ref<GameObject>& hidden : hiddenAtFinish) SetActive(hidden.get(), false);
+}
+
+// The star counter comes back with the finish page, in the top corner, once
+// the confetti has fallen past it.
+void CanvasController::ShowStarCounterOnFinishPage() {
+  GameObject* counter = currencyObj.get();
+  if (!counter || !hasCurrency) return;
+  if (auto* rect = counter->GetComponent<RectTransform>())
+    rect->SetAnchoredPosition(starCounterAtFinish);
+  counter->SetActive(true);
+}
+
 void CanvasController::FinishLevel(const bool isWin) {
+  if (isWin) KeepProgressOfAWin();
+  // The finish camera brings the head up under the top of the screen, where
+  // the confetti flies: the reveal's countdown has done its work there, and
+  // the counter waits for the page.
+  SetActive(timer.get(), false);
+  SetActive(currencyObj.get(), false);
   StartRoutine(ShowFinishPanel(isWin));
 }
 
@@ -140,6 +159,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
     SetActive(finishPanel.get(), true);
     SetActive(failPanel.get(), true);
     if (TextLabel* label = failReasonText.get()) label->text = FailReason();
+    ShowStarCounterOnFinishPage();
     PlaySound(runtime(), "fail");
     SendProgressionEvent(runtime(), ProgressionStatus::Fail, currentLevel + 1);
     co_return;
@@ -148,6 +168,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
   SetActive(gamePanel.get(), false);
   SetActive(finishPanel.get(), true);
   SetActive(winPanel.get(), true);
+  ShowStarCounterOnFinishPage();
   PlaySound(runtime(), "win");
   ShowMadePattern();
   ShowWinRefImages();
@@ -155,7 +176,7 @@ Routine CanvasController::ShowFinishPanel(const bool isWin) {
   if (hasStars) SetActive(starGroup.get(), true);
   if (hasAccuracySlider || hasStars) StartRoutine(StartSliderAndStarAnimation());
   if (TextLabel* label = levelCompletedTMP.get())
-    label->text = "Level  " + std::to_string(currentLevel + 1);
+    label->text = "Level " + std::to_string(currentLevel + 1);
   SendProgressionEvent(runtime(), ProgressionStatus::Complete, currentLevel + 1);
 }
 
@@ -168,6 +189,17 @@ Routine CanvasController::StartSliderAndStarAnimation() {
     if (Image* bar = accuracySliderIMG.get()) bar->set_fillAmount(amount);
     if (TextLabel* label = accuracySliderTMP.get()) label->text = PercentText(amount);
   };
+  const auto popped = [this] {
+    int count = 0;
+    for (size_t i = 0; i < std::min(stars.size(), std::size(kStarThresholds)); ++i)
+      if (const Star* star = stars[i].get(); star && star->animDone) ++count;
+    return count;
+  };
+  // The stars are in the stored total since the win; the counter counts
+  // them up as they pop.
+  const auto showTotal = [&] {
+    ShowStarTotal(std::min(starTotal, starTotalBeforeWin_ + popped()));
+  };
   show(fill);
   while (fill < rate) {
     fill = Clamp01(fill + time().deltaTime() * kAccuracyFillPerSecond);
@@ -176,13 +208,14 @@ Routine CanvasController::StartSliderAndStarAnimation() {
       if (fill <= kStarThresholds[i]) continue;
       if (Star* star = i < stars.size() ? stars[i].get() : nullptr) star->StarAnim();
     }
+    showTotal();
     co_await NextFrame{};
   }
   show(rate);
-  int popped = 0;
-  for (size_t i = 0; i < std::min(stars.size(), std::size(kStarThresholds)); ++i)
-    if (const Star* star = stars[i].get(); star && star->animDone) ++popped;
-  AwardStars(std::max(popped, StarsFor(rate)));
+  // The last step may carry the bar past a star that the exact rate does not
+  // reach; the player saw it pop, so it counts.
+  AwardStars(std::max(popped(), StarsFor(rate)));
+  ShowStarTotal(starTotal);
 }
 
 }  // namespace suntan::game

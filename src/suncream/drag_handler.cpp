@@ -5,6 +5,7 @@
 #include "flow/feedback.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
+#include "flow/pause_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/ui/ui_system.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
@@ -31,6 +33,9 @@ constexpr float kSecondSwipeCheckDelay = 1.0f;
 constexpr float kHomeDistanceSquared = 1e-10f;
 constexpr float kMarkerRayLength = 10;
 const Vec3 kHeldEulerAngles{90, 35, 60};
+// "Done" sends a stencil on with what it has; below half a bar that would be
+// a stencil left nearly bare, so the button waits for the half.
+constexpr float kDoneFromBar = 0.5f;
 
 float SliderValue() {
   const CanvasController* canvas = CanvasController::instance.get();
@@ -40,6 +45,12 @@ float SliderValue() {
 int CurrentLevel() {
   const CanvasController* canvas = CanvasController::instance.get();
   return canvas ? canvas->currentLevel : 0;
+}
+
+// Scaled waits stand still under the pause menu, but frame waits do not.
+bool GamePaused() {
+  const PauseController* pause = PauseController::instance.get();
+  return pause && pause->isPaused;
 }
 
 bool IsVideoRecord() {
@@ -75,22 +86,80 @@ void DragHandler::Awake() {
 }
 
 void DragHandler::Update() {
+  const PointerState& pointer = runtime().pointer();
+  // A press the bottle took from the body ends with the finger, wherever it
+  // lifts (or was lifted while the pause held the bottle deaf).
+  if (heldFromBody_ && isDragging && !pointer.held) {
+    heldFromBody_ = false;
+    OnPointerUp();
+  }
+  if (!isDragging && pointer.pressed) TakeToThePress(pointer.position);
   if (isDragging) DragObject();
   ShowDoneButton();
 }
 
-// "Done" is there only while it has something to send on: a laid stencil
-// with some cream on it, the bottle let go.
+bool DragHandler::InCreamStage() const {
+  const CameraController* cameras = CameraController::instance.get();
+  const BoxCollider* collider = cameras ? cameras->sunCreamCollider.get() : nullptr;
+  const LevelController* level = LevelController::instance.get();
+  return collider && collider->enabled() && SliderValue() < 1 && !StencilSentOn() &&
+         !(level && level->currentGameState == GameStates::Finish);
+}
+
+// While a stencil waits for its cream, a press anywhere but on a button
+// means the bottle: it comes to the finger, so a rub that starts on the
+// skin creams at once, and a bottle still sliding in is never missed.
+void DragHandler::TakeToThePress(const Vec2 screenPoint) {
+  if (!InCreamStage() || ButtonAt(runtime(), screenPoint)) return;
+  OnPointerDown();
+  if (!isDragging) return;
+  heldFromBody_ = true;
+  // The bottle's middle goes where the finger's ray meets the plane it is
+  // held in, as a press on its middle would have held it (and as that, the
+  // lift then holds it above the finger).
+  if (!myCam) return;
+  const Transform* parent = transform().parent();
+  const Ray ray = myCam->ScreenPointToRay(screenPoint);
+  const Mat4 toLocal = parent ? parent->worldToLocalMatrix() : Mat4(1);
+  const Vec3 origin = Vec3(toLocal * Vec4(ray.origin, 1));
+  const Vec3 direction = Vec3(toLocal * Vec4(ray.direction, 0));
+  if (std::abs(direction.z) < 1e-6f) return;
+  const float along = (kHeldLocalZ - origin.z) / direction.z;
+  if (along <= 0) return;
+  const Vec3 under = origin + direction * along;
+  const Vec3 point = PointerWorldPoint();
+  startXPos = point.x - under.x;
+  startZPos = point.z - under.y;
+}
+
+// A bottle pressed while it slides in stops there rather than be pulled out
+// of the finger; it goes home to where the slide was taking it.
+bool DragHandler::StopArrival() {
+  CameraController* cameras = CameraController::instance.get();
+  if (!cameras || !cameras->moveSunCream.running()) return false;
+  cameras->StopRoutine(cameras->moveSunCream);
+  return true;
+}
+
+// "Done" is there only while it has something to send on and nothing else
+// will: a laid stencil at least half creamed, the bottle let go, the bar not
+// yet full (a full bar's release sends the stencil on by itself, and the
+// button would linger while it leaves).
+bool DragHandler::DoneOffered() const {
+  const float bar = SliderValue();
+  return !isDragging && !StencilSentOn() && bar >= kDoneFromBar && bar < 1;
+}
+
 void DragHandler::ShowDoneButton() {
   const CanvasController* canvas = CanvasController::instance.get();
   GameObject* done = canvas ? canvas->doneButton.get() : nullptr;
   if (!done) return;
-  const bool show = !isDragging && !StencilSentOn() && SliderValue() > 0;
+  const bool show = DoneOffered();
   if (done->activeSelf() != show) done->SetActive(show);
 }
 
 void DragHandler::SendStencilOn() {
-  if (isDragging || StencilSentOn() || SliderValue() <= 0) return;
+  if (!DoneOffered()) return;
   // The count stops where it is: what was creamed is what the stencil scores.
   if (UVHandler* measurer = CharacterMeasurer()) measurer->StopCheckTexture();
   SwipeStencilOnce();
@@ -98,7 +167,13 @@ void DragHandler::SendStencilOn() {
 
 void DragHandler::OnPointerDown() {
   if (SliderValue() >= 1) return;
-  if (goingHome_) {
+  if (StopArrival()) {
+    const CameraController* cameras = CameraController::instance.get();
+    if (const Transform* in = cameras ? cameras->sunCreamIn.get() : nullptr) {
+      startPos = in->localPosition();
+      startRot = in->localRotation();
+    }
+  } else if (goingHome_) {
     // Grabbed again on its way home: the glide stops, or it would pull the
     // bottle away from the finger, and home stays where the bottle rests.
     StopRoutine(glideHome_);
@@ -197,10 +272,11 @@ Routine DragHandler::MoveSunCreamStartPos() {
     SwipeStencilOnce();
   }
   // The bar can fill after both checks (the count runs a little behind the
-  // cream): the stencil then goes on by itself rather than wait for a press.
+  // cream): the stencil then goes on by itself rather than wait for a press,
+  // though not behind the pause menu, where the player would not see it go.
   while (!hasSwipe && !isDragging && !StencilSentOn()) {
     co_await NextFrame{};
-    if (SliderValue() == 1 && !isDragging) {
+    if (SliderValue() == 1 && !isDragging && !GamePaused()) {
       hasSwipe = true;
       SwipeStencilOnce();
     }

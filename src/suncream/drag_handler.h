@@ -71,11 +71,16 @@ class DragHandler : public Component {
   // running; both consult this, so one laid stencil is swiped away once.
   void SwipeStencilOnce();
   bool StencilSentOn() const;
+  bool InCreamStage() const;
+  void TakeToThePress(Vec2 screenPoint);
+  bool StopArrival();
+  bool DoneOffered() const;
   void ShowDoneButton();
 
   Ref<GameObject> swipedStencil_;
   RoutineHandle glideHome_;
   bool goingHome_ = false;
+  bool heldFromBody_ = false;
 };
 
 // Keeps the cream marker where the stream meets the body.

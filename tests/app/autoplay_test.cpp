@@ -256,6 +256,50 @@ TEST_F(Autoplay, PlaysAScreenshotAsItPlaysHeadless) {
 // Random pointer bursts over every stage, the invariants checked each frame.
 // Seed 15 once left the bottle where no press could reach it, and the
 // autoplay then looked for it again and again within one frame, forever.
+// A won level is passed the moment it is won: a player who quits on the win
+// page (the program ends there) comes back to the next level, with the won
+// level's stars counted once. A save from before the per-level best keeps its
+// total and adds the next win to it.
+TEST_F(Autoplay, AQuitOnTheWinPageResumesAtTheNextLevelWithItsStarsCountedOnce) {
+  const std::string script =
+      std::string(SUNTAN_SOURCE_DIR) + "/tests/data/levels/female_level0.json";
+  // The script presses Next at frame 1102; at 1080 its win page is up.
+  Outcome run = Suntan("save", "--input '" + script + "' --frames 1080");
+  ASSERT_EQ(run.status, 0) << run.err;
+  json prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
+  EXPECT_EQ(prefs["level"]["int"], 1);
+  EXPECT_EQ(prefs["currentLevel"]["int"], 1);
+  EXPECT_EQ(prefs["Stars"]["int"], 3);
+
+  run = Suntan("save", "--autoplay --levels 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(levels.size(), 1u) << run.out;
+  EXPECT_TRUE(levels[0].starts_with("level 2 (content 1): won")) << levels[0];
+  const int second = std::stoi(levels[0].substr(levels[0].find(" %, ") + 4));
+  prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
+  EXPECT_EQ(prefs["Stars"]["int"], 3 + second) << "the first level's three, once";
+  EXPECT_EQ(prefs["currentLevel"]["int"], 2);
+  std::vector<std::string> events;
+  for (const json& e : ReadLines(folder_ / "save" / "analytics.jsonl"))
+    events.push_back(e["status"].get<std::string>() + " " + e["text"].get<std::string>());
+  EXPECT_EQ(events, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2", "Complete 2",
+                                              "Start 3"}));
+
+  fs::create_directories(folder_ / "old");
+  std::ofstream(folder_ / "old" / "prefs.json")
+      << R"({"level": {"int": 2}, "currentLevel": {"int": 2}, "Stars": {"int": 7},)"
+      << R"( "SwipeSwimSuit": {"int": 1}, "DragStencil": {"int": 1}, "DragSunCream": {"int": 1}})";
+  run = Suntan("old", "--autoplay --levels 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> old = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(old.size(), 1u) << run.out;
+  EXPECT_TRUE(old[0].starts_with("level 3 (content 2): won")) << old[0];
+  const int third = std::stoi(old[0].substr(old[0].find(" %, ") + 4));
+  prefs = json::parse(ReadFile(folder_ / "old" / "prefs.json"));
+  EXPECT_EQ(prefs["Stars"]["int"], 7 + third);
+}
+
 TEST_F(Autoplay, ChaosBreaksNoInvariant) {
   for (const auto& [seed, frames] : {std::pair{11, 4000}, std::pair{15, 6000}}) {
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -209,9 +209,7 @@ TEST(StarTotal, IsCountedOncePerWinAndSurvivesARestartOfTheProgram) {
   {
     AuthoredGameRun game(saved());
     game.StartLevel(4);
-    EXPECT_EQ(game.runtime.Find("Canvas/GamePanel/Currency/CurrencyText")
-                  ->GetComponent<TextLabel>()
-                  ->text,
+    EXPECT_EQ(game.runtime.Find("Canvas/Currency/CurrencyText")->GetComponent<TextLabel>()->text,
               "0");
     win(game, 100, 240);  // the bar has filled and popped all three
     EXPECT_EQ(game.store().GetInt("Stars", -1), 3);
@@ -221,9 +219,8 @@ TEST(StarTotal, IsCountedOncePerWinAndSurvivesARestartOfTheProgram) {
   AuthoredGameRun next(saved());
   next.StartLevel(6);
   EXPECT_EQ(Canvas().starTotal, 5);
-  EXPECT_EQ(
-      next.runtime.Find("Canvas/GamePanel/Currency/CurrencyText")->GetComponent<TextLabel>()->text,
-      "5");
+  EXPECT_EQ(next.runtime.Find("Canvas/Currency/CurrencyText")->GetComponent<TextLabel>()->text,
+            "5");
   std::filesystem::remove_all(folder);
 }
 
@@ -233,7 +230,8 @@ TEST(StarTotal, IsCountedOncePerWinAndSurvivesARestartOfTheProgram) {
 namespace suntan::game::testing {
 namespace {
 
-// The fail page's words come from what lies on the body when the level ends.
+// The fail page's words come from what lies on the body when the level ends;
+// a level fails only when no right stencil took cream (any cream on one wins).
 TEST_F(AuthoredGame, TheFailPageSaysWhyFromWhatWasLaid) {
   struct Laid {
     bool correct;
@@ -246,8 +244,8 @@ TEST_F(AuthoredGame, TheFailPageSaysWhyFromWhatWasLaid) {
   };
   const std::vector<Case> cases = {
       {"a wrong stencil", {{false, 100}}, "not the one"},
-      {"a wrong one beside a creamed right one", {{true, 90}, {false, 100}}, "not the one"},
-      {"a right one stopped early", {{true, 20}}, "Not enough cream"},
+      {"a wrong one beside a right one without cream", {{true, 0}, {false, 100}}, "not the one"},
+      {"a right one without cream", {{true, 0}}, "No cream"},
       {"nothing laid", {}, "did not come out"},
   };
   for (const Case& c : cases) {

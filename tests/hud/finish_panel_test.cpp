@@ -48,7 +48,7 @@ TEST(ShowFinishPanel, WinOpensTheWinPageAfterOneSecond) {
   EXPECT_FALSE(HudScene::Shown(Canvas().failPanel));
   EXPECT_TRUE(HudScene::Shown(Canvas().accuracySliderGroup));
   EXPECT_TRUE(HudScene::Shown(Canvas().starGroup));
-  EXPECT_EQ(Canvas().levelCompletedTMP->text, "Level  1");
+  EXPECT_EQ(Canvas().levelCompletedTMP->text, "Level 1");
   EXPECT_EQ(world.events.back(), "Complete 1");
 }
 
@@ -127,7 +127,7 @@ TEST(ShowFinishPanel, TheGroupFlagsChooseWhatShowsButTheBarStillDrivesTheStars) 
     Events().FinishLevel(true);
     world.driver.Run(61);
     EXPECT_TRUE(HudScene::Shown(Canvas().winPanel));
-    EXPECT_EQ(Canvas().levelCompletedTMP->text, "Level  2");
+    EXPECT_EQ(Canvas().levelCompletedTMP->text, "Level 2");
     EXPECT_EQ(HudScene::Shown(Canvas().accuracySliderGroup), c.hasAccuracySlider);
     EXPECT_EQ(HudScene::Shown(Canvas().starGroup), c.hasStars);
     world.driver.Run(180);

@@ -5,6 +5,7 @@
 #include "flow/event_manager.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
+#include "flow/pause_controller.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -322,16 +323,37 @@ TEST(SunCreamBottle, ABarThatNeverFillsLeavesTheStencilWhereItIs) {
   EXPECT_EQ(world.swipes(), 0);
 }
 
-// "Done" is there while a laid stencil has cream on it and the bottle is let
-// go; it sends the stencil on with what was creamed, which scores below a
-// fully creamed one.
-TEST(SunCreamBottle, DoneSendsAPartlyCreamedStencilOnForALowerAccuracy) {
+// A bar that fills under the pause menu (the count finishing its pass) keeps
+// the stencil where it is until the game goes on, so the player sees it go.
+TEST(SunCreamBottle, ABarThatFillsWhilePausedSendsTheStencilOnOnlyAfterTheResume) {
+  BottleWorld world;
+  auto* pause = world.runtime.CreateObject("Pause").AddComponent<PauseController>();
+  world.Press();
+  world.Seconds(0.5);
+  world.canvas->sliderValue = 0.8f;
+  world.Release();
+  world.RunHome();
+  world.Seconds(2);  // past both checks
+  pause->Pause();
+  world.canvas->sliderValue = 1;
+  world.Seconds(2);
+  EXPECT_EQ(world.swipes(), 0) << "not behind the pause menu";
+  pause->Resume();
+  world.Frames(2);
+  EXPECT_EQ(world.swipes(), 1);
+}
+
+// "Done" is there from half a bar while the bottle is let go; it sends the
+// stencil on with what was creamed, which scores below a fully creamed one.
+// Below half it is not offered (a stencil sent on nearly bare), nor with a
+// full bar, whose release sends the stencil on by itself.
+TEST(SunCreamBottle, DoneIsOfferedFromHalfABarAndSendsThePartlyCreamedStencilOn) {
   struct Case {
     float painted;  // of the 100 the stencil leaves open
     bool shown;
-    float accuracy;
   };
-  const Case cases[] = {{0, false, 0}, {50, true, 0.5f}, {90, true, 0.9f}};
+  const Case cases[] = {{0, false}, {17, false}, {29, false}, {49, false},
+                        {50, true}, {90, true},  {100, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.painted);
     BottleWorld world;
@@ -345,10 +367,18 @@ TEST(SunCreamBottle, DoneSendsAPartlyCreamedStencilOnForALowerAccuracy) {
     EXPECT_EQ(world.canvas->doneButton->activeSelf(), c.shown);
     world.drag->SendStencilOn();
     world.drag->SendStencilOn();
-    EXPECT_EQ(world.swipes(), c.shown ? 1 : 0) << "sent on once, and only with cream on it";
+    EXPECT_EQ(world.swipes(), c.shown ? 1 : 0) << "sent on once, and only from half a bar";
     world.Frames(1);
-    EXPECT_FALSE(world.canvas->doneButton->activeSelf());
-    EXPECT_FLOAT_EQ(TargetStencilContainerController::instance->ControlTargetStencil(), c.accuracy);
+    if (c.shown) {
+      EXPECT_FALSE(world.canvas->doneButton->activeSelf()) << "gone once the stencil is sent";
+      EXPECT_FLOAT_EQ(TargetStencilContainerController::instance->ControlTargetStencil(),
+                      c.painted / 100);
+    }
+    // A full bar sends the stencil on after the glide home; "Done" never shows meanwhile.
+    for (int frame = 0; frame < 150 && c.painted == 100; ++frame) {
+      world.Frames(1);
+      ASSERT_FALSE(world.canvas->doneButton->activeSelf()) << frame;
+    }
   }
 }
 
@@ -374,6 +404,82 @@ TEST(SunCreamBottle, GrabbedOnItsWayHomeItFollowsTheFingerAndRestsAtHome) {
   world.Seconds(2);
   EXPECT_EQ(world.drag->startPos, home);
   EXPECT_EQ(world.bottle->transform().localPosition(), home);
+}
+
+// While a laid stencil waits for its cream, a press anywhere but on a button
+// takes the bottle to the finger, so a rub begun on the skin creams at once;
+// the finger's lift lets it go home. Before a stencil is laid (the bottle's
+// collider off) and with a full bar a press leaves it alone.
+TEST(SunCreamBottle, APressOnTheBodyTakesTheBottleToTheFinger) {
+  struct Case {
+    const char* name;
+    bool colliderOn;
+    float slider;
+    bool taken;
+  };
+  const Case cases[] = {{"beside the stencil", true, 0.3f, true},
+                        {"before a stencil is laid", false, 0, false},
+                        {"with the bar full", true, 1, false}};
+  // Where a bottle pressed on its middle is held from the finger (above it).
+  Vec2 held;
+  {
+    BottleWorld world;
+    world.Press();
+    held = world.BottleOnScreen() - world.pointer.position;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BottleWorld world;
+    world.bottleCollider->set_enabled(c.colliderOn);
+    world.canvas->sliderValue = c.slider;
+    const Vec3 home = world.bottle->transform().localPosition();
+    world.pointer = {true, world.BottleOnScreen() + Vec2(-150, -120)};
+    world.Frames(1);
+    EXPECT_EQ(world.drag->isDragging, c.taken);
+    const Vec2 offset = world.BottleOnScreen() - world.pointer.position;
+    const Vec3 before = world.bottle->transform().localPosition();
+    for (int i = 0; i < 10; ++i) world.MoveBy(Vec2(-4, 3));
+    EXPECT_EQ(world.bottle->transform().localPosition() != before, c.taken) << "and follows it";
+    if (c.taken) {
+      EXPECT_LT(glm::distance(offset, held), 12) << "held at the finger as a press on it holds it";
+    } else {
+      EXPECT_GT(glm::distance(offset, held), 150) << "the bottle stays where it is";
+    }
+    world.Release();
+    EXPECT_FALSE(world.drag->isDragging);
+    world.RunHome();
+    EXPECT_EQ(world.bottle->transform().localPosition(), home);
+  }
+}
+
+// Pressed while it still slides in, the bottle stays with the finger rather
+// than be pulled on by the slide, and goes home to where the slide ended.
+TEST(SunCreamBottle, PressedWhileItSlidesInItFollowsTheFingerAndGoesHomeToItsStand) {
+  for (const bool onTheBottle : {true, false}) {
+    SCOPED_TRACE(onTheBottle ? "on the bottle" : "on the body");
+    BottleWorld world;
+    CameraController& cameras = *CameraController::instance;
+    GameObject& stand =
+        world.runtime.CreateObject("SunCreamIn", world.bottle->transform().parent());
+    stand.transform().SetLocalPosition(world.bottle->transform().localPosition());
+    stand.transform().SetLocalRotation(world.bottle->transform().localRotation());
+    cameras.sunCreamIn = &stand.transform();
+    world.bottle->transform().SetLocalPosition(stand.transform().localPosition() +
+                                               Vec3(0.6f, 0, 0));
+    cameras.MoveObject(world.bottle, cameras.sunCreamIn, cameras.moveSunCream, 1.0f, 0);
+    world.Seconds(0.3);
+    world.pointer = {true, world.BottleOnScreen() + (onTheBottle ? Vec2(0) : Vec2(-120, -60))};
+    world.Frames(1);
+    ASSERT_TRUE(world.drag->isDragging);
+    world.MoveBy(Vec2(-4, 3));
+    const Vec2 offset = world.BottleOnScreen() - world.pointer.position;
+    world.Seconds(1.5);  // longer than the slide had left
+    EXPECT_LT(glm::distance(world.BottleOnScreen() - world.pointer.position, offset), 2)
+        << "still with the finger, not pulled on by the slide";
+    world.Release();
+    world.RunHome();
+    EXPECT_EQ(world.bottle->transform().localPosition(), stand.transform().localPosition());
+  }
 }
 
 TEST(SunCreamBottle, TwoGlidesHomeSwipeOneStencilAwayOnce) {

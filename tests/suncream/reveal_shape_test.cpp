@@ -227,12 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The first level's script let go while the bar is part-way, and "Done".
 TEST(RevealedTan, AStencilSentOnPartWayRevealsJustTheCreamItTook) {
-  // Let go where the script's own rub has the bar about half-way.
+  // Let go where the script's own rub has the bar just past half-way, where
+  // "Done" is offered.
   int letGo = 0;
   {
     LevelRun probe("female_level0.json", std::nullopt);
     ASSERT_NE(probe.session, nullptr) << probe.err.str();
-    ASSERT_TRUE(probe.RunUntil([] { return LevelRun::slider() >= 0.45f; }));
+    ASSERT_TRUE(probe.RunUntil([] { return LevelRun::slider() >= 0.6f; }));
     letGo = static_cast<int>(probe.frame());
   }
   const int kLetGo = letGo;

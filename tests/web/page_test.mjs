@@ -489,6 +489,38 @@ try {
   const level = await readField(page, "CanvasController.currentLevel").catch(() => null);
   check("after a reload the game starts at the third level", level === 2 && seen.errors.length === 0,
     seen.errors.join(" | ") || `currentLevel ${level}`);
+
+  // Progress kept at the win: the third level played by the autoplay and the
+  // page reloaded on its win page (the first star up, Next not pressed yet)
+  // comes back at the fourth level, the third's stars in the total once.
+  if (!noAutoplay) {
+    const storedPrefs = async () => JSON.parse(await look(page, `localStorage.getItem("suntan.prefs")`) || "{}");
+    const starsOf = (p) => p.Stars?.int ?? 0;
+    const before = await storedPrefs();
+    seen = watchConsole(page);
+    await page.goto(url + `?autoplay=1&levels=1&dt=${1 / 60}&frames-per-draw=5`, { waitUntil: "load" });
+    let onWinPage = false;
+    try {
+      await waitForGame(page);
+      await waitFor(page, `window.suntan.read("Canvas/FinishPanel/WinPanel/StarGroup/Star1:Star.animDone") === true`,
+        autoplayTimeout);
+      onWinPage = (await readField(page, "CanvasController.currentLevel")) === 2;
+    } catch (e) {
+      seen.errors.push(String(e.message || e));
+    }
+    const atWin = await storedPrefs();
+    await page.goto(url, { waitUntil: "load" });
+    await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
+    const resumed = await readField(page, "CanvasController.currentLevel").catch(() => null);
+    const total = await readField(page, "CanvasController.starTotal").catch(() => null);
+    const after = await storedPrefs();
+    const won = atWin.BestStarsLevel?.int === 2 ? atWin.BestStars?.int ?? 0 : 0;
+    check("a reload on the win page resumes at the next level with its stars counted once",
+      onWinPage && resumed === 3 && won > 0 && starsOf(after) === starsOf(before) + won && total === starsOf(after) &&
+      seen.errors.length === 0,
+      seen.errors.join(" | ") || `on the win page ${onWinPage}, currentLevel ${resumed}, stars ${starsOf(before)} ` +
+      `then ${starsOf(after)} (shown ${total}), the level's ${won}`);
+  }
 } catch (error) {
   check("the browser test ran to its end", false, String(error.stack || error));
 }
