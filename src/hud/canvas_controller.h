@@ -120,6 +120,7 @@ class CanvasController : public Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   void StartLevel();
@@ -280,7 +281,13 @@ class CanvasController : public Component {
   // holds its stars, whether the player presses Next, quits or reloads.
   void KeepProgressOfAWin();
 
+  void ShowStencilHandAgainAfterARejectedDrop();
+  void HoldTheSlideHintUntilItHelps();
+  bool SlideWouldHelp() const;
+
   int starTotalBeforeWin_ = 0;
+  bool skipping_ = false;
+  TutorialTypes gestureToShowAgain_ = TutorialTypes::None;
 
   Ref<EventManager> subscribedTo_;
 };

@@ -2,8 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "character/character_controller.h"
 #include "flow/camera_controller.h"
+#include "flow/feedback.h"
 #include "flow/level_controller.h"
+#include "flow/level_creater.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
@@ -24,6 +27,8 @@ constexpr const char* kNoSuchTutorial = "There is not a such tutorial type";
 constexpr float kSunCreamHandSpeed = 250;
 constexpr float kSwimSuitHandDelay = 0.5f;
 constexpr float kHandDelay = 1.5f;
+// After a rejected drop the copy flies back to the strip first.
+constexpr float kHandAgainDelay = 0.8f;
 constexpr float kHorizontalHandStart = -184;
 // The hand picture's fingertip, from its centre, in canvas units.
 const Vec2 kFingertip{-5, 60};
@@ -159,11 +164,16 @@ void CanvasController::StartSwipeTutorial(const TutorialTypes type, const float 
   SetActive(endlessTutorialPanel.get(), false);
   SetActive(horizontalTutorialPanel.get(), false);
   SetActive(swipeTutorialPanel.get(), true);
+  // The slide hint holds its words back until a slide would help.
+  const bool shown = type != TutorialTypes::SwipeStencil || SlideWouldHelp();
+  if (swipeTutorialPanel)
+    for (Transform* child : swipeTutorialPanel->transform().children())
+      child->gameObject().SetActive(shown);
   // The sun-cream hand is slower, and every swipe hand after it in this scene too.
   if (type == TutorialTypes::DragSunCream) swipeAnimSpeed = kSunCreamHandSpeed;
   if (swipeMoveHandIcon.running()) StopRoutine(swipeMoveHandIcon);
   SetTutorialText(type);
-  if (handIcon) handIcon->gameObject().SetActive(true);
+  if (handIcon) handIcon->gameObject().SetActive(shown);
   // A scene without the stencil puzzle's objects keeps the authored paths.
   const InteractionController* input = InteractionController::instance.get();
   const bool placed = input && input->targetStencilPoint;
@@ -181,7 +191,82 @@ void CanvasController::SetTutorialText(const TutorialTypes type) {
 }
 
 void CanvasController::SkipTutorial() {
+  const LevelController* level = LevelController::instance.get();
+  // "Skip" on the swimsuit swipes it off, as the gesture would: without it
+  // the swimsuit stays on and nothing on screen says what to do.
+  if (level && level->currentTutorialType == TutorialTypes::SwipeSwimSuit &&
+      level->currentGameState == GameStates::TakingOfShirt) {
+    const LevelCreater* creater = LevelCreater::instance.get();
+    if (auto* character = creater && creater->character
+                              ? creater->character->GetComponent<CharacterController>()
+                              : nullptr) {
+      PlaySound(runtime(), "swimsuit_swipe");
+      character->BlendSwimSuit();
+    }
+  }
+  skipping_ = true;
   StopTutorial();
+  skipping_ = false;
+  gestureToShowAgain_ = TutorialTypes::None;
+}
+
+// The stencil hand hides at the lift; a drop off the target sends the copy
+// back and the player is where the hand found them, so it comes back (with
+// its Skip). Laying the stencil starts the cream tutorial instead.
+void CanvasController::ShowStencilHandAgainAfterARejectedDrop() {
+  const LevelController* level = LevelController::instance.get();
+  const InteractionController* input = InteractionController::instance.get();
+  if (gestureToShowAgain_ != TutorialTypes::DragStencil || !level || !input) return;
+  if (level->currentTutorialType != TutorialTypes::DragStencil) {
+    gestureToShowAgain_ = TutorialTypes::None;
+    return;
+  }
+  if (input->isDropped || input->LaidStencil() ||
+      level->currentGameState != GameStates::StencilPuzzle)
+    return;
+  gestureToShowAgain_ = TutorialTypes::None;
+  StartSwipeTutorial(TutorialTypes::DragStencil, minPosXDragStencil, minPosYDragStencil,
+                     maxPosXDragStencil, maxPosYDragStencil, kHandAgainDelay);
+}
+
+void CanvasController::Update() {
+  ShowStencilHandAgainAfterARejectedDrop();
+  HoldTheSlideHintUntilItHelps();
+}
+
+// The slide hint shows once the strip is in view and a slide would help:
+// while the raised stencil is the one asked for, the player needs none.
+void CanvasController::HoldTheSlideHintUntilItHelps() {
+  const LevelController* level = LevelController::instance.get();
+  GameObject* panel = swipeTutorialPanel.get();
+  if (!level || !panel || level->currentTutorialType != TutorialTypes::SwipeStencil ||
+      !panel->activeSelf())
+    return;
+  const bool helps = SlideWouldHelp();
+  for (Transform* child : panel->transform().children())
+    if (child->gameObject().activeSelf() != helps) child->gameObject().SetActive(helps);
+  if (handIcon && handIcon->gameObject().activeSelf() != helps)
+    handIcon->gameObject().SetActive(helps);
+}
+
+bool CanvasController::SlideWouldHelp() const {
+  const CameraController* cameras = CameraController::instance.get();
+  if (cameras && cameras->moveStencilsBG.running()) return false;  // the strip is on its way
+  const InteractionController* input = InteractionController::instance.get();
+  const Transform* strip = input ? input->stencilContainer.get() : nullptr;
+  const Transform* active = strip ? ActiveStripStencil(*strip) : nullptr;
+  if (!active) return false;
+  const Camera* camera = Camera::main(runtime());
+  if (!camera) return false;
+  const Vec3 screen = camera->WorldToScreenPoint(active->position());
+  const Vec2 size = runtime().screenSize();
+  if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y)
+    return false;
+  LevelCreater* creater = LevelCreater::instance.get();
+  const suntan::game::Level* current = creater ? creater->CurrentLevel() : nullptr;
+  const int index = active->GetSiblingIndex();
+  return !current || index < 0 || index >= static_cast<int>(current->stencils.size()) ||
+         !current->stencils[index].isCorrectStencil;
 }
 
 Vec2 CanvasController::CanvasPoint(const Vec3& world) const {
@@ -297,6 +382,8 @@ void CanvasController::StopTutorial() {
     case TutorialTypes::SwipeStencil:
       StopSwipeHand();
       LevelController::SetGameState(GameStates::StencilPuzzle);
+      if (level->currentTutorialType == TutorialTypes::DragStencil && !skipping_)
+        gestureToShowAgain_ = TutorialTypes::DragStencil;
       return;
     case TutorialTypes::DragSunCream:
       StopSwipeHand();
