@@ -65,6 +65,8 @@ namespace {
 
 constexpr int kGameScene = 1;
 constexpr float kMaxPointerStep = 30;  // pixels a frame, as a quick finger moves
+// The share of an opening the autoplay creams before it lets go.
+constexpr float kCreamedEnough = 0.995f;
 
 PointerSample Down(const Vec2 position) {
   return {true, position};
@@ -129,6 +131,14 @@ const g::Level* CurrentLevel() {
 float Slider() {
   const g::CanvasController* canvas = g::CanvasController::instance.get();
   return canvas ? canvas->sliderValue : 0.0f;
+}
+
+// The share of a laid stencil's opening the count has found creamed; the
+// bar reads full from 95 % of it, the score counts all of it.
+float CreamedShare(const GameObject* laid) {
+  const auto* record = laid ? laid->GetComponent<g::StencilController>() : nullptr;
+  if (!record || record->currentStencil.paintableUVCount <= 0) return 0;
+  return record->currentStencil.paintedUVCount / record->currentStencil.paintableUVCount;
 }
 
 bool Shown(const Ref<GameObject>& object) {
@@ -498,7 +508,9 @@ PointerPlan Autoplayer::Cream() {
         const bool leftToRight = (row + pass) % 2 == 0;
         const int steps = std::max(2, static_cast<int>(std::ceil(width / along)));
         for (int s = 0; s <= steps; ++s) {
-          if (Slider() >= 1 || !bottle->isDragging) {
+          // A full bar is 95 %: the rub goes on over the rows left for
+          // the rest of the opening, as a careful player's would.
+          if ((Slider() >= 1 && CreamedShare(laid) >= kCreamedEnough) || !bottle->isDragging) {
             full = true;
             break;
           }

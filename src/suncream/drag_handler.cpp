@@ -15,6 +15,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "stencils/interaction_controller.h"
@@ -33,6 +34,9 @@ constexpr float kSecondSwipeCheckDelay = 1.0f;
 constexpr float kHomeDistanceSquared = 1e-10f;
 constexpr float kMarkerRayLength = 10;
 const Vec3 kHeldEulerAngles{90, 35, 60};
+// Held, the bottle lies over the stencil it creams: seen through, it hides
+// neither the opening nor the cream landing in it.
+constexpr float kHeldBottleAlpha = 0.7f;
 // "Done" sends a stencil on with what it has; below half a bar that would be
 // a stencil left nearly bare, so the button waits for the half.
 constexpr float kDoneFromBar = 0.5f;
@@ -189,6 +193,7 @@ void DragHandler::OnPointerDown() {
   startXPos = point.x - transform().localPosition().x;
   startZPos = point.z - transform().localPosition().y;
   isDragging = true;
+  SetSeeThrough(true);
   if (CurrentLevel() == 0) {
     if (CanvasController* canvas = CanvasController::instance.get()) canvas->StopTutorial();
   }
@@ -207,6 +212,7 @@ void DragHandler::OnPointerUp() {
   LevelController::SetGameState(GameStates::StencilPuzzle);
   SetActiveStencilCollider(true);
   isDragging = false;
+  SetSeeThrough(false);
   if (SliderValue() >= 1) {
     const CameraController* cameras = CameraController::instance.get();
     if (cameras && cameras->sunCreamCollider) cameras->sunCreamCollider->set_enabled(false);
@@ -290,6 +296,13 @@ Vec3 DragHandler::PointerWorldPoint() {
   const Vec2 pointer = runtime().pointer().position;
   const float depth = myCam->orthographic ? 0.0f : mouseZDistance;
   return myCam->ScreenToWorldPoint(Vec3(pointer, depth));
+}
+
+void DragHandler::SetSeeThrough(const bool seeThrough) {
+  Material* material = sunCreamMesh ? sunCreamMesh->material() : nullptr;
+  if (!material) return;
+  material->blend = seeThrough ? BlendMode::Transparent : BlendMode::Opaque;
+  material->color.a = seeThrough ? kHeldBottleAlpha : 1.0f;
 }
 
 // The stream is shown, its marker placed and its paint sprayed together, so

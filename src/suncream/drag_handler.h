@@ -67,6 +67,7 @@ class DragHandler : public Component {
  private:
   Vec3 PointerWorldPoint();
   void SetStreamActive(bool active);
+  void SetSeeThrough(bool seeThrough);
   // A release, a quick press and a second release leave two glides home
   // running; both consult this, so one laid stencil is swiped away once.
   void SwipeStencilOnce();
