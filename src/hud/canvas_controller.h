@@ -85,7 +85,7 @@ class CanvasController : public Component {
   // At the finish the body comes up under the top of the screen: these go,
   // and the star counter (`currencyObj`) moves to this anchored position.
   std::vector<Ref<GameObject>> hiddenAtFinish;
-  Vec2 starCounterAtFinish{-20, -20};
+  Vec2 starCounterAtFinish{-14, -20};
 
   // Progress.
   int maxLevel = 10;

@@ -1,6 +1,7 @@
 // The end of a won level as the program's trace shows it: the revealed tan
 // stays in view, with nothing of the win page over the body, for at least two
-// seconds after the level finishes, and the finish view frames the whole body.
+// seconds after the level finishes, and the finish view frames the whole body;
+// nor is any of the HUD's top (level plate, timer, pause, star counter).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,6 +28,11 @@ const char* const kState = "LevelController.currentGameState";
 // What the win page puts over the scene: its card and the ribbon above it.
 const std::vector<std::string> kPage = {"Canvas/FinishPanel/WinPanel/Card",
                                         "Canvas/FinishPanel/WinPanel/Ribbon"};
+// What the HUD keeps at the top of the screen during play, where the finish
+// camera brings the head up and the confetti flies.
+const std::vector<std::string> kTopOfTheHud = {"Canvas/GamePanel/LevelPlate",
+                                               "Canvas/GamePanel/Timer",
+                                               "Canvas/GamePanel/PauseButton", "Canvas/Currency"};
 constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 
@@ -51,6 +57,7 @@ std::vector<json> Play(const WonLevel& play, const fs::path& folder) {
       "' --save-dir '" + (folder / "save").string() + "' --trace '" +
       (folder / "trace.jsonl").string() + "' --watch " + kState + " --watch-object " + play.body;
   for (const std::string& page : kPage) command += " --watch-object " + page;
+  for (const std::string& hud : kTopOfTheHud) command += " --watch-object " + hud;
   return suntan::testing::RunForTrace(command, folder);
 }
 
@@ -70,7 +77,8 @@ TEST_P(FinishView, TheWinPageLeavesTheWholeBodyInView) {
   fs::remove_all(folder);
   const std::vector<json> frames = Play(play, folder);
 
-  std::optional<int> finished, pageShown, covered;
+  std::optional<int> finished, pageShown, covered, hudOverBody;
+  std::string hudOver;
   for (const json& frame : frames) {
     if (frame["scene"] != 1 || !frame["objects"][play.body].is_object()) continue;
     const int number = frame["frame"];
@@ -78,6 +86,14 @@ TEST_P(FinishView, TheWinPageLeavesTheWholeBodyInView) {
     if (!finished) continue;
     const json& body = frame["objects"][play.body]["rect"];
     if (body.is_null()) break;  // the next level's load has taken the body away
+    for (const std::string& path : kTopOfTheHud) {
+      const json& hud = frame["objects"][path];
+      if (hudOverBody || !hud.is_object() || !hud["active"] || hud["rect"].is_null()) continue;
+      if (Overlap(hud["rect"], body)) {
+        hudOverBody = number;
+        hudOver = path;
+      }
+    }
     for (const std::string& path : kPage) {
       const json& page = frame["objects"][path];
       if (!page.is_object() || !page["active"] || page["rect"].is_null()) continue;
@@ -100,6 +116,7 @@ TEST_P(FinishView, TheWinPageLeavesTheWholeBodyInView) {
             << " (" << inView << " frames in view)\n";
   EXPECT_GE(inView, 120);
   EXPECT_FALSE(covered) << "the page covers the body at frame " << *covered;
+  EXPECT_FALSE(hudOverBody) << hudOver << " is over the body at frame " << *hudOverBody;
   fs::remove_all(folder);
 }
 
