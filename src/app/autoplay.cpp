@@ -278,8 +278,10 @@ int Autoplayer::ChooseStencil() const {
   for (int i = 0; i < count; ++i) {
     if (level->stencils[i].isCorrectStencil != wantCorrect) continue;
     if (std::find(laid_.begin(), laid_.end(), i) == laid_.end()) return i;
-    if (fallback < 0) fallback = i;
   }
+  // A stencil once laid lifts no more: any other one not yet laid.
+  for (int i = 0; i < count && fallback < 0; ++i)
+    if (std::find(laid_.begin(), laid_.end(), i) == laid_.end()) fallback = i;
   return fallback;
 }
 
@@ -380,6 +382,18 @@ PointerPlan Autoplayer::LayStencil(const int index) {
     at = *press;
     co_yield Down(at);
 
+    // On the raised stencil a drag towards the body lifts it.
+    for (int frame = 0; frame < 12 && interaction->liftPending() && !CarriedCopy(); ++frame) {
+      const std::optional<Vec2> body =
+          interaction->targetStencilPoint
+              ? ScreenPoint(runtime_, interaction->targetStencilPoint->position())
+              : std::nullopt;
+      const Vec2 way = body ? *body - at : Vec2(0, 1);
+      const float length = glm::length(way);
+      at += length > 0 ? way / length * 8.0f : Vec2(0, 8);
+      co_yield Down(at);
+    }
+
     // Not lifted: a slide that brings the stencil to the active place and
     // keeps on long enough for a lift.
     if (!CarriedCopy()) {
@@ -420,7 +434,8 @@ PointerPlan Autoplayer::LayStencil(const int index) {
       const Transform* target = interaction->targetStencilPoint.get();
       if (!copy || !target) break;
       const Vec3 c = copy->transform().position();
-      const Vec3 t = target->position();
+      const g::LevelCreater* creater = g::LevelCreater::instance.get();
+      const Vec3 t = interaction->DropSpot(creater ? creater->usedStencilCount : 0);
       const Vec3 aim(t.x, c.y, t.z);
       const std::optional<Vec2> from = ScreenPoint(runtime_, c);
       const std::optional<Vec2> to = ScreenPoint(runtime_, aim);
