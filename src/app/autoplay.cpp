@@ -257,10 +257,13 @@ void Autoplayer::StartLevelRecord() {
   answered_ = false;
   stuck_ = false;
   const g::Level* content = CurrentLevel();
-  bool hasWrong = false;
+  // Each stencil lays once: a level fails on wrong stencils alone only when
+  // it has as many wrong ones as it needs stencils; otherwise the correct
+  // ones laid after them still score.
+  int wrong = 0;
   if (content)
-    for (const g::Stencil& s : content->stencils) hasWrong |= !s.isCorrectStencil;
-  expectedWin_ = !(Failing() && hasWrong);
+    for (const g::Stencil& s : content->stencils) wrong += !s.isCorrectStencil;
+  expectedWin_ = !(Failing() && content && wrong >= content->correctStencilCount);
 }
 
 bool Autoplayer::Failing() const {

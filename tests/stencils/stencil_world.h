@@ -182,9 +182,22 @@ struct StencilWorld : GameWorld {
     const Vec2 way = OnTarget() - at;
     Hold(at + way / glm::length(way) * 30.0f);
   }
-  // Slides long enough, then lifts the active stencil.
+  // Moves the strip so that its first stencil not yet laid stands at the
+  // slot, and lets a frame choose it: a laid stencil lifts no more.
+  void BringUnusedToSlot() {
+    Transform& strip = *Input().stencilContainer;
+    for (Transform* child : strip.children()) {
+      if (child->gameObject().GetComponent<StencilController>()->isUsed) continue;
+      strip.SetPosition(strip.position() + Input().targetPosition - child->position());
+      break;
+    }
+    Run(1);
+  }
+  // Slides long enough, then lifts the active stencil (the next one not yet
+  // laid, when the active one was).
   void Lift() {
     Slide(30);
+    if (ActiveStencil().gameObject().GetComponent<StencilController>()->isUsed) BringUnusedToSlot();
     PressAndDragUp();
   }
   // Carries the lifted copy with the finger at `screen` until it stands
