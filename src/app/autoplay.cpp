@@ -510,13 +510,21 @@ PointerPlan Autoplayer::Cream() {
     const int rows = std::max(2, static_cast<int>(std::ceil(height / (radius * 1.2f))) + 1);
     const float along = radius * 0.9f;  // the path's advance a frame
     bool full = false;
-    for (int pass = 0; pass < 3 && !full; ++pass) {
+    // The bar is full at 95 % of the opening: one more pass over the sheet
+    // then creams the rest, as a careful player goes on rubbing.
+    int rowsAfterFull = -1;
+    for (int pass = 0; pass < 4 && !full; ++pass) {
       for (int row = 0; row < rows && !full; ++row) {
+        if (rowsAfterFull < 0 && Slider() >= 1) rowsAfterFull = 0;
+        if (rowsAfterFull >= 0 && ++rowsAfterFull > rows) {
+          full = true;
+          break;
+        }
         const float v = (static_cast<float>(row) + (pass % 2 ? 0.5f : 0.0f)) / (rows - 1) - 0.5f;
         const bool leftToRight = (row + pass) % 2 == 0;
         const int steps = std::max(2, static_cast<int>(std::ceil(width / along)));
         for (int s = 0; s <= steps; ++s) {
-          if (Slider() >= 1 || !bottle->isDragging) {
+          if (!bottle->isDragging) {
             full = true;
             break;
           }

@@ -17,7 +17,9 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/opening_spray.h"
 #include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
@@ -358,19 +360,30 @@ Vec3 InteractionController::DropSpot(const int order) const {
   LevelCreater* creater = LevelCreater::instance.get();
   const Level* level = creater ? creater->CurrentLevel() : nullptr;
   if (!level || order < 0 || order >= static_cast<int>(level->dropSpots.size())) return target;
-  return target + level->dropSpots[static_cast<size_t>(order)];
+  Vec3 spot = target + level->dropSpots[static_cast<size_t>(order)];
+  // The body curves away from the middle: a sheet at a spot of its own
+  // floats as high above the skin under it as at the drop target, so the
+  // cream through its opening keeps the opening's shape there too.
+  GameObject* character = creater->character.get();
+  MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
+  RaycastHit atTarget, atSpot;
+  const Vec3 down(0, -1, 0);
+  if (body && body->Raycast(Ray{target + Vec3(0, 1, 0), down}, kPressRayLength, atTarget) &&
+      body->Raycast(Ray{Vec3(spot.x, target.y + 1, spot.z), down}, kPressRayLength, atSpot))
+    spot.y += atSpot.point.y - atTarget.point.y;
+  return spot;
 }
 
-// A drop must let go over the body, where the finger's ray meets it; a
-// character without a body collider (a test's) leaves it to the distance.
+// A drop must let go over the body: straight under the finger's carry
+// point, where the copy comes down, lies skin. A character without a body
+// collider (a test's) leaves it to the distance.
 bool InteractionController::DropsOnBody(const Vec2 screen) const {
   const LevelCreater* creater = LevelCreater::instance.get();
   GameObject* character = creater ? creater->character.get() : nullptr;
   MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
-  const Camera* camera = Camera::main(runtime());
-  if (!body || !camera) return true;
+  if (!body) return true;
   RaycastHit hit;
-  return body->Raycast(camera->ScreenPointToRay(screen), kPressRayLength, hit);
+  return body->Raycast(Ray{CarryPoint(screen), Vec3(0, -1, 0)}, kPressRayLength, hit);
 }
 
 Ref<Transform> InteractionController::GetClosestStencil() {
@@ -510,6 +523,30 @@ bool InteractionController::StencilsLeft() const {
   return creater && level && creater->usedStencilCount < level->correctStencilCount;
 }
 
+// The stencils' baked counts hold for the drop target; at a spot of its own
+// a stencil's opening exposes another part of the body, counted here where
+// it will rest, without painting.
+float InteractionController::CountAtSpot(GameObject& copy, const UVHandler& measurer,
+                                         const Vec3 spot) {
+  const PaintMask* mask = copy.GetComponentInChildren<PaintMask>(true);
+  const PaintableTexture* body = measurer.paintableTexture.get();
+  const Mesh* mesh = measurer.PaintedMesh();
+  if (!mask || !body || !mesh || !targetStencilContainer) return 0;
+  Transform& placed = copy.transform();
+  Transform* parent = placed.parent();
+  const Vec3 position = placed.position();
+  const Quat rotation = placed.rotation();
+  const Vec3 scale = placed.localScale();
+  placed.SetParent(targetStencilContainer.get(), true);
+  RestOnTarget(placed, *targetStencilPoint, spot);
+  const int count = CountVerticesUnderOpening(*body, *mask, mesh->uvs);
+  placed.SetParent(parent, true);
+  placed.SetPosition(position);
+  placed.SetRotation(rotation);
+  placed.SetLocalScale(scale);
+  return static_cast<float>(count);
+}
+
 void InteractionController::LayStencil(GameObject& copy) {
   awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
@@ -517,6 +554,8 @@ void InteractionController::LayStencil(GameObject& copy) {
   characterController = LevelCharacter();
   StencilController* laid = copy.GetComponent<StencilController>();
   if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
+    if (laid && targetStencilPoint && DropSpot(layOrder_) != targetStencilPoint->position())
+      laid->currentStencil.paintableUVCount = CountAtSpot(copy, *measurer, DropSpot(layOrder_));
     measurer->currentStencil = laid;
     measurer->StopCheckTexture();
     measurer->CheckTexture();

@@ -13,6 +13,7 @@ namespace suntan::game {
 
 class CameraController;
 class CharacterController;
+class UVHandler;
 
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
 // slides the strip, carries a copy of the active stencil to the body, lays or
@@ -133,6 +134,7 @@ class InteractionController : public Component {
   void Release();
   void MakeCarriedCopy();
   void LayStencil(GameObject& copy);
+  float CountAtSpot(GameObject& copy, const UVHandler& measurer, Vec3 spot);
   Routine CloseSwipedStencil(Ref<GameObject> swipedStencil);
 };
 
