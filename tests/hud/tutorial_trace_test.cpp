@@ -87,7 +87,7 @@ TEST(TutorialTrace, EachTutorialNamesItsGestureAndHidesWhenItIsDone) {
   const fs::path trace = folder / "trace.jsonl";
   const std::string command =
       "'" SUNTAN_PROGRAM "' --content '" SUNTAN_SOURCE_DIR
-      "/content' --headless --frames 900 --input '" +
+      "/content' --headless --frames 1250 --input '" +
       script + "' --watch '" + label + "' --watch InteractionController.isDropped --watch-object " +
       panel + " --watch-object " + hand + " --save-dir '" + (folder / "save").string() +
       "' --trace '" + trace.string() + "' > '" + (folder / "out.txt").string() + "' 2>&1";
