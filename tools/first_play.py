@@ -47,6 +47,9 @@ REACTION = 20  # frames a player takes to act on what they see
 RUB_PAST_EDGES = 1.4  # the zigzag's width over the laid stencil's width on screen
 
 
+RUB_ON_AFTER_FULL = 120  # frames
+
+
 def down(frame, p):
     return {"frame": frame, "pointer": "down", "x": round(p[0]), "y": round(p[1])}
 
@@ -217,7 +220,24 @@ def play(suntan, level, work):
         marker = screen(at(lines, over), MARKER)
         if marker is None:
             return False, f"stage {stage + 1}: no cream came out of the bottle", events
-        centre = (2 * laid[0] - marker[0], 2 * laid[1] - marker[1])
+        # Bring the cream onto the middle of the sheet by eye, a few tries:
+        # where the cream lands off the skin no mark shows, and the bottle's
+        # nozzle, seen on the screen, is the guide instead.
+        last = None
+        centre = laid
+        for _ in range(5):
+            seen = at(lines, over)
+            marker = screen(seen, MARKER)
+            if marker is None or marker == last:
+                marker = screen(seen, BOTTLE)
+            last = screen(seen, MARKER)
+            miss = (laid[0] - marker[0], laid[1] - marker[1])
+            if math.hypot(*miss) < 6:
+                break
+            goal = (round(centre[0] + miss[0]), round(centre[1] + miss[1]))
+            over = glide(events, over, centre, goal, 12) + 30
+            centre = goal
+            lines = game.run(events, over + 1)
         # A zigzag over the whole stencil and a little past its edges, row by
         # row, until the bar shows full: the bar is full before the last of
         # the opening is, so a zigzag only as wide as the sheet leaves its
@@ -226,7 +246,7 @@ def play(suntan, level, work):
         reach = round(max(rect[2], rect[3]) * RUB_PAST_EDGES / 2)
         rub = []
         f = over
-        here = laid
+        here = centre
         full = None
         for half in (reach, reach + 15, reach + 30):
             for sweep in range(4):
@@ -243,7 +263,9 @@ def play(suntan, level, work):
                 break
         if full is None:
             return False, f"stage {stage + 1}: the bar never showed full", events + rub
-        release = full + REACTION // 2
+        # The bar is full at 95 % of the opening: a careful player rubs on a
+        # moment (up to two seconds, along the same zigzag) before letting go.
+        release = min(full + RUB_ON_AFTER_FULL, max(e["frame"] for e in rub))
         events = events + [e for e in rub if e["frame"] < release] + [up(release)]
         frame = release
         lines = game.run(events, frame + 300)

@@ -12,6 +12,9 @@ docs/fail-page.png: the first level lost by the autoplay, which lays a wrong
 stencil on purpose (`--fail-every 1`); its pointer is recorded headless and
 replayed for the picture. The page says why the level failed.
 
+docs/wrong-stencil-laid.png: the same replay a moment after the wrong stencil
+lies on the body: marked red and shaking, before the cream.
+
 docs/pause-menu.png, docs/settings.png: the pause button pressed in the first
 level's stencil stage, then the menu's Settings.
 
@@ -61,7 +64,9 @@ def replay_of_failed_level(work):
     lines = [json.loads(line) for line in trace.read_text().splitlines()]
     finish = next(line["frame"] for line in lines
                   if line["watch"]["LevelController.currentGameState"] == "Finish")
-    return json.loads(record.read_text()), finish + 25
+    laid = next(line["frame"] for line in lines
+                if line["watch"]["LevelController.currentGameState"] == "SunCreamPaint")
+    return json.loads(record.read_text()), finish + 25, laid + 12
 
 
 def main():
@@ -79,8 +84,9 @@ def main():
         screenshot(DOCS / "tutorial-swimsuit.png", 75, content, work)
         # The script presses Next once the bar and the stars are done: just before it.
         screenshot(DOCS / "win-page.png", before_next(female_play), content, work, female_play)
-        failed, settled = replay_of_failed_level(work)
+        failed, settled, marked = replay_of_failed_level(work)
         screenshot(DOCS / "fail-page.png", settled, content, work, failed)
+        screenshot(DOCS / "wrong-stencil-laid.png", marked, content, work, failed)
         screenshot(DOCS / "pause-menu.png", 230, content, work, pause)
         screenshot(DOCS / "settings.png", 260, content, work, pause)
 

@@ -23,6 +23,14 @@ docs/male-painting.png       the moon carried (frame 130), creamed, the reveal h
 docs/male-reveal-half.png    done and the revealed tan with the win's confetti
 docs/male-revealed-tan.png   (found as the female level's)
 
+docs/two-stencil-win-page.png  the first two-stencil level (content index 2) won by
+                             tests/data/levels/two_stencil_level.json: its two tans
+                             apart on the belly, "You made" showing both
+docs/ticked-card.png         the same level between its stencils: the star done, its
+                             card ticked and its strip stencil greyed, the moon laid
+docs/carried-under-finger.png  the heart carried in the first level, settled under the
+                             finger, the finger marked with a ring (frame 241)
+
 The female win page is tools/make_hud_pictures.py's docs/win-page.png.
 Run from anywhere; needs a display (tools/with-display.sh gives one):
     tools/with-display.sh tools/make_level_pictures.py [path/to/suntan]
@@ -40,6 +48,7 @@ import make_hud_pictures as hud  # noqa: E402
 ROOT = hud.ROOT
 DOCS = hud.DOCS
 MALE_LEVEL = 4
+TWO_STENCIL_LEVEL = 2
 
 
 def saved_level(work, level):
@@ -87,6 +96,39 @@ def screenshot_at(out, frames, content, work, level, script=None):
     hud.subprocess.run(args, check=True, stdout=hud.subprocess.DEVNULL)
 
 
+def first_done(content, work, level, script):
+    """The frame a scripted level hands its first stencil on."""
+    path, trace = work / "done-input.json", work / "done.jsonl"
+    path.write_text(json.dumps(script))
+    saved_level(work, level)
+    hud.subprocess.run([str(hud.SUNTAN), "--headless", "--frames", "3000", "--content",
+                        str(content), "--save-dir", str(work / "save"), "--input", str(path),
+                        "--trace", str(trace), "--watch", "LevelCreater.usedStencilCount"],
+                       check=True, stdout=hud.subprocess.DEVNULL, stderr=hud.subprocess.DEVNULL)
+    return next(json.loads(line)["frame"] for line in trace.read_text().splitlines()
+                if json.loads(line)["watch"]["LevelCreater.usedStencilCount"] == 1)
+
+
+def mark_finger(path, at, screen_height=960):
+    """A ring where the finger is, drawn into the picture (rows from the top)."""
+    import numpy as np  # noqa: PLC0415 (only this picture needs it)
+    import png_pixels  # noqa: PLC0415
+
+    pixels = png_pixels.read_png(path)
+    rows, cols = np.mgrid[0:pixels.shape[0], 0:pixels.shape[1]]
+    distance = np.hypot(cols + 0.5 - at[0], rows + 0.5 - (screen_height - at[1]))
+    ring = (distance >= 22) & (distance <= 27)
+    pixels[ring, :3] = (230, 30, 120)
+    dot = distance <= 3
+    pixels[dot, :3] = (230, 30, 120)
+    png_pixels.write_png(path, pixels)
+
+
+def finger_at(script, frame):
+    moves = [e for e in script if e["frame"] <= frame and "x" in e]
+    return moves[-1]["x"], moves[-1]["y"]
+
+
 def main():
     DOCS.mkdir(exist_ok=True)
     content = ROOT / "content"
@@ -112,6 +154,17 @@ def main():
         screenshot_at(DOCS / "male-level.png", 100, content, work, MALE_LEVEL)
         screenshot_at(DOCS / "male-win-page.png", hud.before_next(male_play), content, work,
                       MALE_LEVEL, male_play)
+        two_play = json.loads((ROOT / "tests/data/levels/two_stencil_level.json").read_text())
+        screenshot_at(DOCS / "two-stencil-win-page.png", hud.before_next(two_play), content,
+                      work, TWO_STENCIL_LEVEL, two_play)
+        screenshot_at(DOCS / "ticked-card.png",
+                      first_done(content, work, TWO_STENCIL_LEVEL, two_play) + 130, content,
+                      work, TWO_STENCIL_LEVEL, two_play)
+        # 45 frames after the press that lifts the heart: the drag is over and
+        # the copy has settled under the still finger.
+        lift = [e["frame"] for e in female_play if e["pointer"] == "down"][1]
+        hud.screenshot(DOCS / "carried-under-finger.png", lift + 45, content, work, female_play)
+        mark_finger(DOCS / "carried-under-finger.png", finger_at(female_play, lift + 45))
         painting, half, revealed = stage_frames(content, work, MALE_LEVEL, male_play)
         for name, frames in (("male-carrying", 130), ("male-painting", painting),
                              ("male-reveal-half", half), ("male-revealed-tan", revealed)):

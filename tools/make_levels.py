@@ -49,6 +49,13 @@ LEVELS = [
 # tutorials' early ones, so the content repeats without them.
 LOOP_START = 4
 STENCIL_DISTANCE = 0.22
+# Where the stencils of a level of two or three lie, in the order they are
+# laid: offsets from the game scene's drop target (world units, x across the
+# body, z towards the head), so that each tan keeps its own shape on the belly.
+DROP_SPOTS = {
+    2: [[-0.08, 0, 0], [0.08, 0, 0]],
+    3: [[-0.085, 0, 0.05], [0.085, 0, 0.05], [0, 0, -0.1]],
+}
 
 
 def level(body, strip):
@@ -61,10 +68,13 @@ def level(body, strip):
         if correct:
             pictures.append(f"textures/refs/{name}_{body}.png")
     assert 1 <= len(pictures) <= 3 and 2 <= len(stencils) <= 4, strip
-    return {"correctStencilCount": len(pictures), "stencils": stencils, "refImages": pictures,
-            "stencilDistance": STENCIL_DISTANCE,
-            "characterType": "male_01" if body == "male" else "female_01",
-            "isMale": body == "male"}
+    record = {"correctStencilCount": len(pictures), "stencils": stencils, "refImages": pictures,
+              "stencilDistance": STENCIL_DISTANCE,
+              "characterType": "male_01" if body == "male" else "female_01",
+              "isMale": body == "male"}
+    if len(pictures) in DROP_SPOTS:
+        record["dropSpots"] = DROP_SPOTS[len(pictures)]
+    return record
 
 
 def dump(value, indent):

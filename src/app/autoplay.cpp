@@ -267,10 +267,13 @@ void Autoplayer::StartLevelRecord() {
   answered_ = false;
   stuck_ = false;
   const g::Level* content = CurrentLevel();
-  bool hasWrong = false;
+  // Each stencil lays once: a level fails on wrong stencils alone only when
+  // it has as many wrong ones as it needs stencils; otherwise the correct
+  // ones laid after them still score.
+  int wrong = 0;
   if (content)
-    for (const g::Stencil& s : content->stencils) hasWrong |= !s.isCorrectStencil;
-  expectedWin_ = !(Failing() && hasWrong);
+    for (const g::Stencil& s : content->stencils) wrong += !s.isCorrectStencil;
+  expectedWin_ = !(Failing() && content && wrong >= content->correctStencilCount);
 }
 
 bool Autoplayer::Failing() const {
@@ -288,8 +291,10 @@ int Autoplayer::ChooseStencil() const {
   for (int i = 0; i < count; ++i) {
     if (level->stencils[i].isCorrectStencil != wantCorrect) continue;
     if (std::find(laid_.begin(), laid_.end(), i) == laid_.end()) return i;
-    if (fallback < 0) fallback = i;
   }
+  // A stencil once laid lifts no more: any other one not yet laid.
+  for (int i = 0; i < count && fallback < 0; ++i)
+    if (std::find(laid_.begin(), laid_.end(), i) == laid_.end()) fallback = i;
   return fallback;
 }
 
@@ -390,6 +395,18 @@ PointerPlan Autoplayer::LayStencil(const int index) {
     at = *press;
     co_yield Down(at);
 
+    // On the raised stencil a drag towards the body lifts it.
+    for (int frame = 0; frame < 12 && interaction->liftPending() && !CarriedCopy(); ++frame) {
+      const std::optional<Vec2> body =
+          interaction->targetStencilPoint
+              ? ScreenPoint(runtime_, interaction->targetStencilPoint->position())
+              : std::nullopt;
+      const Vec2 way = body ? *body - at : Vec2(0, 1);
+      const float length = glm::length(way);
+      at += length > 0 ? way / length * 8.0f : Vec2(0, 8);
+      co_yield Down(at);
+    }
+
     // Not lifted: a slide that brings the stencil to the active place and
     // keeps on long enough for a lift.
     if (!CarriedCopy()) {
@@ -430,7 +447,8 @@ PointerPlan Autoplayer::LayStencil(const int index) {
       const Transform* target = interaction->targetStencilPoint.get();
       if (!copy || !target) break;
       const Vec3 c = copy->transform().position();
-      const Vec3 t = target->position();
+      const g::LevelCreater* creater = g::LevelCreater::instance.get();
+      const Vec3 t = interaction->DropSpot(creater ? creater->usedStencilCount : 0);
       const Vec3 aim(t.x, c.y, t.z);
       const std::optional<Vec2> from = ScreenPoint(runtime_, c);
       const std::optional<Vec2> to = ScreenPoint(runtime_, aim);
@@ -502,8 +520,16 @@ PointerPlan Autoplayer::Cream() {
     const int rows = std::max(2, static_cast<int>(std::ceil(height / (radius * 1.2f))) + 1);
     const float along = radius * 0.9f;  // the path's advance a frame
     bool full = false;
-    for (int pass = 0; pass < 3 && !full; ++pass) {
+    // The bar is full at 95 % of the opening: one more pass over the sheet
+    // then creams the rest, as a careful player goes on rubbing.
+    int rowsAfterFull = -1;
+    for (int pass = 0; pass < 4 && !full; ++pass) {
       for (int row = 0; row < rows && !full; ++row) {
+        if (rowsAfterFull < 0 && Slider() >= 1) rowsAfterFull = 0;
+        if (rowsAfterFull >= 0 && ++rowsAfterFull > rows) {
+          full = true;
+          break;
+        }
         const float v = (static_cast<float>(row) + (pass % 2 ? 0.5f : 0.0f)) / (rows - 1) - 0.5f;
         const bool leftToRight = (row + pass) % 2 == 0;
         const int steps = std::max(2, static_cast<int>(std::ceil(width / along)));

@@ -46,6 +46,11 @@ struct Level {
   float stencilDistance = 0;
   CharacterType characterType = CharacterType::female_01;
   bool isMale = false;
+  // Optional: where the stencils of a level of more than one lie, one offset
+  // from the scene's drop target (world units) per stencil in the order they
+  // are laid, so that each tan keeps its own shape; a stencil past the list
+  // lies on the drop target itself.
+  std::vector<Vec3> dropSpots;
 
   static void Bind(RecordBuilder<Level>& b) {
     SUNTAN_FIELD(b, correctStencilCount);
@@ -54,6 +59,7 @@ struct Level {
     SUNTAN_FIELD(b, stencilDistance);
     SUNTAN_FIELD(b, characterType);
     SUNTAN_FIELD(b, isMale);
+    SUNTAN_FIELD(b, dropSpots);
   }
 };
 

@@ -86,7 +86,17 @@ void CanvasController::ShowMadePattern() {
   // The skin's texture is a projection from above: how far the texture
   // coordinates move for a small step about the target gives the square of
   // texels under the sheet, a top-down picture of what the cream left.
-  const Vec3 centre = interaction->targetStencilPoint->position();
+  // A level whose stencils lie apart is shown whole: the square about all
+  // of its drop spots, each laid stencil's sheet inside it.
+  const suntan::game::Level* current = creater->LevelAt(level);
+  const int laid = std::max(1, current ? current->correctStencilCount : 1);
+  Vec3 low = interaction->DropSpot(0), high = low;
+  for (int order = 1; order < laid; ++order) {
+    low = glm::min(low, interaction->DropSpot(order));
+    high = glm::max(high, interaction->DropSpot(order));
+  }
+  const Vec3 centre = (low + high) * 0.5f;
+  const float size = madePatternSize + std::max(high.x - low.x, high.z - low.z);
   const auto uvAt = [collider](const Vec3& point, Vec2& uv) {
     RaycastHit hit;
     if (!collider->Raycast(Ray{point + Vec3(0, 1, 0), Vec3(0, -1, 0)}, 3.0f, hit)) return false;
@@ -103,8 +113,8 @@ void CanvasController::ShowMadePattern() {
   // The projection stretches the body's length more than its width: each
   // axis gets its own scale, so the picture keeps the sheet's square shape.
   const Vec2 texels{w, h};
-  const float across = glm::length((alongX - middle) * texels) / kStep * madePatternSize;
-  const float along = glm::length((alongZ - middle) * texels) / kStep * madePatternSize;
+  const float across = glm::length((alongX - middle) * texels) / kStep * size;
+  const float along = glm::length((alongZ - middle) * texels) / kStep * size;
   const bool uFollowsX = std::abs(alongX.x - middle.x) >= std::abs(alongX.y - middle.y);
   const Vec2 extent = glm::max(uFollowsX ? Vec2(across, along) : Vec2(along, across), Vec2(4));
   auto sprite = std::make_shared<Sprite>();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/level_creater.h"
 #include "flow/level_data.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/box_collider.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kStencilTag = "Stencil";
 constexpr const char* kLaidContainerName = "TargetStencilContainer";
+constexpr float kFarthestDropSpot = 0.5f;
 constexpr int kCharacterModels = static_cast<int>(CharacterType::male_01) + 1;
 
 void CheckStencilObject(const GameObject& object, const bool templateRoot,
@@ -93,9 +95,34 @@ void CheckHighlight(const GameObject& object, bool, std::vector<ContentFinding>&
     findings.push_back({SUNTAN_FIELD_OF(ReferanceController, smoothness), "must be above 0"});
 }
 
+// A level's drop spots: no more than the stencils it lays, each near
+// enough to the drop target to lie on the body.
+void CheckDropSpots(const GameObject& object, bool, std::vector<ContentFinding>& findings) {
+  const LevelCreater* creater = object.GetComponent<LevelCreater>();
+  if (!creater) return;
+  for (size_t i = 0; i < creater->levels.size(); ++i) {
+    const Level& level = creater->levels[i];
+    const std::string field = std::string(SUNTAN_FIELD_NAME(LevelCreater, levels)) + "[" +
+                              std::to_string(i) + "]." + SUNTAN_FIELD_NAME(Level, dropSpots);
+    if (static_cast<int>(level.dropSpots.size()) > level.correctStencilCount)
+      findings.push_back({"LevelCreater", field,
+                          std::to_string(level.dropSpots.size()) + " drop spots for " +
+                              std::to_string(level.correctStencilCount) + " stencils"});
+    for (size_t k = 0; k < level.dropSpots.size(); ++k) {
+      const float away = glm::length(level.dropSpots[k]);
+      if (!(away <= kFarthestDropSpot))
+        findings.push_back({"LevelCreater", field + "[" + std::to_string(k) + "]",
+                            "lies " + std::to_string(away) +
+                                " from the drop target; a spot stays within 0.5 of it, on the "
+                                "body"});
+    }
+  }
+}
+
 }  // namespace
 
 void AddStencilContentChecks(TypeRegistry& registry) {
+  registry.AddContentCheck(CheckDropSpots);
   registry.AddContentCheck(CheckStencilObject);
   registry.AddContentCheck(CheckStencilContainers);
   registry.AddContentCheck(CheckHighlight);

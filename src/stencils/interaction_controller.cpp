@@ -1,7 +1,10 @@
 #include "stencils/interaction_controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
@@ -14,8 +17,11 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/opening_spray.h"
 #include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -30,7 +36,12 @@ namespace {
 constexpr float kCarryHeight = 1.748f;
 constexpr float kCopyDepth = 0.488f;
 constexpr float kCopyTilt = 73.624f;
-constexpr float kCarryPointerDepth = 1.1f;
+// A finger ray that never meets the carry plane (the camera looking level
+// with it) is followed this far along instead.
+constexpr float kCarryFarthest = 50.0f;
+// How far, in screen heights, a press on the raised stencil must move
+// before it counts as a lift (towards the body) or a slide (along the strip).
+constexpr float kLiftDecideDistance = 0.02f;
 constexpr float kCarryLimitX = 4.0f;
 constexpr float kGlideSpeedFactor = 1.3f;
 constexpr float kLaidScale = 1.5f;
@@ -53,6 +64,8 @@ constexpr float kKeepActiveMargin = 0.04f;
 constexpr float kSlideHintDone = 24.0f;
 constexpr const char* kLaidContainerName = "TargetStencilContainer";
 constexpr const char* kStencilTag = "Stencil";
+// The child of a reference card shown once its stencil is done.
+constexpr const char* kTickName = "Tick";
 
 bool InState(const GameStates state) {
   const LevelController* level = LevelController::instance.get();
@@ -161,13 +174,13 @@ void InteractionController::Press() {
   const StencilController* pressed = hit.gameObject->GetComponent<StencilController>();
   // No lift while a laid stencil waits for its hand-off, nor once the level
   // has all it needs: a press on the strip as it leaves would start another.
-  if (timer > sliderInteractionTime && pressed && pressed->isStencilActive && !awaitingHandOff_ &&
-      StencilsLeft()) {
-    stencilTimer = 0;
-    slideStencils = false;
-    movableStencil = true;
-    swipeStencil = false;
-  }
+  // A stencil laid once lifts no more. The press itself lifts nothing: the
+  // finger's way decides (DecideLift), so that a tap lays nothing and a
+  // slide that starts on the raised stencil stays a slide.
+  liftPending_ = timer > sliderInteractionTime && pressed && pressed->isStencilActive &&
+                 !pressed->isUsed && !awaitingHandOff_ && StencilsLeft() &&
+                 InState(GameStates::StencilPuzzle);
+  liftPress_ = position;
   const Transform* parent = hit.gameObject->transform().parent();
   if (parent && parent->gameObject().name() == kLaidContainerName) {
     swipeStencil = true;
@@ -176,6 +189,7 @@ void InteractionController::Press() {
 }
 
 bool InteractionController::Hold() {
+  if (liftPending_) DecideLift();
   if (slideStencils) {
     SlideStencil();
     if (movableStencil) MoveStencil();
@@ -188,6 +202,7 @@ bool InteractionController::Hold() {
 }
 
 void InteractionController::Release() {
+  liftPending_ = false;
   secondPressPosForSwipe = runtime().pointer().position;
   const Vec2 swipe = secondPressPosForSwipe - firstPressPosForSwipe;
   const float length = glm::length(swipe);
@@ -202,6 +217,34 @@ void InteractionController::Release() {
     }
   }
   if (movableStencil) DropStencil();
+}
+
+// Towards the body (the drop spot as the camera sees it) lifts; along the
+// strip slides for the rest of the press.
+void InteractionController::DecideLift() {
+  const Camera* camera = Camera::main(runtime());
+  if (!camera || !targetStencilPoint) {
+    liftPending_ = false;
+    return;
+  }
+  const Vec2 moved = runtime().pointer().position - liftPress_;
+  const float needed = kLiftDecideDistance * runtime().screenSize().y;
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const Vec3 spot = DropSpot(creater ? creater->usedStencilCount : 0);
+  const Vec2 towards = Vec2(camera->WorldToScreenPoint(spot)) - liftPress_;
+  const float length = glm::length(towards);
+  const Vec2 up = length > 0 ? towards / length : Vec2(0, 1);
+  const float along = glm::dot(moved, up);
+  const float across = std::abs(moved.x * up.y - moved.y * up.x);
+  if (along >= needed && along > across) {
+    liftPending_ = false;
+    stencilTimer = 0;
+    slideStencils = false;
+    movableStencil = true;
+    swipeStencil = false;
+  } else if (glm::length(moved) >= needed && across >= along) {
+    liftPending_ = false;
+  }
 }
 
 void InteractionController::SlideStencil() {
@@ -293,6 +336,56 @@ GameObject* InteractionController::LaidStencil() const {
   return parent && parent->gameObject().name() == kLaidContainerName ? copy : nullptr;
 }
 
+Vec3 InteractionController::CarryPoint(const Vec2 screen) const {
+  const Camera* camera = Camera::main(runtime());
+  if (!camera) return Vec3(0);
+  const Ray ray = camera->ScreenPointToRay(screen);
+  const Vec3 eye = camera->transform().position();
+  // The finger is projected at the depth where its ray meets the carry
+  // plane: the plane's own distance from the camera along that ray, so the
+  // copy lies under the finger wherever it is on the screen.
+  float along = kCarryFarthest;
+  if (std::abs(ray.direction.y) > 1e-6f) {
+    const float meets = (kCarryHeight - ray.origin.y) / ray.direction.y;
+    if (meets > 0) along = std::min(meets, kCarryFarthest);
+  }
+  const Vec3 point = ray.origin + ray.direction * along;
+  const float depth = glm::dot(point - eye, camera->transform().forward());
+  return CameraRelative(*camera, screen, depth) + eye;
+}
+
+Vec3 InteractionController::DropSpot(const int order) const {
+  if (!targetStencilPoint) return Vec3(0);
+  const Vec3 target = targetStencilPoint->position();
+  LevelCreater* creater = LevelCreater::instance.get();
+  const Level* level = creater ? creater->CurrentLevel() : nullptr;
+  if (!level || order < 0 || order >= static_cast<int>(level->dropSpots.size())) return target;
+  Vec3 spot = target + level->dropSpots[static_cast<size_t>(order)];
+  // The body curves away from the middle: a sheet at a spot of its own
+  // floats as high above the skin under it as at the drop target, so the
+  // cream through its opening keeps the opening's shape there too.
+  GameObject* character = creater->character.get();
+  MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
+  RaycastHit atTarget, atSpot;
+  const Vec3 down(0, -1, 0);
+  if (body && body->Raycast(Ray{target + Vec3(0, 1, 0), down}, kPressRayLength, atTarget) &&
+      body->Raycast(Ray{Vec3(spot.x, target.y + 1, spot.z), down}, kPressRayLength, atSpot))
+    spot.y += atSpot.point.y - atTarget.point.y;
+  return spot;
+}
+
+// A drop must let go over the body: straight under the finger's carry
+// point, where the copy comes down, lies skin. A character without a body
+// collider (a test's) leaves it to the distance.
+bool InteractionController::DropsOnBody(const Vec2 screen) const {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  GameObject* character = creater ? creater->character.get() : nullptr;
+  MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
+  if (!body) return true;
+  RaycastHit hit;
+  return body->Raycast(Ray{CarryPoint(screen), Vec3(0, -1, 0)}, kPressRayLength, hit);
+}
+
 Ref<Transform> InteractionController::GetClosestStencil() {
   const Transform* container = stencilContainer.get();
   if (!container) return {};
@@ -338,14 +431,18 @@ void InteractionController::MoveStencil() {
   GameObject* copy = currentStencilObject.get();
   if (!isDropped || !camera || !copy) return;
 
-  endPoint = CameraRelative(*camera, runtime().pointer().position, kCarryPointerDepth);
+  // Both the finger's point and the copy's are taken relative to the
+  // camera; the camera looks down on the carry plane, so the screen's
+  // vertical is the plane's z.
+  const Vec3 eye = camera->transform().position();
+  endPoint = CarryPoint(runtime().pointer().position) - eye;
   Transform& carried = copy->transform();
   const Vec3 p = carried.position();
   const float t = Clamp01(stencilSwipeSpeed * dt);
   const float newX = p.x + (endPoint.x - moveStartPoint.x) * t;
   if (-kCarryLimitX < newX && newX < kCarryLimitX) {
     const float newY = p.y + (kCarryHeight - p.y) * t;
-    const float newZ = p.z + ((endPoint.y - moveStartPoint.y + p.y) - p.z) * t;
+    const float newZ = p.z + (endPoint.z - moveStartPoint.z) * t;
     carried.SetPosition(Vec3(newX, newY, newZ));
     moveStartPoint += carried.position() - charStartPos;
   }
@@ -392,6 +489,10 @@ void InteractionController::MakeCarriedCopy() {
   if (controller && controller->shadow) controller->shadow->SetActive(false);
   carried.SetLocalEulerAngles(Vec3(kCopyTilt, 0, 0));
   charStartPos = carried.position();
+  if (const Camera* camera = Camera::main(runtime()))
+    moveStartPoint = carried.position() - camera->transform().position();
+  const LevelCreater* creater = LevelCreater::instance.get();
+  layOrder_ = creater ? creater->usedStencilCount : 0;
 }
 
 void InteractionController::DropStencil() {
@@ -403,8 +504,11 @@ void InteractionController::DropStencil() {
   GameObject* copy = currentStencilObject.get();
   if (!copy || !targetStencilPoint) return;
 
-  const float d = glm::distance(copy->transform().position(), targetStencilPoint->position());
-  if (!(d < targetStencilDistance)) {
+  // Where the finger let go decides, not where the copy has got to on its
+  // way there: the copy settles at the finger's carry point.
+  const Vec2 release = runtime().pointer().position;
+  const float d = glm::distance(CarryPoint(release), DropSpot(layOrder_));
+  if (!(d < targetStencilDistance) || !DropsOnBody(release)) {
     StartRoutine(MoveStencilStartPoint(&copy->transform()));
     LevelController::SetGameState(GameStates::StencilPuzzle);
     PlaySound(runtime(), "drop_rejected");
@@ -419,6 +523,30 @@ bool InteractionController::StencilsLeft() const {
   return creater && level && creater->usedStencilCount < level->correctStencilCount;
 }
 
+// The stencils' baked counts hold for the drop target; at a spot of its own
+// a stencil's opening exposes another part of the body, counted here where
+// it will rest, without painting.
+float InteractionController::CountAtSpot(GameObject& copy, const UVHandler& measurer,
+                                         const Vec3 spot) {
+  const PaintMask* mask = copy.GetComponentInChildren<PaintMask>(true);
+  const PaintableTexture* body = measurer.paintableTexture.get();
+  const Mesh* mesh = measurer.PaintedMesh();
+  if (!mask || !body || !mesh || !targetStencilContainer) return 0;
+  Transform& placed = copy.transform();
+  Transform* parent = placed.parent();
+  const Vec3 position = placed.position();
+  const Quat rotation = placed.rotation();
+  const Vec3 scale = placed.localScale();
+  placed.SetParent(targetStencilContainer.get(), true);
+  RestOnTarget(placed, *targetStencilPoint, spot);
+  const int count = CountVerticesUnderOpening(*body, *mask, mesh->uvs);
+  placed.SetParent(parent, true);
+  placed.SetPosition(position);
+  placed.SetRotation(rotation);
+  placed.SetLocalScale(scale);
+  return static_cast<float>(count);
+}
+
 void InteractionController::LayStencil(GameObject& copy) {
   awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
@@ -426,6 +554,8 @@ void InteractionController::LayStencil(GameObject& copy) {
   characterController = LevelCharacter();
   StencilController* laid = copy.GetComponent<StencilController>();
   if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
+    if (laid && targetStencilPoint && DropSpot(layOrder_) != targetStencilPoint->position())
+      laid->currentStencil.paintableUVCount = CountAtSpot(copy, *measurer, DropSpot(layOrder_));
     measurer->currentStencil = laid;
     measurer->StopCheckTexture();
     measurer->CheckTexture();
@@ -442,8 +572,16 @@ void InteractionController::LayStencil(GameObject& copy) {
   if (canvas && creater && level)
     canvas->set_StageText(std::to_string(creater->usedStencilCount + 1) + "/" +
                           std::to_string(level->correctStencilCount));
-  StartRoutine(
-      MoveStencil(&copy.transform(), targetStencilPoint, stencilMoveTargetSpeed, kLaidArrival));
+  if (stencil)
+    if (StencilController* strip = stencil->gameObject().GetComponent<StencilController>())
+      strip->ShowUsed();
+  if (laid && !laid->currentStencil.isCorrectStencil) {
+    laid->ShowWrong();
+    PlaySound(runtime(), "drop_rejected");
+    Vibrate(runtime(), 120);
+  }
+  StartRoutine(MoveStencil(&copy.transform(), targetStencilPoint, DropSpot(layOrder_),
+                           stencilMoveTargetSpeed, kLaidArrival));
   LevelController::SetGameState(GameStates::SunCreamPaint);
   if (CameraController* cameras = cameraController.get()) {
     cameras->MoveObject(cameras->sunCream, cameras->sunCreamIn, cameras->moveSunCream,
@@ -463,10 +601,17 @@ void InteractionController::LayStencil(GameObject& copy) {
 Routine InteractionController::MoveStencil(Ref<Transform> stencil,
                                            Ref<Transform> targetStencilPoint, const float speed,
                                            const float minDistance) {
+  const Vec3 spot = targetStencilPoint ? targetStencilPoint->position() : Vec3(0);
+  return MoveStencil(std::move(stencil), std::move(targetStencilPoint), spot, speed, minDistance);
+}
+
+Routine InteractionController::MoveStencil(Ref<Transform> stencil,
+                                           Ref<Transform> targetStencilPoint, const Vec3 spot,
+                                           const float speed, const float minDistance) {
   if (!stencil || !targetStencilPoint) co_return;
   stencil->SetParent(targetStencilContainer.get(), true);
   stencil->SetRotation(targetStencilPoint->rotation());
-  const Vec3 endPosition = targetStencilPoint->position();
+  const Vec3 endPosition = spot;
   while (glm::distance(stencil->position(), endPosition) > minDistance) {
     const float t = Clamp01(time().deltaTime() * speed * kGlideSpeedFactor);
     stencil->SetLocalScale(Lerp(stencil->localScale(), targetStencilPoint->localScale(), t));
@@ -474,12 +619,17 @@ Routine InteractionController::MoveStencil(Ref<Transform> stencil,
     co_await NextFrame{};
     if (!stencil || !targetStencilPoint) co_return;
   }
-  RestOnTarget(*stencil, *targetStencilPoint);
+  RestOnTarget(*stencil, *targetStencilPoint, endPosition);
 }
 
 void InteractionController::RestOnTarget(Transform& stencil, const Transform& targetStencilPoint) {
+  RestOnTarget(stencil, targetStencilPoint, targetStencilPoint.position());
+}
+
+void InteractionController::RestOnTarget(Transform& stencil, const Transform& targetStencilPoint,
+                                         const Vec3 spot) {
   stencil.SetRotation(targetStencilPoint.rotation());
-  stencil.SetLocalPosition(targetStencilPoint.position());
+  stencil.SetLocalPosition(spot);
   stencil.SetLocalScale(Vec3(kLaidScale));
 }
 
@@ -503,8 +653,39 @@ Routine InteractionController::ResetStencilContainer() {
   if (stencilContainer) stencilContainer->SetLocalPosition(Vec3(0));
 }
 
+// The reference card of a correct stencil once it is done: the level's
+// cards follow its correct stencils in strip order.
+void InteractionController::TickReferenceCard() {
+  const GameObject* laid = LaidStencil();
+  const StencilController* done = laid ? laid->GetComponent<StencilController>() : nullptr;
+  const Level* level = CurrentLevel();
+  CanvasController* canvas = CanvasController::instance.get();
+  if (!done || !level || !canvas || !done->currentStencil.isCorrectStencil) return;
+  const int id = done->currentStencil.id;
+  if (id < 0 || id >= static_cast<int>(level->stencils.size())) return;
+  const auto correctBefore = std::count_if(level->stencils.begin(), level->stencils.begin() + id,
+                                           [](const Stencil& s) { return s.isCorrectStencil; });
+  const size_t card = static_cast<size_t>(correctBefore);
+  GameObject* slot = card < canvas->refImages.size() ? canvas->refImages[card].get() : nullptr;
+  if (!slot) return;
+  for (Transform* child : slot->transform().children())
+    if (child->gameObject().name() == kTickName) child->gameObject().SetActive(true);
+}
+
+bool InteractionController::ReferenceCardTicked(const int card) {
+  const CanvasController* canvas = CanvasController::instance.get();
+  const GameObject* slot = canvas && card >= 0 && card < static_cast<int>(canvas->refImages.size())
+                               ? canvas->refImages[static_cast<size_t>(card)].get()
+                               : nullptr;
+  if (!slot) return false;
+  for (const Transform* child : slot->transform().children())
+    if (child->gameObject().name() == kTickName) return child->gameObject().activeSelf();
+  return false;
+}
+
 void InteractionController::SwipeStencil() {
   awaitingHandOff_ = false;
+  TickReferenceCard();
   StageController* stages = StageController::instance.get();
   if (stages) stages->ChangeStage();
   LevelCreater* creater = LevelCreater::instance.get();

@@ -13,6 +13,7 @@ namespace suntan::game {
 
 class CameraController;
 class CharacterController;
+class UVHandler;
 
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
 // slides the strip, carries a copy of the active stencil to the body, lays or
@@ -81,8 +82,14 @@ class InteractionController : public Component {
   // Where a laid stencil comes to rest on the drop target, in its container;
   // the stencil bakes lay their copies through it too.
   static void RestOnTarget(Transform& stencil, const Transform& targetStencilPoint);
+  // The same at a drop spot of the level: the drop target's rotation, `spot`
+  // for its position.
+  static void RestOnTarget(Transform& stencil, const Transform& targetStencilPoint, Vec3 spot);
   Routine MoveStencil(Ref<Transform> stencil, Ref<Transform> targetStencilPoint, float speed,
                       float minDistance);
+  // The glide to a drop spot with the drop target's rotation and scale.
+  Routine MoveStencil(Ref<Transform> stencil, Ref<Transform> targetStencilPoint, Vec3 spot,
+                      float speed, float minDistance);
   Routine MoveStencilStartPoint(Ref<Transform> stencil);
   Routine ResetStencilContainer();
 
@@ -92,6 +99,18 @@ class InteractionController : public Component {
   // The copy last laid on the body, handed off or not; none while a copy
   // is carried or after a rejected drop.
   GameObject* LaidStencil() const;
+  // The point of the carry plane (the carry height) that the main camera
+  // sees at `screen`: where a carried copy settles under a finger held
+  // there. The camera's own position when there is no camera.
+  Vec3 CarryPoint(Vec2 screen) const;
+  // Where the stencil laid `order`-th in this level (0 first) comes to rest:
+  // the level's own drop spot for it, or the drop target.
+  Vec3 DropSpot(int order) const;
+  // True while a press on the raised stencil waits to see whether the finger
+  // heads for the body (a lift) or along the strip (a slide).
+  bool liftPending() const { return liftPending_; }
+  // Whether reference card `card` of the HUD shows its tick.
+  static bool ReferenceCardTicked(int card);
 
   static void Bind(TypeBuilder<InteractionController>& b);
 
@@ -100,6 +119,12 @@ class InteractionController : public Component {
   bool slideAnchored_ = false;  // the slide reference has been set on the finger since the press
   bool slideHintAsked_ = false;
   bool awaitingHandOff_ = false;  // a stencil is laid and not yet handed off
+  bool liftPending_ = false;
+  Vec2 liftPress_{0};
+  int layOrder_ = 0;  // the drop spot of the stencil being carried or laid
+  void DecideLift();
+  void TickReferenceCard();
+  bool DropsOnBody(Vec2 screen) const;
   bool StencilsLeft() const;
   void AskForSlideHint();
   void RaiseActiveStencil(bool sliding);
@@ -109,6 +134,7 @@ class InteractionController : public Component {
   void Release();
   void MakeCarriedCopy();
   void LayStencil(GameObject& copy);
+  float CountAtSpot(GameObject& copy, const UVHandler& measurer, Vec3 spot);
   Routine CloseSwipedStencil(Ref<GameObject> swipedStencil);
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 namespace suntan::game {
 
@@ -14,17 +15,28 @@ class StencilController : public Component {
   Ref<GameObject> stencilMeshObj;  // carries the visible mesh renderer
   Stencil currentStencil;
   Ref<GameObject> shadow;
+  // A strip stencil once laid: one design laid twice never answers a level,
+  // so it is shown spent and lifts no more.
+  bool isUsed = false;
 
   // The stencil's mesh receives and casts shadows exactly when `value` is set.
   void SetActiveShadow(bool value);
+  // Greys the strip stencil and sets `isUsed`.
+  void ShowUsed();
+  // The moment a wrong stencil is laid: its mesh turns red and shakes.
+  void ShowWrong();
 
   static void Bind(TypeBuilder<StencilController>& b) {
     SUNTAN_FIELD(b, isStencilActive);
     SUNTAN_FIELD(b, stencilMeshObj);
     SUNTAN_FIELD(b, currentStencil);
     SUNTAN_FIELD(b, shadow);
+    SUNTAN_FIELD(b, isUsed);
     SUNTAN_METHOD(b, SetActiveShadow);
   }
+
+ private:
+  Routine Shake();
 };
 
 }  // namespace suntan::game

@@ -85,12 +85,12 @@ TEST(TutorialTrace, EachTutorialNamesItsGestureAndHidesWhenItIsDone) {
   const char* label = "Canvas/TutorialPanel/SwipeTutorialPanel/Hint/Label:TextLabel.text";
   const char* hand = "Canvas/TutorialPanel/HandIcon";
   const fs::path trace = folder / "trace.jsonl";
-  const std::string command = "'" SUNTAN_PROGRAM "' --content '" SUNTAN_SOURCE_DIR
-                              "/content' --headless --frames 900 --input '" +
-                              script + "' --watch '" + label + "' --watch-object " + panel +
-                              " --watch-object " + hand + " --save-dir '" +
-                              (folder / "save").string() + "' --trace '" + trace.string() +
-                              "' > '" + (folder / "out.txt").string() + "' 2>&1";
+  const std::string command =
+      "'" SUNTAN_PROGRAM "' --content '" SUNTAN_SOURCE_DIR
+      "/content' --headless --frames 1250 --input '" +
+      script + "' --watch '" + label + "' --watch InteractionController.isDropped --watch-object " +
+      panel + " --watch-object " + hand + " --save-dir '" + (folder / "save").string() +
+      "' --trace '" + trace.string() + "' > '" + (folder / "out.txt").string() + "' 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
   std::ifstream in(trace);
@@ -102,6 +102,14 @@ TEST(TutorialTrace, EachTutorialNamesItsGestureAndHidesWhenItIsDone) {
   for (const json& event : json::parse(scriptIn))
     if (event["pointer"] == "down") presses.push_back(event["frame"].get<int>());
   ASSERT_GE(presses.size(), 3u);
+  // The lift: the first frame that carries a copy, a few frames into the
+  // drag that follows the press on the stencil.
+  int lift = 0;
+  for (const json& frame : frames)
+    if (!lift && frame["watch"]["InteractionController.isDropped"] == true)
+      lift = frame["frame"].get<int>();
+  EXPECT_GT(lift, presses[1]);
+  EXPECT_LT(lift, presses[1] + 5);
 
   struct Shown {
     int first = 0;
@@ -132,7 +140,7 @@ TEST(TutorialTrace, EachTutorialNamesItsGestureAndHidesWhenItIsDone) {
   // The swipe is seen on the release, a few frames after its press.
   EXPECT_GT(shown[0].second.last, presses[0]);
   EXPECT_LT(shown[0].second.last, presses[0] + 20);
-  EXPECT_EQ(shown[1].second.last, presses[1] - 1) << "the lift hides the stencil hand";
+  EXPECT_EQ(shown[1].second.last, lift - 1) << "the lift hides the stencil hand";
   EXPECT_EQ(shown[2].second.last, presses[2] - 1) << "the press on the bottle hides the cream hand";
   fs::remove_all(folder);
 }

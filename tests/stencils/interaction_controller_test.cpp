@@ -4,6 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/services/haptics.h"
 
 #include "stencils/stencil_world.h"
 
@@ -31,19 +37,24 @@ TEST(StencilLift, TheFirstPressNeverLiftsButSlides) {
   EXPECT_FALSE(world.Input().movableStencil);
 }
 
-TEST(StencilLift, APressAfterALongSlideLiftsAndMakesTheCopyInThePressFrame) {
+TEST(StencilLift, AfterALongSlideADragTowardsTheBodyLiftsAndMakesTheCopyAtOnce) {
   StencilPuzzle world;
   world.Slide(30);
   Transform& active = world.ActiveStencil();
   const float stripX = active.position().x;
   world.Press(world.ScreenOf(active.position()));
+  EXPECT_TRUE(world.Input().liftPending());
+  EXPECT_FALSE(world.Input().movableStencil) << "the press alone lifts nothing";
+  EXPECT_EQ(world.Copy(), nullptr);
+  world.Hold(world.ScreenOf(active.position()) + Vec2(0, 30));
 
   ASSERT_TRUE(world.Input().movableStencil);
   ASSERT_NE(world.Copy(), nullptr);
   EXPECT_TRUE(world.Input().isDropped);
   EXPECT_EQ(world.Copy()->transform().parent(), nullptr);
   EXPECT_FLOAT_EQ(world.Copy()->transform().position().y, 1.748f);
-  EXPECT_NEAR(world.Copy()->transform().position().x, stripX, 1e-5f);
+  EXPECT_NEAR(world.Copy()->transform().position().x, stripX, 0.02f)
+      << "made over the strip stencil, one carry step towards the finger";
   EXPECT_FLOAT_EQ(active.localPosition().y, 0) << "the strip stencil drops back";
   EXPECT_TRUE(world.Input().referance->activeSelf());
   const StencilController& copy = *world.Copy()->GetComponent<StencilController>();
@@ -130,7 +141,8 @@ TEST(StencilDrop, AtExactlyTheTargetDistanceTheCopyIsSentBack) {
     StencilPuzzle world;
     world.Lift();
     world.Hold(world.OnTarget(), 30);
-    const float d = glm::distance(world.Copy()->transform().position(),
+    // Where the finger lets go decides: its point on the carry plane.
+    const float d = glm::distance(world.Input().CarryPoint(world.OnTarget()),
                                   world.Input().targetStencilPoint->position());
     world.Input().targetStencilDistance =
         atTheLimit ? d : std::nextafter(d, std::numeric_limits<float>::infinity());
@@ -218,14 +230,14 @@ TEST(StencilDrop, AnEmptyStripGivesNoStencilAndNoCopy) {
   EXPECT_FALSE(world.Input().referance->activeSelf());
 }
 
-TEST(StencilDrop, ALiftOutsideThePuzzleMakesNoCopyAndItsDropDoesNothing) {
+TEST(StencilDrop, OutsideThePuzzleNoLiftBeginsAndNoCopyIsMade) {
   StencilWorld world;
   world.sliderInteractionTime = -1;  // lifts on the very first press
   world.Begin();
   ASSERT_EQ(State().currentGameState, GameStates::TakingOfShirt);
   world.Input().GetClosestStencil();
-  world.Press(world.ScreenOf(world.ActiveStencil().position()));
-  ASSERT_TRUE(world.Input().movableStencil);
+  world.PressAndDragUp();
+  EXPECT_FALSE(world.Input().movableStencil);
   world.Hold(world.OnTarget(), 20);
   world.Release();
   EXPECT_EQ(world.Copy(), nullptr);
@@ -297,7 +309,7 @@ TEST(StencilLift, WithANegativeSlideTimeTheRaisedStencilLiftsOnAnyPress) {
   world.Run(5);
   for (const char* press : {"the first lift", "the lift after a rejected drop"}) {
     SCOPED_TRACE(press);
-    world.Press(world.ScreenOf(world.ActiveStencil().position()));
+    world.PressAndDragUp();
     ASSERT_TRUE(world.Input().movableStencil);
     ASSERT_NE(world.Copy(), nullptr);
     world.CarryAndDrop(world.FarOff());
@@ -360,6 +372,118 @@ TEST(StencilStrip, AClosestTieGoesToTheLowerChildIndex) {
   world.Input().stencilContainer->SetLocalPosition(Vec3(-0.1f, 0, 0));  // children 1 and 2 tie
   EXPECT_EQ(world.Input().GetClosestStencil().get(), &world.Strip(1));
   EXPECT_EQ(world.Input().currentStencil.id, 1);
+}
+
+// A press on the raised stencil lifts nothing by itself: released where it
+// went down it lays nothing; moved along the strip it slides the strip, and
+// heading for the body later in the same press still lifts nothing.
+TEST(StencilLift, ATapLaysNothingAndASlideOnTheRaisedStencilMovesTheStrip) {
+  for (const bool slide : {false, true}) {
+    SCOPED_TRACE(slide ? "slide" : "tap");
+    StencilWorld world;
+    world.sliderInteractionTime = -1;
+    world.Begin();
+    State().currentGameState = GameStates::StencilPuzzle;
+    world.Run(1);
+    const Vec2 at = world.ScreenOf(world.ActiveStencil().position());
+    const float before = world.Input().stencilContainer->localPosition().x;
+    world.Press(at);
+    if (slide) {
+      for (int i = 1; i <= 10; ++i) world.Hold(at + Vec2(4.0f * i, 0));
+      world.Hold(at + Vec2(40, 0), 20);
+      EXPECT_GT(world.Input().stencilContainer->localPosition().x, before + 0.02f);
+      world.Hold(world.OnTarget(), 30);
+    }
+    world.Release();
+    world.Run(30);
+    EXPECT_EQ(world.Copy(), nullptr) << "no copy was made";
+    EXPECT_EQ(world.Laid().childCount(), 0);
+    EXPECT_EQ(State().currentGameState, GameStates::StencilPuzzle);
+  }
+}
+
+// A laid stencil is spent: its strip stencil is greyed and lifts no more,
+// while another stencil of the strip still does; the first stencil done
+// ticks its reference card, and only once it is done.
+TEST(StencilLift, ALaidStencilCannotBeLiftedAgainAndItsCardIsTicked) {
+  StencilWorld world;
+  world.sliderInteractionTime = -1;
+  world.Begin();
+  for (const Ref<GameObject>& card : Canvas().refImages)
+    world.Child(*card, "Tick").SetActive(false);
+  State().currentGameState = GameStates::StencilPuzzle;
+  world.Run(1);
+  Transform& first = world.ActiveStencil();
+  ASSERT_EQ(world.Input().currentStencil.id, 1) << "the middle one of three";
+  Transform& strip = *world.Input().stencilContainer;
+  const Vec3 home = strip.localPosition();
+  strip.SetLocalPosition(home + Vec3(0.2f, 0, 0));  // record 0, the correct one, at the slot
+  world.Run(1);
+  Transform& correct = world.ActiveStencil();
+  ASSERT_EQ(world.Input().currentStencil.id, 0);
+  world.PressAndDragUp();
+  world.CarryAndDrop(world.OnTarget());
+  ASSERT_EQ(world.Laid().childCount(), 1);
+  const StencilController& spent = *correct.gameObject().GetComponent<StencilController>();
+  EXPECT_TRUE(spent.isUsed);
+  EXPECT_FALSE(InteractionController::ReferenceCardTicked(0)) << "laid, not yet done";
+  world.Run(60);
+  world.Input().swipeStencil = true;
+  world.Input().SwipeStencil();
+  EXPECT_TRUE(InteractionController::ReferenceCardTicked(0));
+  EXPECT_FALSE(InteractionController::ReferenceCardTicked(1));
+  world.Run(130);  // the strip is back, the laid one hidden
+
+  GameObject* handedOff = world.Copy();
+  strip.SetLocalPosition(home + Vec3(0.2f, 0, 0));
+  world.Run(1);
+  ASSERT_EQ(&world.ActiveStencil(), &correct);
+  world.PressAndDragUp();
+  world.CarryAndDrop(world.OnTarget());
+  EXPECT_EQ(world.Copy(), handedOff) << "the spent stencil made no copy";
+  EXPECT_EQ(world.Laid().childCount(), 1);
+
+  strip.SetLocalPosition(home);
+  world.Run(1);
+  ASSERT_EQ(&world.ActiveStencil(), &first);
+  world.PressAndDragUp();
+  EXPECT_NE(world.Copy(), handedOff) << "another stencil still lifts";
+}
+
+struct CountingHaptics : Haptics {
+  void Vibrate(const int milliseconds) override { buzzes.push_back(milliseconds); }
+  std::vector<int> buzzes;
+};
+
+// A wrong stencil is marked the moment it lies on the body: red, shaking,
+// and a long buzz on the phone; a right one gets the short buzz of a laying.
+TEST(StencilDrop, AWrongStencilIsMarkedTheMomentItIsLaid) {
+  for (const bool wrong : {false, true}) {
+    SCOPED_TRACE(wrong ? "wrong" : "right");
+    StencilWorld world;
+    world.stencilTemplate->AddComponent<MeshRenderer>()->materials.push_back(
+        std::make_shared<Material>());
+    world.stencilTemplate->GetComponent<StencilController>()->stencilMeshObj =
+        world.stencilTemplate;
+    auto haptics = std::make_shared<CountingHaptics>();
+    world.runtime.SetService<Haptics>(haptics);
+    world.sliderInteractionTime = -1;
+    world.Begin();
+    State().currentGameState = GameStates::StencilPuzzle;
+    world.Run(1);
+    Transform& strip = *world.Input().stencilContainer;
+    if (!wrong) strip.SetLocalPosition(strip.localPosition() + Vec3(0.2f, 0, 0));
+    world.Run(1);
+    world.PressAndDragUp();
+    world.Hold(world.OnTarget(), 60);
+    const Color carried = world.Copy()->GetComponent<MeshRenderer>()->material()->color;
+    world.Release();
+    ASSERT_EQ(world.Laid().childCount(), 1);
+    const Color laid = world.Copy()->GetComponent<MeshRenderer>()->material()->color;
+    EXPECT_EQ(laid == carried, !wrong) << "a wrong one turns red at once";
+    const std::vector<int> buzzes = wrong ? std::vector<int>{30, 120} : std::vector<int>{30};
+    EXPECT_EQ(haptics->buzzes, buzzes);
+  }
 }
 
 TEST(StencilHandOff, SwipingAwayGivesTheStripBackOrCompletesTheStage) {

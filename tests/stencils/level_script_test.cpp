@@ -1,7 +1,8 @@
 // Plays the first level of the real content through the program, by pointer
-// events alone: the swimsuit swipe, a press on the raised stencil that lifts
-// it at once, a carry dropped too far away, a second press that lifts it
-// again without any slide, and the drop that lays the stencil.
+// events alone: the swimsuit swipe, a press on the raised stencil whose first
+// move towards the body lifts it, a carry dropped too far away, a second
+// press and drag that lifts it again without any slide, and the drop over
+// the drop target that lays the stencil.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,11 +74,11 @@ TEST(LevelScript, TheFirstLevelIsPlayedToALaidStencilByPointerAlone) {
   EXPECT_LT(*puzzle, 100);
 
   EXPECT_EQ(FirstFrame(frames, copy, "StencilHeart"), 180)
-      << "the first press of the level lifts the raised stencil, the copy made at once";
+      << "the first drag of the level towards the body lifts the raised stencil";
   const auto rejected = FirstFrame(frames, copy, "DestroyStencilContainer/StencilHeart");
   EXPECT_EQ(rejected, 225) << "released too far from the target";
   const auto liftedAgain = FirstFrame(frames, copy, "StencilHeart", 226);
-  EXPECT_EQ(liftedAgain, 280) << "after a rejected drop the next press lifts again";
+  EXPECT_EQ(liftedAgain, 280) << "after a rejected drop the next drag lifts again";
   const auto laid = FirstFrame(frames, copy, "TargetStencilContainer/StencilHeart");
   EXPECT_EQ(laid, 340);
   EXPECT_EQ(frames.back()["watch"]["CanvasController.stageText"], "1/1");
@@ -222,6 +225,145 @@ TEST(SlideHint, ShowsOnceOnTheFirstLevelWithAChoiceAndGoesAtTheFirstSlide) {
   frames = run(R"({"level": {"int": 1}, "currentLevel": {"int": 1}, "SwipeStencil": {"int": 1}})",
                script);
   for (const json& frame : frames) EXPECT_FALSE(shown(frame)) << "frame " << frame["frame"];
+  fs::remove_all(folder);
+}
+
+// The program run on a save of its own with a pointer script; the trace's
+// lines in order.
+std::vector<json> RunScript(const fs::path& folder, const std::string& prefs, const json& script,
+                            const int frames, const std::string& screen,
+                            const std::vector<std::string>& objects) {
+  fs::remove_all(folder);
+  fs::create_directories(folder / "save");
+  std::ofstream(folder / "save" / "prefs.json") << prefs;
+  std::ofstream(folder / "input.json") << script.dump();
+  std::string command =
+      "'" + kProgram + "' --headless --frames " + std::to_string(frames) + " --screen " + screen +
+      " --content '" + kContent + "' --input '" + (folder / "input.json").string() +
+      "' --save-dir '" + (folder / "save").string() + "' --trace '" +
+      (folder / "trace.jsonl").string() + "' --watch InteractionController.currentStencilObject";
+  for (const std::string& path : objects) command += " --watch-object '" + path + "'";
+  command += " > /dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+  std::vector<json> lines;
+  std::ifstream in(folder / "trace.jsonl");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// The carried copy keeps under the finger, 1:1 on the screen, wherever the
+// finger goes over the body: a dozen points over the female and the male
+// body on three screen shapes, each held until the copy settles. Let go off
+// the body, the copy flies back.
+TEST(CarryUnderFinger, TheCopySettlesUnderTheFingerOnEveryScreen) {
+  struct Body {
+    int content;
+    const char* path;
+    const char* copy;  // the carried copy, at the scene root
+    const char* strip;
+    bool female;
+  };
+  const Body bodies[] = {
+      {0, "BeachLounger/CharacterParent/Female/Body", "StencilHeart",
+       "Props/StencilBG/StencilContainer/StencilHeart", true},
+      {4, "BeachLounger/CharacterParent/Male/Body", "StencilMoon",
+       "Props/StencilBG/StencilContainer/StencilMoon", false},
+  };
+  const char* screens[][2] = {{"540x960", "540"}, {"1080x2400", "1080"}, {"720x1280", "720"}};
+  const fs::path folder = fs::temp_directory_path() / ("suntan-carry-" + std::to_string(getpid()));
+  constexpr int kSettled = 260;  // the strip is in by then on every screen
+  constexpr int kHold = 40;
+  for (const Body& body : bodies) {
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(body.copy) + " on " + screen[0]);
+      const std::string prefs = R"({"level": {"int": )" + std::to_string(body.content) +
+                                R"(}, "currentLevel": {"int": )" + std::to_string(body.content) +
+                                "}}";
+      json script = json::array();
+      if (body.female) {
+        std::ifstream swipeIn(std::string(SUNTAN_TEST_DATA) + "/stencils/swimsuit_swipe.json");
+        script = json::parse(swipeIn);
+      }
+      std::vector<json> lines =
+          RunScript(folder, prefs, script, kSettled, screen[0], {body.path, body.strip});
+      ASSERT_EQ(lines.size(), static_cast<size_t>(kSettled));
+      const json& seen = lines.back()["objects"];
+      const json& rect = seen[body.path]["rect"];
+      ASSERT_FALSE(rect.is_null());
+      const float left = rect[0], bottom = rect[1], width = rect[2], height = rect[3];
+      const float stripX = seen[body.strip]["screen"][0], stripY = seen[body.strip]["screen"][1];
+      const float screenHeight =
+          std::stof(std::string(screen[0]).substr(std::string(screen[0]).find('x') + 1));
+
+      // A press on the raised stencil, a drag up towards the body, then a
+      // dozen points over the body's screen rect, each held still.
+      int frame = kSettled + 1;
+      script.push_back({{"frame", frame}, {"pointer", "down"}, {"x", stripX}, {"y", stripY}});
+      script.push_back({{"frame", frame + 1},
+                        {"pointer", "move"},
+                        {"x", stripX},
+                        {"y", stripY + 0.05f * screenHeight}});
+      frame += 2;
+      std::vector<std::pair<int, json>> holds;
+      for (const float u : {0.3f, 0.5f, 0.7f})
+        for (const float v : {0.2f, 0.4f, 0.6f, 0.8f}) {
+          const json at = {left + u * width, bottom + v * height};
+          script.push_back({{"frame", frame}, {"pointer", "move"}, {"x", at[0]}, {"y", at[1]}});
+          frame += kHold;
+          holds.emplace_back(frame - 1, at);
+        }
+      // Let go at the screen's corner, off the body.
+      script.push_back({{"frame", frame}, {"pointer", "move"}, {"x", 4}, {"y", screenHeight - 4}});
+      script.push_back({{"frame", frame + kHold}, {"pointer", "up"}});
+      const int end = frame + kHold + 10;
+      lines = RunScript(folder, prefs, script, end, screen[0], {body.copy});
+      ASSERT_EQ(lines.size(), static_cast<size_t>(end));
+      for (const auto& [at, finger] : holds) {
+        const json& copy = lines[static_cast<size_t>(at - 1)]["objects"][body.copy];
+        ASSERT_FALSE(copy.is_null()) << "frame " << at;
+        const float dx = copy["screen"][0].get<float>() - finger[0].get<float>();
+        const float dy = copy["screen"][1].get<float>() - finger[1].get<float>();
+        EXPECT_LT(std::hypot(dx, dy), 12.0f)
+            << "finger at " << finger.dump() << ", copy at " << copy["screen"].dump();
+      }
+      EXPECT_EQ(lines.back()["watch"]["InteractionController.currentStencilObject"],
+                std::string("DestroyStencilContainer/") + body.copy)
+          << "let go off the body, the copy flies back";
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// A press and release on the raised stencil with no drag lays nothing, on
+// the first stencil of every level, whatever the drop radius takes in.
+TEST(TapOnStencil, ATapOnTheRaisedStencilLaysNothingOnAnyLevel) {
+  std::ifstream levelsIn(kContent + "/levels/levels.json");
+  const json levels = json::parse(levelsIn)["levels"];
+  const fs::path folder = fs::temp_directory_path() / ("suntan-tap-" + std::to_string(getpid()));
+  constexpr int kSettled = 260;
+  std::ifstream swipeIn(std::string(SUNTAN_TEST_DATA) + "/stencils/swimsuit_swipe.json");
+  const json swipe = json::parse(swipeIn);
+  const char* slot = "Props/StencilBG/ActiveSlot";
+  for (size_t index = 0; index < levels.size(); ++index) {
+    SCOPED_TRACE(index);
+    const std::string prefs = R"({"level": {"int": )" + std::to_string(index) +
+                              R"(}, "currentLevel": {"int": )" + std::to_string(index) + "}}";
+    json script = levels[index]["isMale"].get<bool>() ? json::array() : swipe;
+    std::vector<json> lines = RunScript(folder, prefs, script, kSettled, "540x960", {slot});
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kSettled));
+    // The raised stencil stands over the slot's glow.
+    const json& at = lines.back()["objects"][slot]["screen"];
+    const float x = at[0].get<float>(), y = at[1].get<float>() + 6;
+    script.push_back({{"frame", kSettled + 1}, {"pointer", "down"}, {"x", x}, {"y", y}});
+    script.push_back({{"frame", kSettled + 3}, {"pointer", "up"}});
+    lines = RunScript(folder, prefs, script, kSettled + 60, "540x960", {});
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kSettled + 60));
+    for (const json& line : lines)
+      ASSERT_TRUE(line["watch"]["InteractionController.currentStencilObject"].is_null())
+          << "frame " << line["frame"] << ": a copy was made";
+  }
   fs::remove_all(folder);
 }
 

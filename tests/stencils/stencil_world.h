@@ -72,7 +72,10 @@ struct StencilWorld : GameWorld {
   void BuildStencilPuzzle() {
     GameObject& cameraObject = runtime.CreateObject("MainCamera");
     cameraObject.set_tag("MainCamera");
-    cameraObject.transform().SetPosition(Vec3(0, 1.071f, -3.382f));
+    // Looking down on the carry plane over the drop target, the strip near
+    // the screen's bottom, as the game's stage camera does.
+    cameraObject.transform().SetPosition(Vec3(0, 4, -2));
+    cameraObject.transform().SetLocalEulerAngles(Vec3(50, 0, 0));
     cameraObject.AddComponent<Camera>();
 
     LevelCreater& creater = *runtime.Find("LevelCreater")->GetComponent<LevelCreater>();
@@ -171,10 +174,31 @@ struct StencilWorld : GameWorld {
     Hold(at, frames);
     Release();
   }
-  // Slides long enough, then presses on the active stencil: a carry begins.
+  // A press on the active stencil and a short drag towards the body: the
+  // carry begins at the drag.
+  void PressAndDragUp() {
+    const Vec2 at = ScreenOf(ActiveStencil().position());
+    Press(at);
+    const Vec2 way = OnTarget() - at;
+    Hold(at + way / glm::length(way) * 30.0f);
+  }
+  // Moves the strip so that its first stencil not yet laid stands at the
+  // slot, and lets a frame choose it: a laid stencil lifts no more.
+  void BringUnusedToSlot() {
+    Transform& strip = *Input().stencilContainer;
+    for (Transform* child : strip.children()) {
+      if (child->gameObject().GetComponent<StencilController>()->isUsed) continue;
+      strip.SetPosition(strip.position() + Input().targetPosition - child->position());
+      break;
+    }
+    Run(1);
+  }
+  // Slides long enough, then lifts the active stencil (the next one not yet
+  // laid, when the active one was).
   void Lift() {
     Slide(30);
-    Press(ScreenOf(ActiveStencil().position()));
+    if (ActiveStencil().gameObject().GetComponent<StencilController>()->isUsed) BringUnusedToSlot();
+    PressAndDragUp();
   }
   // Carries the lifted copy with the finger at `screen` until it stands
   // still, and releases it there.
@@ -183,8 +207,8 @@ struct StencilWorld : GameWorld {
     Release();
   }
   // The finger point that steers a copy onto the drop target.
-  Vec2 OnTarget() const { return Vec2(270, 480); }
-  Vec2 FarOff() const { return Vec2(540, 480); }
+  Vec2 OnTarget() const { return ScreenOf(Vec3(0, 1.748f, 1.748f)); }
+  Vec2 FarOff() const { return ScreenOf(Vec3(1.2f, 1.748f, 1.748f)); }
   void LayOne() {
     Lift();
     CarryAndDrop(OnTarget());

@@ -1,5 +1,6 @@
 #include "platform/paint/opening_spray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -79,6 +80,24 @@ int CountPaintedVertices(const PaintableTexture& target) {
   int count = 0;
   for (const Vec2& uv : mesh->uvs)
     count += !(painted->GetPixelUV(uv.x, uv.y) == unpainted.GetPixelUV(uv.x, uv.y));
+  return count;
+}
+
+int CountVerticesUnderOpening(const PaintableTexture& target, const PaintMask& mask,
+                              const std::vector<Vec2>& uvs) {
+  const std::shared_ptr<Texture> texture = target.texture();
+  if (!texture) return 0;
+  const std::vector<uint32_t> under = TexelsUnderOpening(target, mask);
+  const int w = texture->width();
+  const int h = texture->height();
+  int count = 0;
+  for (const Vec2& uv : uvs) {
+    const int x = std::clamp(static_cast<int>(std::floor(uv.x * w)), 0, w - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(uv.y * h)), 0, h - 1);
+    const auto texel =
+        static_cast<uint32_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x);
+    count += std::binary_search(under.begin(), under.end(), texel) ? 1 : 0;
+  }
   return count;
 }
 

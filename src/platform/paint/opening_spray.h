@@ -30,4 +30,10 @@ TexelSearch OpeningSearch(const PaintableTexture& target, const PaintMask& mask)
 // texture.
 int CountPaintedVertices(const PaintableTexture& target);
 
+// How many of the texture coordinates `uvs` (the target mesh's) fall on a
+// texel that TexelsUnderOpening finds: what CountPaintedVertices would count
+// after SprayWholeOpening, found without painting.
+int CountVerticesUnderOpening(const PaintableTexture& target, const PaintMask& mask,
+                              const std::vector<Vec2>& uvs);
+
 }  // namespace suntan
