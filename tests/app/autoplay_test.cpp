@@ -263,8 +263,11 @@ TEST_F(Autoplay, PlaysAScreenshotAsItPlaysHeadless) {
 TEST_F(Autoplay, AQuitOnTheWinPageResumesAtTheNextLevelWithItsStarsCountedOnce) {
   const std::string script =
       std::string(SUNTAN_SOURCE_DIR) + "/tests/data/levels/female_level0.json";
-  // The script presses Next at frame 1102; at 1080 its win page is up.
-  Outcome run = Suntan("save", "--input '" + script + "' --frames 1080");
+  // The script's last press is Next; 20 frames before it the win page is up.
+  int next = 0;
+  for (const json& event : json::parse(ReadFile(script)))
+    if (event["pointer"] == "down") next = event["frame"].get<int>();
+  Outcome run = Suntan("save", "--input '" + script + "' --frames " + std::to_string(next - 20));
   ASSERT_EQ(run.status, 0) << run.err;
   json prefs = json::parse(ReadFile(folder_ / "save" / "prefs.json"));
   EXPECT_EQ(prefs["level"]["int"], 1);

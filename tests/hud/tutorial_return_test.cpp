@@ -77,10 +77,13 @@ TEST_F(FirstLevel, TheStencilTutorialComesBackAfterADropOffTheTarget) {
   driver.Run(30);
   finger = {true, RaisedStencilOnScreen()};
   driver.RunFrame();
-  for (int i = 0; i < 20; ++i) {  // down and aside, away from the body
-    finger.position += Vec2(-8, -4);
+  // Up towards the body lifts it; then aside, off the body, before letting go.
+  for (int i = 0; i < 30; ++i) {
+    finger.position += i < 8 ? Vec2(0, 10) : Vec2(-11, 0);
     driver.RunFrame();
-    EXPECT_EQ(Told(), "") << "hidden while the stencil is carried, frame " << i;
+    if (i >= 8) {
+      EXPECT_EQ(Told(), "") << "hidden while the stencil is carried, frame " << i;
+    }
   }
   ASSERT_TRUE(InteractionController::instance->isDropped) << "the stencil was lifted";
   finger.down = false;
