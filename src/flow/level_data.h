@@ -47,7 +47,9 @@ struct Level {
   CharacterType characterType = CharacterType::female_01;
   bool isMale = false;
 
+  // Every field is authored: a level that leaves one out is a mistake.
   static void Bind(RecordBuilder<Level>& b) {
+    b.RequireEveryField();
     SUNTAN_FIELD(b, correctStencilCount);
     SUNTAN_FIELD(b, stencils);
     SUNTAN_FIELD(b, refImages);

@@ -66,6 +66,9 @@ struct RecordInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::vector<FieldInfo> fields;
+  // Content names every field of such a record: a left-out one is an error,
+  // not its construction value.
+  bool everyFieldRequired = false;
   const FieldInfo* FindField(std::string_view field) const;
 };
 
@@ -292,6 +295,10 @@ class RecordBuilder {
   template <class M>
   RecordBuilder& Field(std::string name, M T::*member) {
     info_.fields.push_back(MakeField<T, M>(std::move(name), member));
+    return *this;
+  }
+  RecordBuilder& RequireEveryField() {
+    info_.everyFieldRequired = true;
     return *this;
   }
 
