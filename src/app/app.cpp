@@ -101,7 +101,10 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   // What --validate refuses never plays: a level list the game cannot step
   // through stops every start here, the records themselves when the game
   // scene is built.
-  if (const std::vector<LoadError> flow = CheckGameFlow(content); !flow.empty()) {
+  std::vector<LoadError> flow = CheckGameFlow(content);
+  // What the check could not read is the content's own error.
+  flow.insert(flow.begin(), content.errors().begin(), content.errors().end());
+  if (!flow.empty()) {
     PrintErrors(err_, flow, 0);
     err_ << "suntan: " << Plural(flow.size(), "content error", "content errors") << " in "
          << content.folder().string() << '\n';

@@ -176,8 +176,11 @@ const IncludeSite* Content::IncludeOf(const json* value) const {
 
 const json* Content::IncludedDocument(const ContentFile& file) {
   const std::string key = file.path.string();
-  if (auto it = included_.find(key); it != included_.end())
-    return it->second ? &*it->second : nullptr;
+  if (auto it = included_.find(key); it != included_.end()) {
+    if (it->second) return &*it->second;
+    AddFileError(file.relative, "cannot be included: it has errors");
+    return nullptr;
+  }
   std::optional<json>& slot = included_[key];
   slot = ReadJson(file.path, file.relative);
   if (!slot) return nullptr;
