@@ -9,10 +9,12 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/content/temp_content.h"
+#include "support/glb_fixture.h"
 
 namespace suntan::testing {
 namespace {
@@ -212,6 +214,21 @@ TEST_F(BrokenLevelsTest, AnOversizedLevelListIsRefusedBeforeItIsParsed) {
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_THAT(run.err, HasSubstr("content/levels/levels.json: holds "));
     EXPECT_THAT(run.err, HasSubstr("more than the 8388608 a file of this kind may"));
+  }
+}
+
+// The sanitizer build plays this too: a texel looked up through an infinite
+// coordinate is an int no float converts to.
+TEST_F(BrokenLevelsTest, ABodyWithPartlyInfiniteTextureCoordinatesIsAContentError) {
+  testing_support::QuadGlb body;
+  const float inf = std::numeric_limits<float>::infinity();
+  body.attributes()["TEXCOORD_0"] = body.AddFloats({0, 0, 1, 0, inf, 1, 0, -inf}, "VEC2");
+  std::ofstream(copy.folder() / "meshes/body_female.glb", std::ios::binary | std::ios::trunc)
+      << body.bytes();
+  for (const ProgramRun& run : BothRuns()) {
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("meshes/body_female.glb"));
+    EXPECT_THAT(run.err, HasSubstr("the texture coordinate of vertex 2 is not a finite number"));
   }
 }
 
