@@ -103,6 +103,15 @@ void DragHandler::OnPointerDown() {
     // bottle away from the finger, and home stays where the bottle rests.
     StopRoutine(glideHome_);
     goingHome_ = false;
+  } else if (CameraController* cameras = CameraController::instance.get();
+             cameras && cameras->moveSunCream.running() && cameras->sunCreamIn &&
+             cameras->sunCream.get() == &gameObject()) {
+    // Caught while it is still coming in: home is where it comes to rest,
+    // not wherever the finger met it (off the screen's edge, where no press
+    // could reach it again), and the finger takes over the move.
+    cameras->StopRoutine(cameras->moveSunCream);
+    startPos = cameras->sunCreamIn->localPosition();
+    startRot = cameras->sunCreamIn->localRotation();
   } else {
     startPos = transform().localPosition();
     startRot = transform().localRotation();
