@@ -102,9 +102,11 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   // through stops every start here, the records themselves when the game
   // scene is built.
   std::vector<LoadError> flow = CheckGameFlow(content);
-  // What the check could not read is the content's own error.
-  flow.insert(flow.begin(), content.errors().begin(), content.errors().end());
-  if (!flow.empty()) {
+  if (!flow.empty() || !content.errors().empty()) {
+    // Every error at once, the records' too: the scenes as validation builds
+    // them, which also holds what the check could not read.
+    const ValidationReport scenes = content.Validate(registry_, false);
+    flow.insert(flow.end(), scenes.errors.begin(), scenes.errors.end());
     PrintErrors(err_, flow, 0);
     err_ << "suntan: " << Plural(flow.size(), "content error", "content errors") << " in "
          << content.folder().string() << '\n';
