@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -15,6 +16,17 @@
 
 #include "platform/content/temp_content.h"
 #include "support/glb_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SUNTAN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUNTAN_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef SUNTAN_TEST_UNDER_ASAN
+#define SUNTAN_TEST_UNDER_ASAN 0
+#endif
 
 namespace suntan::testing {
 namespace {
@@ -192,7 +204,10 @@ TEST_F(BrokenLevelsTest, AMillionDeepIncludedArrayIsAContentErrorInLittleMemory)
   }
   rusage usage{};
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  std::printf("the deepest run: %.1f MB resident at most\n", usage.ru_maxrss / 1024.0);
+#if !SUNTAN_TEST_UNDER_ASAN  // the sanitizer's shadow memory alone passes it
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes at most for the deepest run";
+#endif
 }
 
 TEST_F(BrokenLevelsTest, AFifoInTheContentIsRefusedWithoutWaitingForAWriter) {

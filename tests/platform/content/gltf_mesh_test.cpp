@@ -243,7 +243,7 @@ TEST(GltfMeshHostileTest, EveryAttributeMustBeFiniteAndInRange) {
   const auto morph = [](QuadGlb& q, int position, int normal) {
     nlohmann::json target = {{"POSITION", position}};
     if (normal >= 0) target["NORMAL"] = normal;
-    q.gltf["meshes"][0]["primitives"][0]["targets"] = {target};
+    q.gltf["meshes"][0]["primitives"][0]["targets"] = nlohmann::json::array({target});
   };
   const struct {
     const char* name;
