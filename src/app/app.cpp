@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/content_tools.h"
+#include "app/game_checks.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/report_text.h"
@@ -97,6 +98,20 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   if (const std::optional<int> status =
           RunContentTool(options_, content, registry_, hooks.renderPicture, out, err_))
     return *status;
+  // What --validate refuses never plays: a level list the game cannot step
+  // through stops every start here, the records themselves when the game
+  // scene is built.
+  std::vector<LoadError> flow = CheckGameFlow(content);
+  if (!flow.empty() || !content.errors().empty()) {
+    // Every error at once, the records' too: the scenes as validation builds
+    // them, which also holds what the check could not read.
+    const ValidationReport scenes = content.Validate(registry_, false);
+    flow.insert(flow.end(), scenes.errors.begin(), scenes.errors.end());
+    PrintErrors(err_, flow, 0);
+    err_ << "suntan: " << Plural(flow.size(), "content error", "content errors") << " in "
+         << content.folder().string() << '\n';
+    return kExitContent;
+  }
   // Pictures, meshes and sounds decode on a worker from here on, while the
   // window opens and the first scenes are built.
   content.assets().Prefetch(content.settings().scenes);

@@ -1,11 +1,13 @@
 #include "app/game_checks.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "app/stencil_bake.h"
 #include "platform/content/content.h"
+#include "platform/content/json_read.h"
 
 namespace suntan {
 
@@ -19,19 +21,38 @@ constexpr int kGameScene = 1;
 constexpr int kDefaultMaxLevel = 10;
 constexpr int kDefaultLoopStartLevel = 10;
 
-std::optional<int64_t> IntField(const json& component, const char* field, int64_t fallback) {
-  const json fields = component.value("fields", json::object());
-  if (!fields.contains(field)) return fallback;
-  const json& value = fields[field];
-  if (!value.is_number_integer()) return std::nullopt;
-  return value.get<int64_t>();
+const json* FieldOf(const json& component, const char* field) {
+  const auto fields = component.find("fields");
+  if (fields == component.end() || !fields->is_object()) return nullptr;
+  const auto value = fields->find(field);
+  return value == fields->end() ? nullptr : &*value;
 }
 
-// The scene as the loader reads it, its includes (the level list) in place.
-std::optional<json> ReadScene(Content& content, const std::string& file) {
-  const json* scene = content.ReadDocument(file);
-  if (!scene) return std::nullopt;
-  return *scene;
+// As the loader reads an integer field: 23 and 23.0 alike.
+std::optional<int64_t> IntField(const json& component, const char* field, int64_t fallback) {
+  const json* value = FieldOf(component, field);
+  if (!value) return fallback;
+  if (const std::optional<int32_t> whole = Int32(*value)) return *whole;
+  if (!value->is_number_float()) return std::nullopt;
+  const double d = value->get<double>();
+  if (!(d >= INT32_MIN && d <= INT32_MAX) || d != std::floor(d)) return std::nullopt;
+  return static_cast<int64_t>(d);
+}
+
+// An error of a component's field, named where its value was written: the
+// included file and the JSON pointer in it when an include put it there.
+LoadError FieldError(Content& content, const std::string& file, const json& component,
+                     const char* type, const char* field, std::string message) {
+  const json* value = FieldOf(component, field);
+  if (const IncludeSite* site = value ? content.IncludeOf(value) : nullptr)
+    return {site->file,
+            0,
+            0,
+            "",
+            "",
+            site->pointer,
+            std::move(message) + " (" + type + "." + field + " in " + file + ")"};
+  return {file, 0, 0, "", type, field, std::move(message)};
 }
 
 }  // namespace
@@ -40,7 +61,7 @@ std::vector<LoadError> CheckGameFlow(Content& content) {
   std::vector<LoadError> errors;
   const auto& scenes = content.settings().scenes;
   // A scene that does not parse is the content check's to report.
-  const std::optional<json> boot = scenes.empty() ? std::nullopt : ReadScene(content, scenes[0]);
+  const json* boot = scenes.empty() ? nullptr : content.ReadDocument(scenes[0]);
   // Content without the game's boot scene (a tool's, a test's) is not held
   // to the game's rules.
   if (!boot || !FindComponentInScene(*boot, "GameStarter")) return errors;
@@ -51,7 +72,7 @@ std::vector<LoadError> CheckGameFlow(Content& content) {
     return errors;
   }
   const std::string where = content.DisplayName(scenes[kGameScene]);
-  const std::optional<json> game = ReadScene(content, scenes[kGameScene]);
+  const json* game = content.ReadDocument(scenes[kGameScene]);
   if (!game) return errors;
   const json& scene = *game;
   const json* creater = FindComponentInScene(scene, "LevelCreater");
@@ -60,11 +81,11 @@ std::vector<LoadError> CheckGameFlow(Content& content) {
                       "the game scene has no LevelCreater, so no levels to play"});
     return errors;
   }
-  const json levels = creater->value("fields", json::object()).value("levels", json::array());
-  const int64_t count = levels.is_array() ? static_cast<int64_t>(levels.size()) : 0;
+  const json* levels = FieldOf(*creater, "levels");
+  const int64_t count = levels && levels->is_array() ? static_cast<int64_t>(levels->size()) : 0;
   if (count == 0) {
-    errors.push_back(
-        {where, 0, 0, "", "LevelCreater", "levels", "the game needs at least one level"});
+    errors.push_back(FieldError(content, where, *creater, "LevelCreater", "levels",
+                                "the game needs at least one level"));
     return errors;
   }
   const json* canvas = FindComponentInScene(scene, "CanvasController");
@@ -77,17 +98,18 @@ std::vector<LoadError> CheckGameFlow(Content& content) {
   const auto outside = [&](const std::optional<int64_t>& value) {
     return !value || *value < 0 || *value >= count;
   };
+  const auto error = [&](const char* field, std::string message) {
+    errors.push_back(
+        FieldError(content, where, *canvas, "CanvasController", field, std::move(message)));
+  };
   if (outside(maxLevel))
-    errors.push_back({where, 0, 0, "", "CanvasController", "maxLevel",
-                      "the last level before the loop is not in the level list" + range});
+    error("maxLevel", "the last level before the loop is not in the level list" + range);
   if (outside(loopStart))
-    errors.push_back({where, 0, 0, "", "CanvasController", "loopStartLevel",
-                      "the level the loop goes back to is not in the level list" + range});
+    error("loopStartLevel", "the level the loop goes back to is not in the level list" + range);
   if (!outside(maxLevel) && !outside(loopStart) && *loopStart > *maxLevel)
-    errors.push_back({where, 0, 0, "", "CanvasController", "loopStartLevel",
-                      "the loop goes back to level " + std::to_string(*loopStart) +
-                          ", past maxLevel " + std::to_string(*maxLevel) +
-                          ", so that level would repeat for ever"});
+    error("loopStartLevel", "the loop goes back to level " + std::to_string(*loopStart) +
+                                ", past maxLevel " + std::to_string(*maxLevel) +
+                                ", so that level would repeat for ever");
   return errors;
 }
 

@@ -5,6 +5,7 @@
 #include "flow/camera_controller.h"
 #include "flow/event_manager.h"
 #include "flow/game_states.h"
+#include "flow/level_checks.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/level_data.h"
@@ -76,6 +77,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(UVHandler);
   SUNTAN_TYPE(DragHandler);
   SUNTAN_TYPE(ParticleController);
+  AddLevelContentChecks(registry);
   AddStencilContentChecks(registry);
   AddSuncreamContentChecks(registry);
 }

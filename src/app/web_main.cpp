@@ -154,8 +154,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
 int main(int argc, char** argv) {
   suntan::SendLogToConsole();
   const int status = suntan::Start({argv + 1, argv + argc});
-  if (status == suntan::kExitUsage || status == suntan::kExitContent ||
-      status == suntan::kExitTraceNotWritten) {
+  if (status == suntan::kExitContent) {
+    // What is wrong, on the page: whoever built the site sees it at once.
+    suntan::ShowFailureOnPage("The game could not start: its content has errors.\n" +
+                              suntan::ConsoleErrorLines());
+  } else if (status == suntan::kExitUsage || status == suntan::kExitTraceNotWritten) {
     suntan::ShowFailureOnPage("The game could not start; the browser's console says why.");
   }
   return status;

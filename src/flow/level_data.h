@@ -52,14 +52,17 @@ struct Level {
   // lies on the drop target itself.
   std::vector<Vec3> dropSpots;
 
+  // Every field but the drop spots is authored: a level that leaves one out
+  // is a mistake.
   static void Bind(RecordBuilder<Level>& b) {
+    b.RequireEveryField();
     SUNTAN_FIELD(b, correctStencilCount);
     SUNTAN_FIELD(b, stencils);
     SUNTAN_FIELD(b, refImages);
     SUNTAN_FIELD(b, stencilDistance);
     SUNTAN_FIELD(b, characterType);
     SUNTAN_FIELD(b, isMale);
-    SUNTAN_FIELD(b, dropSpots);
+    SUNTAN_OPTIONAL_FIELD(b, dropSpots);
   }
 };
 

@@ -466,8 +466,8 @@ TEST_F(ProgramTest, TheReferenceBakeDrawsEveryLevelsPicturesFromTheContent) {
   std::ofstream(scene, std::ios::binary | std::ios::trunc) << text;
   const ProgramRun broken = RunProgram(SUNTAN_BINARY, bake, scratch.base());
   EXPECT_EQ(broken.status, 3);
-  EXPECT_THAT(broken.err, HasSubstr("LevelCreater.levels[0].refImages: holds 0 pictures for 1 "
-                                    "correct stencils"));
+  EXPECT_THAT(broken.err, HasSubstr("content/levels/levels.json: /levels/0/refImages: holds 0 "
+                                    "pictures for 1 correct stencils"));
 }
 
 // The bake builds the game scene as the game does, with only its own

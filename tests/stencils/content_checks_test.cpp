@@ -133,12 +133,12 @@ TEST(StencilContentRules, EachBrokenRuleIsAContentErrorNamingWhere) {
        [](json& l) {
          l["levels"][0]["dropSpots"] = {{0, 0, 0}, {0.1, 0, 0}};
        },
-       "LevelCreater.levels[0].dropSpots: 2 drop spots for 1 stencils"},
+       "levels/levels.json: /levels/0/dropSpots: 2 drop spots for 1 stencils"},
       {"a drop spot off the body", "levels/levels.json",
        [](json& l) {
          l["levels"][2]["dropSpots"][1] = {0.6, 0, 0};
        },
-       "LevelCreater.levels[2].dropSpots[1]: lies 0.600000 from the drop target"},
+       "levels/levels.json: /levels/2/dropSpots/1: lies 0.600000 from the drop target"},
       {"a highlight that never steps", scene,
        [](json& s) {
          ComponentOf(*FindObject(s["objects"], "Referance"),

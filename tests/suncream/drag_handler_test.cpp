@@ -482,6 +482,33 @@ TEST(SunCreamBottle, PressedWhileItSlidesInItFollowsTheFingerAndGoesHomeToItsSta
   }
 }
 
+// A stencil laid in a hurry brings the bottle in while the finger is already
+// on its way to it: caught mid-move, it must still come home where it rests
+// for painting, not where it was caught, or it stays by the screen's edge.
+TEST(SunCreamBottle, CaughtWhileItComesInItGoesHomeWhereItRests) {
+  BottleWorld world;
+  CameraController* cameras = CameraController::instance.get();
+  ASSERT_NE(cameras, nullptr);
+  GameObject& in = world.runtime.CreateObject("SunCreamIn");
+  in.transform().SetLocalPosition(Vec3(0.35f, -0.3f, 0.3f));
+  in.transform().SetLocalEulerAngles(Vec3(-90, 0, 0));
+  cameras->sunCream = world.bottle;
+  cameras->sunCreamIn = &in.transform();
+  world.bottle->transform().SetLocalPosition(Vec3(0.9f, -0.3f, 0.3f));  // out at the side
+  cameras->MoveObject(cameras->sunCream, cameras->sunCreamIn, cameras->moveSunCream, 0.5f, 0);
+  world.Frames(6);  // on its way in
+  ASSERT_TRUE(cameras->moveSunCream.running());
+  world.Press();
+  for (int i = 0; i < 5; ++i) world.MoveBy(Vec2(-4, 4));
+  world.Release();
+  world.RunHome();
+  world.Seconds(2);
+  EXPECT_EQ(world.drag->startPos, in.transform().localPosition());
+  EXPECT_LT(
+      glm::distance(world.bottle->transform().localPosition(), in.transform().localPosition()),
+      0.02f);
+}
+
 TEST(SunCreamBottle, TwoGlidesHomeSwipeOneStencilAwayOnce) {
   BottleWorld world;
   world.Press();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace suntan::testing_support {
 
@@ -60,6 +61,24 @@ struct QuadGlb {
   }
 
   std::string bytes() const { return Glb(gltf.dump(), bin); }
+
+  // Floats of `type` ("VEC2", "VEC3") in a view and accessor of their own:
+  // the accessor's index.
+  int AddFloats(const std::vector<float>& values, const char* type) {
+    while (bin.size() % 4) bin.push_back('\0');
+    const size_t offset = bin.size();
+    bin.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
+    gltf["buffers"][0]["byteLength"] = bin.size();
+    gltf["bufferViews"].push_back(
+        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * sizeof(float)}});
+    const size_t width = std::string(type) == "VEC2" ? 2 : 3;
+    gltf["accessors"].push_back({{"bufferView", gltf["bufferViews"].size() - 1},
+                                 {"componentType", 5126},
+                                 {"count", values.size() / width},
+                                 {"type", type}});
+    return static_cast<int>(gltf["accessors"].size() - 1);
+  }
+  nlohmann::json& attributes() { return gltf["meshes"][0]["primitives"][0]["attributes"]; }
 };
 
 }  // namespace suntan::testing_support

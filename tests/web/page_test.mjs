@@ -375,6 +375,35 @@ async function checkLateCharacter(browser) {
   }
 }
 
+// A save whose "level" is a float where the game reads an int: the read keeps
+// the save aside, as a damaged one, before the game writes the key anew.
+async function checkWrongTypeSave(browser) {
+  const site = await serve(normalize(pageDir + "/"));
+  const context = await browser.createBrowserContext();
+  const wrong = JSON.stringify({ level: { float: 3.0 }, currentLevel: { int: 2 } });
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    const seen = watchConsole(page);
+    await page.evaluateOnNewDocument((text) => {
+      if (location.protocol === "http:" && !sessionStorage.getItem("seeded")) {
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("suntan.prefs", text);
+      }
+    }, wrong);
+    await page.goto(site.url, { waitUntil: "load", timeout: loadTimeout });
+    await waitFor(page, "window.suntan && window.suntan.read('CanvasController.currentLevel') === 2", loadTimeout);
+    const aside = await look(page, `localStorage.getItem("suntan.prefs.damaged-1")`);
+    check("a save value of the wrong type is kept aside, reported, and the rest plays on",
+      aside === wrong && seen.lines.some((l) => /"level" holds a float where an int is read/.test(l)),
+      `kept aside: ${JSON.stringify(aside)}`);
+    await page.close();
+  } finally {
+    await context.close();
+    site.close();
+  }
+}
+
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
 const url = server.url;
@@ -528,6 +557,7 @@ try {
   await checkSite(server);
   await checkVisits(browser);
   await checkLateCharacter(browser);
+  await checkWrongTypeSave(browser);
 } catch (error) {
   check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {

@@ -358,6 +358,7 @@ std::shared_ptr<Mesh> ParseMesh(const json& j, std::string& error) {
     for (size_t i = 0; i < shapes.size(); ++i)
       if (!ReadBlendShape(shapes[i], i, vertexCount, mesh->blendShapes[i], error)) return nullptr;
   }
+  if (error = MeshGeometryProblem(*mesh); !error.empty()) return nullptr;
   return mesh;
 }
 

@@ -50,7 +50,9 @@ void AssetPrefetch::Visit(const std::string& relative, const int depth) {
   std::string error;
   const std::optional<ContentFile> file = ResolveContentPath(root_, relative, "file", error);
   std::string bytes;
-  if (!file || !ReadFileBytes(file->path, bytes, error)) return;
+  if (!file || !ReadFileBytes(file->path, bytes, error, kMaxJsonFileBytes)) return;
+  // What the loader will refuse is not worth a tree here.
+  if (JsonTooDeepAt(bytes)) return;
   const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
   if (document.is_discarded()) return;
   // Depth first in the order written, without recursion: the file is not

@@ -324,6 +324,11 @@ void ReadRecord(const RecordInfo* info, const std::string& cppName, void* record
     ReadFieldValue(*field, record, value, ctx);
     ctx.PopField();
   }
+  if (!info->everyFieldRequired) return;
+  for (const FieldInfo& field : info->fields)
+    if (!field.optional && !j.contains(field.name))
+      ctx.Error("missing field \"" + field.name + "\": a " + info->name +
+                " record names every field");
 }
 
 json WriteRecord(const RecordInfo* info, const void* record, const WriteContext& ctx) {

@@ -82,9 +82,8 @@ void Content::ReadSettings() {
     AddFileError(file, "missing: a content folder starts with game.json");
     return;
   }
-  LoadError problem;
-  const std::optional<json> game = ReadJsonFile(folder_ / file, DisplayName(file), problem);
-  if (!game) return AddError(problem);
+  const std::optional<json> game = ReadJson(folder_ / file, file);
+  if (!game) return;
   const auto fail = [&](const std::string& field, const std::string& message) {
     AddError({DisplayName(file), 0, 0, {}, {}, field, message});
   };
@@ -127,17 +126,37 @@ void Content::ReadSettings() {
   if (!game->contains("scenes")) fail("scenes", "missing: the list of scene paths, scene 0 first");
 }
 
+std::optional<json> Content::ReadJson(const fs::path& path, const std::string& relative) {
+  std::string text, error;
+  if (!ReadFileBytes(path, text, error, kMaxJsonFileBytes)) {
+    AddFileError(relative, error);
+    return std::nullopt;
+  }
+  if (text.size() > kMaxJsonBytes - std::min(jsonBytes_, kMaxJsonBytes)) {
+    AddFileError(relative, "the content's JSON files hold more than " +
+                               std::to_string(kMaxJsonBytes) + " bytes in all");
+    return std::nullopt;
+  }
+  jsonBytes_ += text.size();
+  LoadError problem;
+  std::optional<json> parsed = ParseJsonText(text, DisplayName(relative), problem);
+  if (!parsed) AddError(problem);
+  return parsed;
+}
+
 const json* Content::Document(const ContentFile& file) {
   const std::string key = file.path.string();
   if (auto it = documents_.find(key); it != documents_.end()) return &it->second;
-  LoadError problem;
-  std::optional<json> parsed = ReadJsonFile(file.path, DisplayName(file.relative), problem);
-  if (!parsed) {
-    AddError(problem);
+  std::optional<json> parsed = ReadJson(file.path, file.relative);
+  if (!parsed) return nullptr;
+  // In the map before its includes are put in place, so that the nodes they
+  // fill keep their addresses for IncludeOf.
+  json& document = documents_.emplace(key, std::move(*parsed)).first->second;
+  if (!ExpandIncludes(document, file)) {
+    documents_.erase(key);
     return nullptr;
   }
-  if (!ExpandIncludes(*parsed, file, false, 0)) return nullptr;
-  return &documents_.emplace(key, std::move(*parsed)).first->second;
+  return &document;
 }
 
 const json* Content::ReadDocument(const std::string_view path) {
@@ -150,53 +169,81 @@ const json* Content::ReadDocument(const std::string_view path) {
   return Document(*file);
 }
 
+const IncludeSite* Content::IncludeOf(const json* value) const {
+  const auto it = includeSites_.find(value);
+  return it == includeSites_.end() ? nullptr : &it->second;
+}
+
+const json* Content::IncludedDocument(const ContentFile& file) {
+  const std::string key = file.path.string();
+  if (auto it = included_.find(key); it != included_.end()) {
+    if (it->second) return &*it->second;
+    AddFileError(file.relative, "cannot be included: it has errors");
+    return nullptr;
+  }
+  std::optional<json>& slot = included_[key];
+  slot = ReadJson(file.path, file.relative);
+  if (!slot) return nullptr;
+  // It includes nothing itself: its parts go in as they are.
+  std::vector<const json*> open{&*slot};
+  while (!open.empty()) {
+    const json* at = open.back();
+    open.pop_back();
+    if (at->is_object() && at->contains("$include")) {
+      AddFileError(file.relative, "an included file includes nothing itself");
+      slot.reset();
+      return nullptr;
+    }
+    if (at->is_structured())
+      for (const json& member : *at) open.push_back(&member);
+  }
+  return &*slot;
+}
+
 // Data that a script writes whole (the level list) lives in a file of its own,
 // and the hand-edited file takes it in with {"$include": "levels/levels.json#/levels"}:
 // the part after '#' points into the included file, which includes nothing itself.
-bool Content::ExpandIncludes(json& value, const ContentFile& file, const bool inIncludedFile,
-                             const int depth) {
-  // Includes stand where fields do, far above this; deeper JSON is left to the
-  // loader's own checks rather than walked on the stack.
-  constexpr int kMaxIncludeDepth = 32;
-  if (depth > kMaxIncludeDepth) return true;
-  const auto include = value.is_object() ? value.find("$include") : value.end();
-  if (include == value.end()) {
-    if (!value.is_structured()) return true;  // a number or a string ranges over itself
-    for (json& member : value)
-      if (!ExpandIncludes(member, file, inIncludedFile, depth + 1)) return false;
-    return true;
-  }
+// The included file is parsed once however often it is named, and only the
+// part named is copied in; the walk keeps its own stack, as deep as the
+// document is.
+bool Content::ExpandIncludes(json& document, const ContentFile& file) {
   const auto fail = [&](const std::string& message) {
     AddFileError(file.relative, message);
     return false;
   };
-  if (inIncludedFile) return fail("an included file includes nothing itself");
-  if (value.size() != 1 || !include->is_string())
-    return fail("an include is {\"$include\": \"path#/pointer\"} and nothing else");
-  const std::string target = include->get<std::string>();
-  const size_t hash = target.find('#');
-  const std::string path = target.substr(0, hash);
-  std::string error;
-  const std::optional<ContentFile> included = Resolve(path, "included file", error);
-  if (!included) return fail(error);
-  LoadError problem;
-  std::optional<json> document =
-      ReadJsonFile(included->path, DisplayName(included->relative), problem);
-  if (!document) {
-    AddError(problem);
-    return false;
-  }
-  if (!ExpandIncludes(*document, *included, true, 0)) return false;
-  json part = *document;
-  if (hash != std::string::npos) {
-    try {
-      part = document->at(json::json_pointer(target.substr(hash + 1)));
-    } catch (const json::exception&) {
-      return fail("'" + target + "': " + DisplayName(included->relative) + " has nothing at '" +
-                  target.substr(hash + 1) + "'");
+  std::vector<json*> open{&document};
+  while (!open.empty()) {
+    json& value = *open.back();
+    open.pop_back();
+    const auto include = value.is_object() ? value.find("$include") : value.end();
+    if (include == value.end()) {
+      if (value.is_structured())
+        for (json& member : value) open.push_back(&member);
+      continue;
     }
+    if (value.size() != 1 || !include->is_string())
+      return fail("an include is {\"$include\": \"path#/pointer\"} and nothing else");
+    const std::string target = include->get<std::string>();
+    const size_t hash = target.find('#');
+    const std::string path = target.substr(0, hash);
+    const std::string pointer = hash == std::string::npos ? "" : target.substr(hash + 1);
+    std::string error;
+    const std::optional<ContentFile> included = Resolve(path, "included file", error);
+    if (!included) return fail(error);
+    const json* source = IncludedDocument(*included);
+    if (!source) return false;
+    const json* part = nullptr;
+    try {
+      const json::json_pointer at(pointer);
+      if (source->contains(at)) part = &source->at(at);
+    } catch (const json::exception&) {
+    }
+    if (!part)
+      return fail("'" + target + "': " + DisplayName(included->relative) + " has nothing at '" +
+                  pointer + "'");
+    value = *part;
+    includeSites_[&value] = {DisplayName(included->relative), pointer};
   }
-  value = std::move(part);
   return true;
 }
 

@@ -37,6 +37,13 @@ struct TemplateShape {
   size_t objects = 0;
 };
 
+// Where a value put in place by an include came from: the included file as
+// errors name it and the JSON pointer into it ("/levels").
+struct IncludeSite {
+  std::string file;
+  std::string pointer;
+};
+
 struct ValidationReport {
   std::vector<LoadError> errors;  // every one found, in the order found
   int scenes = 0;
@@ -100,6 +107,12 @@ class Content {
   // A JSON file of this content as the loader reads it, its includes in
   // place, parsed once; nullptr, with errors(), when it cannot be read.
   const nlohmann::json* ReadDocument(std::string_view path);
+  // The include that put `value` (a node of a document read here) in place;
+  // nullptr when it was written where it stands.
+  const IncludeSite* IncludeOf(const nlohmann::json* value) const;
+
+  // All the JSON one content may read: its files together, includes once each.
+  static constexpr size_t kMaxJsonBytes = size_t{32} << 20;
 
  private:
   friend class ContentFileBuilder;
@@ -139,9 +152,14 @@ class Content {
   }
   // Parsed once; nullptr after reporting malformed JSON or a broken include.
   const nlohmann::json* Document(const ContentFile& file);
-  // Puts in place every {"$include": "path#/pointer"} of `value`.
-  bool ExpandIncludes(nlohmann::json& value, const ContentFile& file, bool inIncludedFile,
-                      int depth);
+  // A JSON file of this content, counted against kMaxJsonBytes; nullopt after
+  // reporting why it cannot be read.
+  std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path,
+                                         const std::string& relative);
+  // Puts in place every {"$include": "path#/pointer"} of `document`.
+  bool ExpandIncludes(nlohmann::json& document, const ContentFile& file);
+  // An included file, parsed once; nullptr after reporting why it cannot be.
+  const nlohmann::json* IncludedDocument(const ContentFile& file);
   std::vector<GameObject*> BuildSceneFile(Session& session, int index);
   // `forCopy`: the template is to be copied into the file being built, so a
   // template still being built is a cycle. The error is the requester's to report.
@@ -156,6 +174,9 @@ class Content {
   GameSettings settings_;
   std::vector<LoadError> errors_;
   std::map<std::string, nlohmann::json> documents_;
+  std::map<std::string, std::optional<nlohmann::json>> included_;  // nullopt: failed
+  std::map<const nlohmann::json*, IncludeSite> includeSites_;
+  size_t jsonBytes_ = 0;  // read so far, against kMaxJsonBytes
   std::unique_ptr<Session> session_;
   std::vector<SceneObserver> sceneObservers_;
 };

@@ -88,11 +88,44 @@ ContentFileBuilder::ContentFileBuilder(Content& content, Content::Session& sessi
     : content_(content), session_(session), registry_(registry), file_(std::move(file)) {}
 
 void ContentFileBuilder::Error(const std::string& message) {
-  content_.AddError({file_, 0, 0, objectPath_, component_, fieldPath(), message});
+  AddError({file_, 0, 0, objectPath_, component_, fieldPath(), message});
 }
 
 void ContentFileBuilder::ErrorAt(const std::string& field, const std::string& message) {
-  content_.AddError({file_, 0, 0, objectPath_, component_, field, message});
+  AddError({file_, 0, 0, objectPath_, component_, field, message});
+}
+
+namespace {
+
+// "levels[3].stencils[0].stencilPref" after the field: "/3/stencils/0/stencilPref".
+std::string PointerOfRest(std::string_view rest) {
+  std::string pointer;
+  for (const char c : rest) {
+    if (c == '[' || c == '.') {
+      pointer += '/';
+    } else if (c != ']') {
+      pointer += c;
+    }
+  }
+  return pointer;
+}
+
+}  // namespace
+
+void ContentFileBuilder::AddError(LoadError error) {
+  const size_t end = error.field.find_first_of(".[");
+  const std::string field = error.field.substr(0, end);
+  const auto site = included_.find({error.objectPath, error.component, field});
+  if (site != included_.end()) {
+    error.file = site->second->file;
+    error.field = site->second->pointer +
+                  (end == std::string::npos ? "" : PointerOfRest(error.field.substr(end)));
+    if (error.field.empty()) error.field = "/";
+    error.message += " (" + error.component + " of '" + error.objectPath + "' in " + file_ + ")";
+    error.objectPath.clear();
+    error.component.clear();
+  }
+  content_.AddError(std::move(error));
 }
 
 void ContentFileBuilder::ResolveLater(const std::string& path,
@@ -362,6 +395,8 @@ void ContentFileBuilder::ReadFields(Component& component, const TypeInfo& type,
       ErrorAt(name, "unknown field" + hint);
       continue;
     }
+    if (const IncludeSite* site = content_.IncludeOf(&value))
+      included_[{objectPath_, component_, name}] = site;
     PushField(name);
     ReadFieldValue(*field, static_cast<void*>(&component), value, *this);
     PopField();
@@ -405,8 +440,7 @@ void ContentFileBuilder::ResolveReferences() {
     } else if (std::string refused = p.bind(target); !refused.empty()) {
       problem = "reference '" + p.path + "': " + refused;
     }
-    if (!problem.empty())
-      content_.AddError({file_, 0, 0, p.objectPath, p.component, p.field, problem});
+    if (!problem.empty()) AddError({file_, 0, 0, p.objectPath, p.component, p.field, problem});
   }
 }
 
@@ -419,8 +453,8 @@ void ContentFileBuilder::RunContentChecks() {
       std::vector<ContentFinding> findings;
       check(object, templateRoot, findings);
       for (ContentFinding& f : findings)
-        content_.AddError({file_, 0, 0, object.path(), std::move(f.component), std::move(f.field),
-                           std::move(f.message)});
+        AddError({file_, 0, 0, object.path(), std::move(f.component), std::move(f.field),
+                  std::move(f.message)});
     }
     for (const Transform* child : object.transform().children()) visit(child->gameObject());
   };

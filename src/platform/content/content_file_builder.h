@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/content/codec.h"
@@ -58,6 +59,9 @@ class ContentFileBuilder final : public ReadContext {
   void RunContentChecks();
   GameObject* FindInFile(std::string_view path) const;
   void ErrorAt(const std::string& field, const std::string& message);
+  // An error of a field whose value an include put in place names the
+  // included file and the JSON pointer of the value in it.
+  void AddError(LoadError error);
   // Template files and validation build detached objects that never run.
   bool detached() const { return templateFile_ || session_.detached; }
 
@@ -72,6 +76,8 @@ class ContentFileBuilder final : public ReadContext {
   bool templateFile_ = false;
   GameObject* templateRoot_ = nullptr;
   std::vector<Pending> pending_;
+  // Fields whose values came from an include, by object path, component and field.
+  std::map<std::tuple<std::string, std::string, std::string>, const IncludeSite*> included_;
 };
 
 // The closest of `candidates` to `name` when it is a likely typo; empty otherwise.

@@ -390,6 +390,8 @@ class MeshBuilder {
     if (!hasDrawList_) mesh_->drawIndices.clear();
     for (BlendShape& shape : mesh_->blendShapes)
       if (!hasTargetNormals_) shape.deltaNormals.clear();
+    // Checked as the game will read it, whatever packing it came in.
+    if (error = MeshGeometryProblem(*mesh_); !error.empty()) return nullptr;
     return mesh_;
   }
 

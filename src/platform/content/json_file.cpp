@@ -1,10 +1,12 @@
 #include "platform/content/json_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace suntan {
 
@@ -47,8 +49,38 @@ size_t TokenByte(std::string_view text, const std::string& what) {
 
 }  // namespace
 
+std::optional<size_t> JsonTooDeepAt(std::string_view text, const int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::string& file,
-                                            LoadError& error) {
+                                            LoadError& error, const int maxDepth) {
+  // Refused before the parser builds a tree no walk could take.
+  if (const std::optional<size_t> deep = JsonTooDeepAt(text, maxDepth)) {
+    error = LoadError{};
+    error.file = file;
+    LineAndColumn(text, *deep + 1, error.line, error.column);
+    error.message = "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
@@ -70,31 +102,48 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
   }
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "is a directory, not a file";
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error,
+                   const size_t maxBytes) {
+  // Opened without blocking, so a FIFO without a writer cannot hang the
+  // read, then asked what it is: only a regular file is content.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == EISDIR ? "is a directory, not a file"
+                            : std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::string("cannot open: ") + std::strerror(errno);
+  const auto fail = [&](std::string message) {
+    ::close(fd);
+    error = std::move(message);
     return false;
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return fail("is a directory, not a file");
+  if (!S_ISREG(info.st_mode)) return fail("is not a regular file");
+  if (static_cast<uint64_t>(info.st_size) > maxBytes)
+    return fail("holds " + std::to_string(info.st_size) + " bytes, more than the " +
+                std::to_string(maxBytes) + " a file of this kind may");
+  std::string text(static_cast<size_t>(info.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    if (n == 0) break;  // shrunk while read: what is there is the file
+    got += static_cast<size_t>(n);
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read the file";
-    return false;
-  }
-  bytes = std::move(buffer).str();
+  text.resize(got);
+  ::close(fd);
+  bytes = std::move(text);
   return true;
 }
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path,
-                                           const std::string& file, LoadError& error) {
+                                           const std::string& file, LoadError& error,
+                                           const size_t maxBytes) {
   std::string text, problem;
-  if (!ReadFileBytes(path, text, problem)) {
+  if (!ReadFileBytes(path, text, problem, maxBytes)) {
     error = LoadError{};
     error.file = file;
     error.message = problem;

@@ -34,6 +34,7 @@ struct FieldInfo {
   std::function<void*(void* owner)> address;  // where the value lives in `owner`
   std::function<void(const void* source, void* target)> copy;
   std::function<void(void* owner, const RemapContext&)> remap;  // empty: no references
+  bool optional = false;  // may be left out even where every field is required
 
   void* ValueIn(void* owner) const { return address(owner); }
   const void* ValueIn(const void* owner) const { return address(const_cast<void*>(owner)); }
@@ -66,6 +67,9 @@ struct RecordInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::vector<FieldInfo> fields;
+  // Content names every field of such a record: a left-out one is an error,
+  // not its construction value.
+  bool everyFieldRequired = false;
   const FieldInfo* FindField(std::string_view field) const;
 };
 
@@ -294,6 +298,17 @@ class RecordBuilder {
     info_.fields.push_back(MakeField<T, M>(std::move(name), member));
     return *this;
   }
+  // A field content may leave out even where every other one is required.
+  template <class M>
+  RecordBuilder& OptionalField(std::string name, M T::*member) {
+    Field(std::move(name), member);
+    info_.fields.back().optional = true;
+    return *this;
+  }
+  RecordBuilder& RequireEveryField() {
+    info_.everyFieldRequired = true;
+    return *this;
+  }
 
  private:
   RecordInfo& info_;
@@ -359,6 +374,8 @@ void TypeRegistry::Add(std::string name) {
 //   static void Bind(TypeBuilder<Sunbed>& b) { SUNTAN_FIELD(b, tilt); }
 #define SUNTAN_FIELD(builder, member) \
   (builder).Field(#member, &std::remove_reference_t<decltype(builder)>::Type::member)
+#define SUNTAN_OPTIONAL_FIELD(builder, member) \
+  (builder).OptionalField(#member, &std::remove_reference_t<decltype(builder)>::Type::member)
 #define SUNTAN_METHOD(builder, method) \
   (builder).Method(#method, &std::remove_reference_t<decltype(builder)>::Type::method)
 

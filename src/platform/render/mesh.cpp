@@ -1,6 +1,9 @@
 #include "platform/render/mesh.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -204,6 +207,57 @@ Mesh Mesh::Sphere(float radius, int segments, int rings) {
     }
   }
   return m;
+}
+
+namespace {
+
+bool Within(const float value, const float limit) {
+  return std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+bool Within(const Vec3& v, const float limit) {
+  return Within(v.x, limit) && Within(v.y, limit) && Within(v.z, limit);
+}
+
+template <class V>
+std::string FirstOutside(const std::vector<V>& values, const float limit, const std::string& what) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    bool inside = false;
+    if constexpr (std::is_same_v<V, Vec2>) {
+      inside = Within(values[i].x, limit) && Within(values[i].y, limit);
+    } else {
+      inside = Within(values[i], limit);
+    }
+    if (!inside) {
+      char bound[32];
+      std::snprintf(bound, sizeof(bound), "%g", static_cast<double>(limit));
+      return what + " of vertex " + std::to_string(i) + " is not a finite number within ±" + bound;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string MeshGeometryProblem(const Mesh& mesh) {
+  const std::string at = "mesh '" + mesh.name + "': ";
+  if (std::string p = FirstOutside(mesh.positions, kMaxMeshCoordinate, "the position"); !p.empty())
+    return at + p;
+  if (std::string p = FirstOutside(mesh.normals, kMaxMeshCoordinate, "the normal"); !p.empty())
+    return at + p;
+  if (std::string p = FirstOutside(mesh.uvs, kMaxTextureCoordinate, "the texture coordinate");
+      !p.empty())
+    return at + p;
+  for (const BlendShape& shape : mesh.blendShapes) {
+    const std::string of = "blend shape '" + shape.name + "': the ";
+    if (std::string p = FirstOutside(shape.deltaPositions, kMaxMeshCoordinate, of + "move");
+        !p.empty())
+      return at + p;
+    if (std::string p = FirstOutside(shape.deltaNormals, kMaxMeshCoordinate, of + "normal's move");
+        !p.empty())
+      return at + p;
+  }
+  return {};
 }
 
 }  // namespace suntan

@@ -31,6 +31,16 @@ struct Bounds {
 // The box around the points; an empty list gives the box at the origin.
 Bounds BoundsOf(const std::vector<Vec3>& positions);
 
+// Every number of a mesh that the game reads, once unpacked: positions,
+// normals and blend-shape deltas within kMaxMeshCoordinate, texture
+// coordinates within kMaxTextureCoordinate (a texel is found by scaling one
+// by the texture's size into an int), all of them finite. What is wrong, or
+// empty when the mesh keeps to it.
+inline constexpr float kMaxMeshCoordinate = 1e5f;
+inline constexpr float kMaxTextureCoordinate = 1024.0f;
+struct Mesh;
+std::string MeshGeometryProblem(const Mesh& mesh);
+
 // What is worked out from a mesh's geometry once and kept with it (a tree for
 // ray casts, a map from the surface to texels), so that every level and every
 // component using the mesh shares one. An entry can be started on a worker

@@ -32,6 +32,7 @@ class FilePreferenceBackend : public PreferenceBackend {
   // Renames the file to prefs.json.damaged-<n>, n the first number not yet taken.
   std::optional<std::string> KeepAside() override;
   std::string Location() const override { return file_.string(); }
+  size_t MostBytes() const override { return static_cast<size_t>(kMostBytes); }
 
   const std::filesystem::path& File() const { return file_; }
   std::filesystem::path TemporaryFile() const;

@@ -87,7 +87,9 @@ nlohmann::json ToJson(const PreferenceWrite& write) {
 std::string SerializePreferences(const PreferenceMap& values) {
   nlohmann::json json = nlohmann::json::object();
   for (const auto& [key, value] : values) json[key] = ValueToJson(value);
-  return json.dump(2) + "\n";
+  // Compact: a save read back is the size it was written, never past what a
+  // backend takes back because it was indented on the way.
+  return json.dump() + "\n";
 }
 
 std::optional<PreferenceMap> ParsePreferences(const std::string_view text, std::string* error) {
@@ -175,6 +177,7 @@ std::int32_t PreferenceStore::GetInt(const std::string_view key,
   const auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   const auto* value = std::get_if<std::int32_t>(&it->second);
+  if (!value) KeepAsideForType(key, "an int");
   return value ? *value : fallback;
 }
 
@@ -182,7 +185,24 @@ float PreferenceStore::GetFloat(const std::string_view key, const float fallback
   const auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   const auto* value = std::get_if<float>(&it->second);
+  if (!value) KeepAsideForType(key, "a float");
   return value ? *value : fallback;
+}
+
+void PreferenceStore::KeepAsideForType(const std::string_view key, const char* wanted) const {
+  if (keptAsideForType_ || keepingDamaged_) return;
+  keptAsideForType_ = true;
+  const auto keptAs = backend_->KeepAside();
+  const std::string what = "preferences: " + backend_->Location() + ": \"" + std::string(key) +
+                           "\" holds " + (std::string(wanted) == "an int" ? "a float" : "an int") +
+                           " where " + wanted + " is read";
+  if (!keptAs) {
+    Log::Warning(what + ", and the save could not be kept aside");
+    return;
+  }
+  Log::Warning(what + "; the save is kept as " + *keptAs + " and written anew");
+  // Kept aside, the store has no saved text: the values go back at the next flush.
+  unsavedAfterAside_ = true;
 }
 
 void PreferenceStore::SetInt(const std::string_view key, const std::int32_t value) {
@@ -219,9 +239,21 @@ void PreferenceStore::Changed(const PreferenceWrite& write) {
 }
 
 bool PreferenceStore::Flush() {
+  if (unsavedAfterAside_) {
+    unsavedAfterAside_ = false;
+    unsaved_ = true;
+  }
   if (!unsaved_) return true;
   if (keepingDamaged_) return false;
-  if (backend_->Save(SerializePreferences(values_))) unsaved_ = false;
+  const std::string text = SerializePreferences(values_);
+  if (text.size() > backend_->MostBytes()) {
+    if (!warnedTooLong_)
+      Log::Warning("preferences: " + std::to_string(text.size()) + " bytes would be more than " +
+                   backend_->Location() + " takes back; the last save is kept");
+    warnedTooLong_ = true;
+    return false;
+  }
+  if (backend_->Save(text)) unsaved_ = false;
   return !unsaved_;
 }
 

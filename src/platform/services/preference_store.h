@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -62,6 +63,8 @@ class PreferenceBackend {
   virtual std::optional<std::string> KeepAside() = 0;
   // Names the place, for log lines.
   virtual std::string Location() const = 0;
+  // The longest text Load() takes back: nothing longer is saved.
+  virtual size_t MostBytes() const { return std::numeric_limits<size_t>::max(); }
 };
 
 class MemoryPreferenceBackend : public PreferenceBackend {
@@ -95,8 +98,12 @@ enum class PreferenceWriteMode {
 // is true whatever the type. A Set replaces the key's value and type.
 //
 // Stored text that cannot be read is kept aside by the backend, reported in
-// the log, and the store starts empty. A failed save is logged and retried
-// with the next write; the values in memory stay as they were set.
+// the log, and the store starts empty. A value of the other type than the one
+// GetInt or GetFloat reads is the same kind of damage: the first such read of
+// a run keeps the stored text aside and saves the values anew, so the write
+// that follows it destroys nothing. (Find reads either type and keeps nothing.) A failed save is
+// logged and retried with the next write; the values in memory stay as they were set. Text longer
+// than the backend takes back is never saved: the last good save stays.
 class PreferenceStore {
  public:
   explicit PreferenceStore(std::unique_ptr<PreferenceBackend> backend,
@@ -130,12 +137,18 @@ class PreferenceStore {
   void Restore();
   void Set(std::string_view key, PreferenceValue value);
   void Changed(const PreferenceWrite& write);
+  // Once a run: `key` holds a value of the other type.
+  void KeepAsideForType(std::string_view key, const char* wanted) const;
 
   std::unique_ptr<PreferenceBackend> backend_;
   const PreferenceWriteMode mode_;
   PreferenceMap values_;
   bool unsaved_ = false;
   bool keepingDamaged_ = false;  // unreadable text that could not be kept aside stays
+  // The backend and the flag are touched by reads that find the other type.
+  mutable bool unsavedAfterAside_ = false;
+  mutable bool keptAsideForType_ = false;
+  bool warnedTooLong_ = false;
   ObserverList<const PreferenceWrite&> observers_;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -227,6 +228,67 @@ TEST_F(GltfMeshTest, BrokenFilesAreTurnedDownNamingTheFileAndTheFault) {
   std::string error;
   EXPECT_EQ(store.Load<Mesh>("meshes/text.glb", error), nullptr);
   EXPECT_THAT(error, AllOf(HasSubstr("meshes/text.glb"), HasSubstr("not a readable glTF binary")));
+}
+
+// Every attribute the game reads is checked once unpacked, number by number:
+// an infinite texture coordinate would become a texel index no int holds.
+TEST(GltfMeshHostileTest, EveryAttributeMustBeFiniteAndInRange) {
+  using testing_support::QuadGlb;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto uvs = [](float bad) { return std::vector<float>{0, 0, 1, 0, 1, bad, 0, 1}; };
+  const auto vec3s = [](float bad) {
+    return std::vector<float>{0, 0, 1, 0, 0, 1, 0, bad, 1, 0, 0, 1};
+  };
+  const auto morph = [](QuadGlb& q, int position, int normal) {
+    nlohmann::json target = {{"POSITION", position}};
+    if (normal >= 0) target["NORMAL"] = normal;
+    q.gltf["meshes"][0]["primitives"][0]["targets"] = nlohmann::json::array({target});
+  };
+  const struct {
+    const char* name;
+    std::function<void(QuadGlb&)> damage;
+    const char* reason;  // empty: read
+  } cases[] = {
+      {"texture coordinates in range",
+       [&](QuadGlb& q) { q.attributes()["TEXCOORD_0"] = q.AddFloats(uvs(2.5f), "VEC2"); }, ""},
+      {"an infinite texture coordinate",
+       [&](QuadGlb& q) { q.attributes()["TEXCOORD_0"] = q.AddFloats(uvs(inf), "VEC2"); },
+       "the texture coordinate of vertex 2 is not a finite number"},
+      {"a texture coordinate no texel index holds",
+       [&](QuadGlb& q) { q.attributes()["TEXCOORD_0"] = q.AddFloats(uvs(1e30f), "VEC2"); },
+       "the texture coordinate of vertex 2"},
+      {"a normal that is not a number",
+       [&](QuadGlb& q) { q.attributes()["NORMAL"] = q.AddFloats(vec3s(nan), "VEC3"); },
+       "the normal of vertex 2 is not a finite number"},
+      {"a position far past the world",
+       [&](QuadGlb& q) { q.attributes()["POSITION"] = q.AddFloats(vec3s(1e30f), "VEC3"); },
+       "the position of vertex 2 is not a finite number"},
+      {"an infinite blend-shape move",
+       [&](QuadGlb& q) { morph(q, q.AddFloats(vec3s(-inf), "VEC3"), -1); },
+       "moves a vertex by a number that is not finite"},
+      {"an out-of-range blend-shape move",
+       [&](QuadGlb& q) { morph(q, q.AddFloats(vec3s(1e30f), "VEC3"), -1); },
+       "the move of vertex 2 is not a finite number"},
+      {"an infinite move of a normal",
+       [&](QuadGlb& q) {
+         morph(q, q.AddFloats(vec3s(0), "VEC3"), q.AddFloats(vec3s(inf), "VEC3"));
+       },
+       "the normal's move of vertex 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadGlb quad;
+    c.damage(quad);
+    std::string error;
+    const auto mesh = DecodeGlbMesh(quad.bytes(), error);
+    if (*c.reason == '\0') {
+      EXPECT_NE(mesh, nullptr) << error;
+      continue;
+    }
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_THAT(error, HasSubstr(c.reason));
+  }
 }
 
 // Files a hostile hand could make, each refused (or read, where the fault is

@@ -34,6 +34,12 @@ std::unique_ptr<PreferenceStore> StoreIn(const std::filesystem::path& folder,
       std::make_unique<FilePreferenceBackend>(folder, std::move(hooks)));
 }
 
+// As the game keeps it: saved once a frame.
+std::unique_ptr<PreferenceStore> FlushingStoreIn(const std::filesystem::path& folder) {
+  return std::make_unique<PreferenceStore>(std::make_unique<FilePreferenceBackend>(folder),
+                                           PreferenceWriteMode::OnFlush);
+}
+
 TEST(PreferenceStore, ValuesSurviveARestart) {
   const TempFolder folder;
   const LogCapture log;
@@ -158,6 +164,82 @@ TEST(PreferenceStore, UnreadableFilesAreKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 1);
     EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-1"), c.contents);
   }
+}
+
+// A value of the other type is damage the parse cannot see: the read that
+// finds it keeps the save aside before the write that follows replaces it,
+// and the values go back to the file at the next flush.
+TEST(PreferenceStore, AValueOfTheOtherTypeIsKeptAsideBeforeItIsReplaced) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::function<void(PreferenceStore&)> read;
+  } cases[] = {
+      {"a float where an int is read", R"({"level": {"float": 3.0}, "Stars": {"int": 9}})",
+       [](PreferenceStore& s) { EXPECT_EQ(s.GetInt("level", -1), -1); }},
+      {"an int where a float is read", R"({"MusicVolume": {"int": 1}, "Stars": {"int": 9}})",
+       [](PreferenceStore& s) { EXPECT_EQ(s.GetFloat("MusicVolume", 0.5f), 0.5f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    WriteFile(folder / "prefs.json", c.contents);
+    const LogCapture log;
+    auto store = FlushingStoreIn(folder.Path());
+    c.read(*store);
+    c.read(*store);  // once a run
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_THAT(log.Warnings()[0],
+                HasSubstr("kept as " + (folder / "prefs.json.damaged-1").string()));
+    EXPECT_EQ(ReadFile(folder / "prefs.json.damaged-1"), c.contents);
+    // Nothing written yet, and still the other keys are saved again.
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(StoreIn(folder.Path())->GetInt("Stars"), 9);
+    EXPECT_THAT(FileNames(folder.Path()), ElementsAre("prefs.json", "prefs.json.damaged-1"));
+  }
+  // Reading either type through Find keeps nothing aside.
+  const TempFolder folder;
+  WriteFile(folder / "prefs.json", R"({"Currency": {"int": 4}})");
+  const LogCapture log;
+  EXPECT_TRUE(StoreIn(folder.Path())->Find("Currency").has_value());
+  EXPECT_TRUE(log.Warnings().empty());
+  EXPECT_THAT(FileNames(folder.Path()), ElementsAre("prefs.json"));
+}
+
+// Whatever the game saves it reads back: written compact, and never past what
+// the next start takes, where the last good save is kept instead.
+TEST(PreferenceStore, ASaveIsNeverWrittenLongerThanTheNextStartReads) {
+  const TempFolder folder;
+  PreferenceMap many;
+  // Long keys: the size is in the text, not in the count of values.
+  const std::string pad(1000, 'k');
+  for (int i = 0; many.size() < 7500; ++i) many.emplace(pad + std::to_string(i), i);
+  const std::string compact = SerializePreferences(many);
+  ASSERT_GT(compact.size(), size_t{7} << 20);
+  ASSERT_LT(compact.size(), static_cast<size_t>(FilePreferenceBackend::kMostBytes));
+  WriteFile(folder / "prefs.json", compact);
+  {
+    auto store = FlushingStoreIn(folder.Path());
+    ASSERT_EQ(store->Values().size(), many.size());
+    store->SetInt("level", 4);
+  }
+  EXPECT_LT(ReadFile(folder / "prefs.json").size(),
+            static_cast<size_t>(FilePreferenceBackend::kMostBytes));
+  EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 4);
+
+  // A save grown past it is not written: the last good one stays.
+  const LogCapture log;
+  {
+    auto store = FlushingStoreIn(folder.Path());
+    for (int i = 0; i < 2000; ++i) store->SetInt("more" + std::to_string(i) + pad, i);
+    EXPECT_FALSE(store->Flush());
+  }
+  ASSERT_FALSE(log.Warnings().empty());
+  EXPECT_THAT(log.Warnings()[0], HasSubstr("the last save is kept"));
+  EXPECT_LE(log.Warnings().size(), 1u) << "once a run";
+  const auto store = StoreIn(folder.Path());
+  EXPECT_EQ(store->GetInt("level"), 4);
+  EXPECT_FALSE(store->HasKey("more0" + pad));
 }
 
 TEST(PreferenceStore, EachDamagedFileKeepsItsOwnName) {

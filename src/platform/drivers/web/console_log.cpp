@@ -4,6 +4,7 @@
 
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 
@@ -45,6 +46,7 @@ class ConsoleLineBuffer final : public std::streambuf {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     if (traits_type::to_char_type(c) == '\n') {
       suntan_console(level_, line_.c_str());
+      if (kept_.size() < kMostKeptLines) kept_.push_back(line_);
       line_.clear();
     } else {
       line_.push_back(traits_type::to_char_type(c));
@@ -52,17 +54,32 @@ class ConsoleLineBuffer final : public std::streambuf {
     return c;
   }
 
+ public:
+  static constexpr size_t kMostKeptLines = 12;
+  const std::vector<std::string>& kept() const { return kept_; }
+
  private:
   int level_;
   std::string line_;
+  std::vector<std::string> kept_;  // the first lines, for the page to show
 };
+
+ConsoleLineBuffer& ErrorBuffer() {
+  static ConsoleLineBuffer buffer(2);
+  return buffer;
+}
 
 }  // namespace
 
 std::ostream& ConsoleErrorStream() {
-  static ConsoleLineBuffer buffer(2);
-  static std::ostream stream(&buffer);
+  static std::ostream stream(&ErrorBuffer());
   return stream;
+}
+
+std::string ConsoleErrorLines() {
+  std::string text;
+  for (const std::string& line : ErrorBuffer().kept()) text += line + "\n";
+  return text;
 }
 
 void SendLogToConsole() {

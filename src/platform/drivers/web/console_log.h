@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 namespace suntan {
 
@@ -11,5 +12,8 @@ void SendLogToConsole();
 // A stream whose every line goes to console.error: for what the game prints
 // as errors (a content error, a trace that cannot be written).
 std::ostream& ConsoleErrorStream();
+// The first lines written to ConsoleErrorStream, one a line: what the page
+// shows when the game cannot start.
+std::string ConsoleErrorLines();
 
 }  // namespace suntan
