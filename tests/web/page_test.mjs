@@ -1,12 +1,15 @@
 // Plays the browser build in Debian's Chromium, headless, drawing WebGL 2
 // with SwiftShader, at a phone's size with a touch screen:
-//   node page_test.mjs SITE_DIR [--screenshot FILE]
+//   node page_test.mjs SITE_DIR [--screenshot FILE] [--collector PROGRAM]
 // SITE_DIR is the built site (dist/web), served by tools/serve_site.py as
-// ./play --web serves it. Prints one line per check and "N passed, N failed"
+// ./play --web serves it. The autoplayed levels send their events to the
+// collector (PROGRAM, build/tools/suntan-collector by default) with a
+// PostgreSQL server of the test's own behind it. Prints one line per check and "N passed, N failed"
 // at the end; exits 1 when any failed.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { request as httpRequest } from "node:http";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+  writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -15,6 +18,8 @@ import puppeteer from "puppeteer-core";
 const args = process.argv.slice(2);
 const pageDir = args[0];
 const screenshotFile = args.includes("--screenshot") ? args[args.indexOf("--screenshot") + 1] : null;
+const collectorProgram = args.includes("--collector") ? args[args.indexOf("--collector") + 1]
+  : fileURLToPath(new URL("../../build/tools/suntan-collector", import.meta.url));
 if (!pageDir) {
   console.error("usage: node page_test.mjs SITE_DIR [--screenshot FILE]");
   process.exit(2);
@@ -39,6 +44,64 @@ function serve(folder, port = 0) {
     });
   });
 }
+// ---- A PostgreSQL server in a scratch folder and the collector before it ----
+
+// PostgreSQL will not run as root: as root the cluster belongs to the
+// system's postgres user. Gives {url, psql(sql), stop()}.
+function startPostgres() {
+  const bin = readdirSync("/usr/lib/postgresql").map((v) => `/usr/lib/postgresql/${v}/bin`)
+    .filter((b) => existsSync(b + "/initdb")).sort().pop();
+  if (!bin) throw new Error("no PostgreSQL server in /usr/lib/postgresql (tools/install-deps.sh installs it)");
+  const folder = mkdtempSync(join(tmpdir(), "suntan-page-pg-"));
+  const asRoot = process.getuid && process.getuid() === 0;
+  const run = (program, programArgs) => asRoot
+    ? execFileSync("runuser", ["-u", "postgres", "--", program, ...programArgs], { stdio: "pipe" })
+    : execFileSync(program, programArgs, { stdio: "pipe" });
+  if (asRoot) {
+    const ids = execFileSync("id", ["-u", "postgres"]).toString().trim();
+    const group = execFileSync("id", ["-g", "postgres"]).toString().trim();
+    chownSync(folder, Number(ids), Number(group));
+    chmodSync(folder, 0o700);
+  }
+  const port = 20000 + Math.floor(Math.random() * 20000);
+  run(bin + "/initdb", ["-D", folder + "/data", "-U", "postgres", "-A", "trust", "--no-sync", "-E", "UTF8"]);
+  run(bin + "/pg_ctl", ["-D", folder + "/data", "-w", "-t", "60", "-l", folder + "/server.log", "-o",
+    `-p ${port} -k ${folder} -c listen_addresses=127.0.0.1 -c fsync=off`, "start"]);
+  const url = `postgresql://postgres@127.0.0.1:${port}/postgres`;
+  return {
+    url,
+    psql: (sql) => execFileSync("psql", [url, "-At", "-c", sql]).toString().trim(),
+    stop: () => {
+      try { run(bin + "/pg_ctl", ["-D", folder + "/data", "-w", "-m", "fast", "stop"]); } catch {}
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// The collector on 127.0.0.1 (a free port, or `port`); resolves once it listens.
+function startCollector(db, port = 0) {
+  const child = spawn(collectorProgram, ["serve", "--listen", `127.0.0.1:${port}`],
+    { stdio: ["ignore", "pipe", "inherit"], env: { ...process.env, SUNTAN_COLLECTOR_DB: db } });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    child.on("exit", (code) => reject(new Error(`the collector stopped (${code})`)));
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const found = /listening on (http:\/\/127\.0\.0\.1:(\d+)\/events)/.exec(text);
+      if (found) {
+        resolve({
+          url: found[1], port: Number(found[2]),
+          stop: () => new Promise((done) => {
+            child.removeAllListeners("exit");
+            child.on("exit", done);
+            child.kill("SIGTERM");
+          }),
+        });
+      }
+    });
+  });
+}
+
 const results = [];
 function check(name, ok, detail = "") {
   results.push(ok);
@@ -46,15 +109,22 @@ function check(name, ok, detail = "") {
   return ok;
 }
 
+// Addresses whose failed requests are expected: the collector while the
+// test has stopped it.
+const expectedFailures = [];
+const expected = (url) => expectedFailures.some((prefix) => url && url.startsWith(prefix));
+
 // Console errors and uncaught exceptions of the page, kept per load.
 function watchConsole(page) {
   const seen = { errors: [], lines: [] };
   page.on("console", (message) => {
     seen.lines.push(message.text());
-    if (message.type() === "error") seen.errors.push(message.text());
+    if (message.type() === "error" && !expected(message.location()?.url)) seen.errors.push(message.text());
   });
   page.on("pageerror", (error) => seen.errors.push(String(error)));
-  page.on("requestfailed", (request) => seen.errors.push("failed to load " + request.url()));
+  page.on("requestfailed", (request) => {
+    if (!expected(request.url())) seen.errors.push("failed to load " + request.url());
+  });
   return seen;
 }
 
@@ -375,6 +445,7 @@ async function checkLateCharacter(browser) {
   }
 }
 
+let postgres = null, collector = null;
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
 const url = server.url;
@@ -451,7 +522,16 @@ try {
   // plays them.
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   seen = watchConsole(page);
-  await page.goto(url + `?autoplay=1&levels=2&dt=${1 / 60}&frames-per-draw=60`, { waitUntil: "load" });
+  // The levels' events go to a collector with PostgreSQL behind it; it is
+  // stopped once the first level is won and started again after the second.
+  postgres = startPostgres();
+  collector = await startCollector(postgres.url);
+  expectedFailures.push(collector.url);
+  const collectorQuery = "collector=" + encodeURIComponent(collector.url);
+  const storedCount = () => Number(postgres.psql("SELECT count(*) FROM events"));
+  await page.goto(url + `?autoplay=1&levels=2&dt=${1 / 60}&frames-per-draw=60&${collectorQuery}`,
+    { waitUntil: "load" });
+  let reachedBeforeStop = 0, queuedWhileDown = 0;
   const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
   const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
   if (!loaded && !noAutoplay) {
@@ -471,9 +551,16 @@ try {
     const started = Date.now();
     let won = false;
     try {
+      await waitFor(page, `(JSON.parse(localStorage.getItem("suntan.analytics") || "[]"))
+        .some((e) => e.status === "Complete")`, autoplayTimeout);
+      await waitFor(page, `localStorage.getItem("suntan.outbox") === "[]"`, stepTimeout);
+      reachedBeforeStop = storedCount();
+      await collector.stop();
       await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, autoplayTimeout);
       won = true;
+      queuedWhileDown = await look(page, `JSON.parse(localStorage.getItem("suntan.outbox")).length`);
     } catch {}
+    collector = await startCollector(postgres.url, collector.port);
     const events = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`) || "[]");
     const completed = events.filter((e) => /complete/i.test(JSON.stringify(e))).length;
     check("?autoplay=1&levels=2 wins two levels", won && completed >= 2 && seen.errors.length === 0,
@@ -484,13 +571,45 @@ try {
   }
 
   seen = watchConsole(page);
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(url + "?" + collectorQuery, { waitUntil: "load" });
   await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
   const level = await readField(page, "CanvasController.currentLevel").catch(() => null);
   check("after a reload the game starts at the third level", level === 2 && seen.errors.length === 0,
     seen.errors.join(" | ") || `currentLevel ${level}`);
+
+  // Every event of the autoplayed levels and the reload is in PostgreSQL
+  // once: the ids are the player's and 1..N, as many as the page numbered,
+  // in the game's own order, whatever the collector's stop held back.
+  await waitFor(page, `localStorage.getItem("suntan.outbox") === "[]"`, 60_000).catch(() => {});
+  const numbered = Number(await look(page, `localStorage.getItem("suntan.outbox.seq")`));
+  const player = await look(page, `localStorage.getItem("suntan.player")`);
+  const rows = postgres.psql("SELECT player || ' ' || seq || ' ' || status || ' ' || text FROM events ORDER BY seq")
+    .split("\n").filter((line) => line);
+  const game = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`)).slice(-numbered)
+    .map((e, i) => `${player} ${i + 1} ${e.status} ${e.text}`);
+  check("a player's events reach the collector and PostgreSQL, each once, through the collector's stop",
+    numbered >= 5 && reachedBeforeStop >= 2 && queuedWhileDown >= 1 && JSON.stringify(rows) === JSON.stringify(game),
+    `${numbered} numbered, ${rows.length} stored (${reachedBeforeStop} before the stop, ` +
+    `${queuedWhileDown} queued while it was down): ${rows.map((r) => r.split(" ").slice(1).join(" ")).join(", ")}`);
+  // The same batch posted twice from the page, as a retry after a lost
+  // answer would: stored the first time only.
+  const batch = ["Start", "Complete", "Start"].map((status, i) =>
+    ({ player: "resent", seq: i + 1, time: Date.now(), status, text: String(i < 2 ? 1 : 2) }));
+  const post = (body) => look(page, `fetch(${JSON.stringify(collector.url)}, { method: "POST",
+    body: ${JSON.stringify(body)} }).then(async (r) => ({ status: r.status, body: await r.json() }))`);
+  const first = await post(JSON.stringify({ events: batch }));
+  const second = await post(JSON.stringify({ events: batch }));
+  const empty = await post(JSON.stringify({ events: [] }));
+  const resent = Number(postgres.psql("SELECT count(*) FROM events WHERE player = 'resent'"));
+  check("a batch sent twice stores once, and a bad batch is refused",
+    first.body.stored === 3 && second.body.stored === 0 && second.body.duplicates === 3 && resent === 3 &&
+    empty.status === 400, `answers ${JSON.stringify(first.body)}, ${JSON.stringify(second.body)}; ` +
+    `an empty batch ${empty.status} ${JSON.stringify(empty.body)}; ${resent} stored`);
 } catch (error) {
   check("the browser test ran to its end", false, String(error.stack || error));
+} finally {
+  if (collector) await collector.stop();
+  if (postgres) postgres.stop();
 }
 try {
   await checkSite(server);

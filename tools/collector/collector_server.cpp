@@ -16,6 +16,8 @@ void Answer(httplib::Response& response, const int status, const nlohmann::json&
 
 void AddCollectorRoutes(httplib::Server& server, EventStore& store) {
   server.set_payload_max_length(kMostBatchBytes);
+  // An answer is one small write: sent at once, not held for more.
+  server.set_tcp_nodelay(true);
   server.Post("/events", [&store](const httplib::Request& request, httplib::Response& response) {
     const ParsedBatch batch = ParseBatch(request.body);
     if (batch.status != 200) {

@@ -252,6 +252,9 @@ class PostgresStore final : public EventStore {
       PQfinish(connection);
       return nullptr;
     }
+    // "relation already exists" and the like are not worth a line.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     return connection;
   }
 
