@@ -506,6 +506,17 @@ try {
   check("the HUD text shows in the screenshot", drawnTexts.length > 0,
     picture.texts.map((t) => `"${t.text}" ${(100 * t.share).toFixed(1)}%`).join(", ") || "no text drawn");
 
+  // The page's side of the win page's Share: a browser that cannot share
+  // files (this one) downloads the picture as a PNG.
+  const shared = await page.evaluate(() => new Promise((resolve) => {
+    const pixels = new Uint8ClampedArray(108 * 135 * 4).map((_, i) => (i % 4 === 3 ? 255 : (i * 7) % 256));
+    window.Module.onSharePicture(new ImageData(pixels, 108, 135), "suntan-level-1.png", "My tan");
+    const wait = () => (window.suntanShared?.how ? resolve(window.suntanShared) : setTimeout(wait, 50));
+    wait();
+  }));
+  check("a shared picture is offered to the share sheet or downloaded as a PNG",
+    ["shared", "downloaded"].includes(shared.how) && shared.width === 108 && shared.height === 135 && shared.size > 1000, JSON.stringify(shared));
+
   // Progress kept over a reload: the game's own saves are in local storage,
   // and what is stored there is where the game starts after a reload.
   const stored = await page.evaluate(() => window.localStorage.getItem("suntan.prefs"));
