@@ -534,7 +534,8 @@ try {
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   seen = watchConsole(page);
   // The levels' events go to a collector with PostgreSQL behind it; it is
-  // stopped once the first level is won and started again after the second.
+  // stopped once it has the first event and started again after the second
+  // level is won.
   postgres = startPostgres();
   collector = await startCollector(postgres.url);
   expectedFailures.push(collector.url);
@@ -562,11 +563,12 @@ try {
     const started = Date.now();
     let won = false;
     try {
-      await waitFor(page, `(JSON.parse(localStorage.getItem("suntan.analytics") || "[]"))
-        .some((e) => e.status === "Complete")`, autoplayTimeout);
-      await waitFor(page, `localStorage.getItem("suntan.outbox") === "[]"`, stepTimeout);
-      reachedBeforeStop = storedCount();
+      // The first level's Start is stored: the collector goes at once, while
+      // the levels play on.
+      const end = Date.now() + loadTimeout;
+      while (storedCount() === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
       await collector.stop();
+      reachedBeforeStop = storedCount();
       await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, autoplayTimeout);
       won = true;
       queuedWhileDown = await look(page, `JSON.parse(localStorage.getItem("suntan.outbox")).length`);
@@ -599,7 +601,7 @@ try {
   const game = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`)).slice(-numbered)
     .map((e, i) => `${player} ${i + 1} ${e.status} ${e.text}`);
   check("a player's events reach the collector and PostgreSQL, each once, through the collector's stop",
-    numbered >= 5 && reachedBeforeStop >= 2 && queuedWhileDown >= 1 && JSON.stringify(rows) === JSON.stringify(game),
+    numbered >= 5 && reachedBeforeStop >= 1 && queuedWhileDown >= 1 && JSON.stringify(rows) === JSON.stringify(game),
     `${numbered} numbered, ${rows.length} stored (${reachedBeforeStop} before the stop, ` +
     `${queuedWhileDown} queued while it was down): ${rows.map((r) => r.split(" ").slice(1).join(" ")).join(", ")}`);
   // The same batch posted twice from the page, as a retry after a lost
