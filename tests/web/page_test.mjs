@@ -446,6 +446,38 @@ async function checkLateCharacter(browser) {
 }
 
 let postgres = null, collector = null;
+// With the collector out of reach the queue outlives a reload and holds the
+// latest 1000 events: past that the oldest go, with a warning.
+async function checkOutboxBound(browser) {
+  const site = await serve(normalize(pageDir + "/"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    const warnings = [];
+    page.on("console", (message) => { if (/dropped/.test(message.text())) warnings.push(message.text()); });
+    // Nothing listens on port 9 of 127.0.0.1.
+    const address = site.url + "?collector=" + encodeURIComponent("http://127.0.0.1:9/events");
+    await page.goto(address, { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    await look(page, `for (let i = 0; i < 1005; ++i) window.Module.onProgressionEvent("Start", "7")`);
+    await page.goto(address, { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    const queue = JSON.parse(await look(page, `localStorage.getItem("suntan.outbox")`));
+    const numbered = Number(await look(page, `localStorage.getItem("suntan.outbox.seq")`));
+    const seqs = queue.map((e) => e.seq);
+    check("offline, the queue outlives a reload and keeps the latest 1000 events",
+      queue.length === 1000 && numbered === 1007 && seqs[0] === 8 && seqs[999] === 1007 &&
+      seqs.every((seq, i) => i === 0 || seq === seqs[i - 1] + 1) && warnings.length > 0,
+      `${queue.length} queued of ${numbered} numbered, seq ${seqs[0]}..${seqs[seqs.length - 1]}; ` +
+      (warnings[0] || "no warning"));
+    await page.close();
+  } finally {
+    await context.close();
+    site.close();
+  }
+}
+
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
 const url = server.url;
@@ -628,6 +660,7 @@ try {
   await checkSite(server);
   await checkVisits(browser);
   await checkLateCharacter(browser);
+  await checkOutboxBound(browser);
 } catch (error) {
   check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {
