@@ -478,6 +478,44 @@ async function checkOutboxBound(browser) {
   }
 }
 
+// When the page is hidden a beacon carries the queue: here the page's
+// fetches never reach the collector, and leaving the page still delivers.
+async function checkBeacon(browser) {
+  const folder = mkdtempSync(join(tmpdir(), "suntan-beacon-"));
+  const site = await serve(normalize(pageDir + "/"));
+  const beaconCollector = await startCollector("sqlite:" + join(folder, "events.sqlite"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    await page.setRequestInterception(true);
+    const kinds = [];
+    page.on("request", (request) => {
+      if (!request.url().startsWith(beaconCollector.url)) return request.continue();
+      kinds.push(request.resourceType());
+      return request.resourceType() === "fetch" ? request.abort() : request.continue();
+    });
+    await page.goto(site.url + "?collector=" + encodeURIComponent(beaconCollector.url),
+      { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    await waitFor(page, `JSON.parse(localStorage.getItem("suntan.outbox") || "[]").length > 0`);
+    const player = await look(page, `localStorage.getItem("suntan.player")`);
+    await page.goto("about:blank");
+    const stored = () => execFileSync("sqlite3", [join(folder, "events.sqlite"),
+      "SELECT player || ' ' || seq || ' ' || status || ' ' || text FROM events"]).toString().trim();
+    const end = Date.now() + stepTimeout;
+    while (!stored() && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    check("leaving the page sends the queue by beacon", stored() === `${player} 1 Start 1` && kinds.some((k) => k !== "fetch"),
+      `stored "${stored()}"; requests to the collector: ${kinds.join(", ")}`);
+    await page.close();
+  } finally {
+    await context.close();
+    await beaconCollector.stop();
+    site.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
 const url = server.url;
@@ -661,6 +699,7 @@ try {
   await checkVisits(browser);
   await checkLateCharacter(browser);
   await checkOutboxBound(browser);
+  await checkBeacon(browser);
 } catch (error) {
   check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {
