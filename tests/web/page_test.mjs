@@ -8,6 +8,7 @@
 // at the end; exits 1 when any failed.
 import { execFileSync, spawn } from "node:child_process";
 import { request as httpRequest } from "node:http";
+import { createServer } from "node:net";
 import { chmodSync, chownSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
   writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -48,7 +49,7 @@ function serve(folder, port = 0) {
 
 // PostgreSQL will not run as root: as root the cluster belongs to the
 // system's postgres user. Gives {url, psql(sql), stop()}.
-function startPostgres() {
+async function startPostgres() {
   const bin = readdirSync("/usr/lib/postgresql").map((v) => `/usr/lib/postgresql/${v}/bin`)
     .filter((b) => existsSync(b + "/initdb")).sort().pop();
   if (!bin) throw new Error("no PostgreSQL server in /usr/lib/postgresql (tools/install-deps.sh installs it)");
@@ -63,7 +64,13 @@ function startPostgres() {
     chownSync(folder, Number(ids), Number(group));
     chmodSync(folder, 0o700);
   }
-  const port = 20000 + Math.floor(Math.random() * 20000);
+  // A port that nothing listened on a moment ago.
+  const port = await new Promise((resolve) => {
+    const probe = createServer().listen(0, "127.0.0.1", () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
   run(bin + "/initdb", ["-D", folder + "/data", "-U", "postgres", "-A", "trust", "--no-sync", "-E", "UTF8"]);
   run(bin + "/pg_ctl", ["-D", folder + "/data", "-w", "-t", "60", "-l", folder + "/server.log", "-o",
     `-p ${port} -k ${folder} -c listen_addresses=127.0.0.1 -c fsync=off`, "start"]);
@@ -606,7 +613,7 @@ try {
   // The levels' events go to a collector with PostgreSQL behind it; it is
   // stopped once it has the first event and started again after the second
   // level is won.
-  postgres = startPostgres();
+  postgres = await startPostgres();
   collector = await startCollector(postgres.url);
   expectedFailures.push(collector.url);
   const collectorQuery = "collector=" + encodeURIComponent(collector.url);
