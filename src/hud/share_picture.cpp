@@ -112,9 +112,21 @@ SharePicture MakeSharePicture(const int levelNumber, const float accuracy, const
       p.DrawSprite(*sprite, box);
       y += size + 40;
     }
+    y += 20;
   }
   const Sprite* star = canvas ? StarSprite(*canvas) : nullptr;
   const float starSize = 96, starsTop = side.y + side.height - 300;
+  // Beside what was asked for, what was made (the win page's own picture of
+  // the skin under the drop target), where there is room for it.
+  const Image* madeImage = canvas ? canvas->madePatternImage.get() : nullptr;
+  constexpr float kMadeSize = 200;
+  if (madeImage && madeImage->sprite && madeImage->sprite->texture &&
+      y + 70 + kMadeSize <= starsTop - 30) {
+    text("You made", middle, y + 30, 44, kInk, 0.5f);
+    const PixelBox box{middle - kMadeSize / 2, y + 70, kMadeSize, kMadeSize};
+    p.FillBox({box.x - 10, box.y - 10, box.width + 20, box.height + 20}, kFrame, 18);
+    p.DrawSprite(*madeImage->sprite, box);
+  }
   for (int i = 0; i < 3; ++i) {
     const PixelBox box{middle - 1.5f * starSize - 10 + i * (starSize + 10), starsTop, starSize,
                        starSize};
