@@ -5,7 +5,9 @@
 # manifest and a service worker, each beside a brotli (.br) and a gzip (.gz)
 # copy. Prints what a first visit moves against the budget of 1.0 MB (the
 # brotli copies, as a browser that accepts them receives the site) and exits 1
-# when it is over. SUNTAN_SITE names another folder for the site.
+# when it is over. SUNTAN_SITE names another folder for the site;
+# SUNTAN_COLLECTOR_URL the collector the page sends its events to (none:
+# the page sends nothing unless its address names one, ?collector=URL).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -57,12 +59,14 @@ make_site() {
   list+=', "icon.svg", "manifest.webmanifest"]'
   local version
   # A changed page, worker, manifest or icon is a new version too.
-  version=$( (printf '%s\n' "${names[@]}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
+  version=$( (printf '%s\n' "${names[@]}" "${SUNTAN_COLLECTOR_URL:-}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
     web/icon.svg) | sha256sum | cut -c1-12)
-  python3 - "$site" "$json" "$list" "$version" <<'PY'
-import json, sys
-site, names, files, version = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
+  python3 - "$site" "$json" "$list" "$version" "${SUNTAN_COLLECTOR_URL:-}" <<'PY'
+import html, json, sys
+site, names, files, version, collector = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
 page = open("web/index.html").read()
+page = page.replace('<meta name="suntan-collector" content="">',
+                    '<meta name="suntan-collector" content="%s">' % html.escape(collector, quote=True))
 page = page.replace('<script id="site-files" type="application/json">{}</script>',
                     '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
 page = page.replace('src="title.svg"', 'src="%s"' % names["title.svg"])

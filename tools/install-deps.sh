@@ -12,6 +12,7 @@ packages=(
   xvfb xauth clang-format
   clang libclang-rt-14-dev lld
   python3-numpy librsvg2-bin sox libsox-fmt-base optipng
+  libcpp-httplib-dev libsqlite3-dev sqlite3 libpq-dev postgresql
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,9 @@
 #include "app/game_checks.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
+#ifndef __EMSCRIPTEN__
+#include "app/picture_share_file.h"
+#endif
 #include "app/report_text.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
@@ -190,6 +194,20 @@ void Session::Wire(const AppHooks& hooks) {
     services_.preferences = std::make_shared<PreferenceStore>(
         std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
     services_.analytics = std::make_shared<Analytics>(saveDir);
+    // An event's time is the run's start plus the game's own clock: the
+    // wall clock in a window, and in a headless run the time the game
+    // played, so that a level's length reads the same as a player's.
+    const int64_t startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    services_.eventLog = std::make_shared<EventLog>(saveDir, [this, startMs] {
+      return startMs + std::llround(runtime_.time().unscaledTimeAsDouble() * 1000);
+    });
+    services_.eventLog->Observe(*services_.analytics);
+#ifndef __EMSCRIPTEN__
+    // The page brings a share of its own (web_main.cpp).
+    services_.share = std::make_shared<SaveFolderPictureShare>(saveDir);
+#endif
     services_.social = std::make_shared<SocialSdk>();
     // Silent until a visible window opens the sound card: headless runs and
     // screenshots never depend on the machine's sound.

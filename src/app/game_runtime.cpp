@@ -9,8 +9,11 @@ namespace suntan {
 
 GameServices InMemoryServices() {
   return {std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>()),
-          std::make_shared<Analytics>(), std::make_shared<SocialSdk>(),
-          std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>())};
+          std::make_shared<Analytics>(),
+          std::make_shared<SocialSdk>(),
+          std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>()),
+          nullptr,
+          nullptr};
 }
 
 void WireGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content,
@@ -21,6 +24,7 @@ void WireGameRuntime(Runtime& runtime, TypeRegistry& registry, Content& content,
   runtime.SetService(services.social);
   runtime.SetService(content.sharedAssets());
   runtime.SetService(services.mixer);
+  if (services.share) runtime.SetService(services.share);
   runtime.SetService(std::make_shared<PauseRequests>());
   // The SDK answers inside Poll, once a frame, on the main thread.
   runtime.AddFrameHook([social = services.social.get()] { social->Poll(); }, nullptr);

@@ -21,6 +21,7 @@
 #include "platform/core/runtime.h"
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
+#include "platform/drivers/web/page_events.h"
 #include "platform/drivers/web/web_driver.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_storage_backend.h"
@@ -43,13 +44,27 @@ struct WebGame {
 
 WebGame* webGame = nullptr;
 
+// The page offers the picture to the share sheet, or downloads it; the
+// browser's own sheet or download bar is what the player sees.
+class PagePictureShare final : public PictureShare {
+ public:
+  std::string Share(const std::vector<uint8_t>& rgba, const int width, const int height,
+                    const std::string& fileName, const std::string& title) override {
+    HandPictureToPage(rgba, width, height, fileName, title);
+    return {};
+  }
+};
+
 GameServices LocalStorageServices(WebGame& game) {
   GameServices services;
   services.preferences = std::make_shared<PreferenceStore>(
       std::make_unique<StoragePreferenceBackend>(game.storage), PreferenceWriteMode::OnFlush);
   services.analytics = std::make_shared<Analytics>();
   game.storedAnalytics.Observe(*services.analytics);
+  services.analytics->AddEventObserver(
+      [](const AnalyticsEvent& event) { HandEventToPage(ToString(event.status), event.text); });
   services.social = std::make_shared<SocialSdk>();
+  services.share = std::make_shared<PagePictureShare>();
   // Silent until the driver opens the page's sound.
   services.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
   return services;

@@ -80,6 +80,8 @@ class CanvasController : public Component {
   std::vector<Ref<GameObject>> winRefImages;
   float madePatternSize = 0.27f;  // world units across, about a laid sheet
   Ref<TextLabel> failReasonText;
+  // Says where the shared picture went, where the system does not say it.
+  Ref<TextLabel> shareInfoText;
   // The stars earned in all, kept with the progress; apart from the currency.
   Ref<TextLabel> starTotalText;
   // At the finish the body comes up under the top of the screen: these go,
@@ -157,6 +159,8 @@ class CanvasController : public Component {
   Routine StartSliderAndStarAnimation();
   // Why a failed level failed, in the player's words, from what was laid.
   static std::string FailReason();
+  // The win page's Share: a picture of the result, to the platform's share.
+  void Share();
   // How many stars a finished bar shows for an accuracy rate of 0..1.
   static int StarsFor(float rate);
 
@@ -211,6 +215,7 @@ class CanvasController : public Component {
     SUNTAN_FIELD(b, winRefImages);
     SUNTAN_FIELD(b, madePatternSize);
     SUNTAN_FIELD(b, failReasonText);
+    SUNTAN_FIELD(b, shareInfoText);
     SUNTAN_FIELD(b, starTotalText);
     SUNTAN_FIELD(b, hiddenAtFinish);
     SUNTAN_FIELD(b, starCounterAtFinish);
@@ -251,6 +256,7 @@ class CanvasController : public Component {
     SUNTAN_METHOD(b, EndTutorial);
     SUNTAN_METHOD(b, StopTutorial);
     SUNTAN_METHOD(b, FinishLevel);
+    SUNTAN_METHOD(b, Share);
   }
 
   void RestoreProgress();

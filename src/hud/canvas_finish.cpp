@@ -7,6 +7,7 @@
 #include "flow/level_creater.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
+#include "hud/share_picture.h"
 #include "hud/star.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -15,6 +16,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/ray.h"
 #include "platform/render/sprite.h"
+#include "platform/services/picture_share.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
@@ -151,6 +153,21 @@ void CanvasController::ShowStarCounterOnFinishPage() {
   if (auto* rect = counter->GetComponent<RectTransform>())
     rect->SetAnchoredPosition(starCounterAtFinish);
   counter->SetActive(true);
+}
+
+void CanvasController::Share() {
+  PictureShare* const share = runtime().service<PictureShare>();
+  if (!share) return;
+  const int number = currentLevel + 1;
+  const SharePicture made = MakeSharePicture(number, AccuracyRate(), StarsFor(AccuracyRate()));
+  const std::string said =
+      share->Share(made.picture.rgba(), made.picture.width(), made.picture.height(),
+                   "suntan-level-" + std::to_string(number) + ".png",
+                   "My tan on level " + std::to_string(number) + " of Suntan");
+  if (TextLabel* const label = shareInfoText.get()) {
+    label->text = said;
+    label->gameObject().SetActive(!said.empty());
+  }
 }
 
 void CanvasController::FinishLevel(const bool isWin) {

@@ -60,7 +60,8 @@ TEST(SaveRunsTest, ASevenMegabyteSaveSurvivesTwoRuns) {
     EXPECT_GE(kept.size(), keys);
     EXPECT_EQ(kept["level"]["int"], 2);
     EXPECT_EQ(kept["currentLevel"]["int"], 2);
-    EXPECT_THAT(Names(saves), ::testing::ElementsAre("analytics.jsonl", "prefs.json"));
+    EXPECT_THAT(Names(saves), ::testing::ElementsAre("analytics.jsonl", "events.jsonl", "player-id",
+                                                     "prefs.json"));
   }
 }
 

@@ -1,12 +1,16 @@
 // Plays the browser build in Debian's Chromium, headless, drawing WebGL 2
 // with SwiftShader, at a phone's size with a touch screen:
-//   node page_test.mjs SITE_DIR [--screenshot FILE]
+//   node page_test.mjs SITE_DIR [--screenshot FILE] [--collector PROGRAM]
 // SITE_DIR is the built site (dist/web), served by tools/serve_site.py as
-// ./play --web serves it. Prints one line per check and "N passed, N failed"
+// ./play --web serves it. The autoplayed levels send their events to the
+// collector (PROGRAM, build/tools/suntan-collector by default) with a
+// PostgreSQL server of the test's own behind it. Prints one line per check and "N passed, N failed"
 // at the end; exits 1 when any failed.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { request as httpRequest } from "node:http";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { chmodSync, chownSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+  writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -15,6 +19,8 @@ import puppeteer from "puppeteer-core";
 const args = process.argv.slice(2);
 const pageDir = args[0];
 const screenshotFile = args.includes("--screenshot") ? args[args.indexOf("--screenshot") + 1] : null;
+const collectorProgram = args.includes("--collector") ? args[args.indexOf("--collector") + 1]
+  : fileURLToPath(new URL("../../build/tools/suntan-collector", import.meta.url));
 if (!pageDir) {
   console.error("usage: node page_test.mjs SITE_DIR [--screenshot FILE]");
   process.exit(2);
@@ -39,6 +45,70 @@ function serve(folder, port = 0) {
     });
   });
 }
+// ---- A PostgreSQL server in a scratch folder and the collector before it ----
+
+// PostgreSQL will not run as root: as root the cluster belongs to the
+// system's postgres user. Gives {url, psql(sql), stop()}.
+async function startPostgres() {
+  const bin = readdirSync("/usr/lib/postgresql").map((v) => `/usr/lib/postgresql/${v}/bin`)
+    .filter((b) => existsSync(b + "/initdb")).sort().pop();
+  if (!bin) throw new Error("no PostgreSQL server in /usr/lib/postgresql (tools/install-deps.sh installs it)");
+  const folder = mkdtempSync(join(tmpdir(), "suntan-page-pg-"));
+  const asRoot = process.getuid && process.getuid() === 0;
+  const run = (program, programArgs) => asRoot
+    ? execFileSync("runuser", ["-u", "postgres", "--", program, ...programArgs], { stdio: "pipe" })
+    : execFileSync(program, programArgs, { stdio: "pipe" });
+  if (asRoot) {
+    const ids = execFileSync("id", ["-u", "postgres"]).toString().trim();
+    const group = execFileSync("id", ["-g", "postgres"]).toString().trim();
+    chownSync(folder, Number(ids), Number(group));
+    chmodSync(folder, 0o700);
+  }
+  // A port that nothing listened on a moment ago.
+  const port = await new Promise((resolve) => {
+    const probe = createServer().listen(0, "127.0.0.1", () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  run(bin + "/initdb", ["-D", folder + "/data", "-U", "postgres", "-A", "trust", "--no-sync", "-E", "UTF8"]);
+  run(bin + "/pg_ctl", ["-D", folder + "/data", "-w", "-t", "60", "-l", folder + "/server.log", "-o",
+    `-p ${port} -k ${folder} -c listen_addresses=127.0.0.1 -c fsync=off`, "start"]);
+  const url = `postgresql://postgres@127.0.0.1:${port}/postgres`;
+  return {
+    url,
+    psql: (sql) => execFileSync("psql", [url, "-At", "-c", sql]).toString().trim(),
+    stop: () => {
+      try { run(bin + "/pg_ctl", ["-D", folder + "/data", "-w", "-m", "fast", "stop"]); } catch {}
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// The collector on 127.0.0.1 (a free port, or `port`); resolves once it listens.
+function startCollector(db, port = 0) {
+  const child = spawn(collectorProgram, ["serve", "--listen", `127.0.0.1:${port}`],
+    { stdio: ["ignore", "pipe", "inherit"], env: { ...process.env, SUNTAN_COLLECTOR_DB: db } });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    child.on("exit", (code) => reject(new Error(`the collector stopped (${code})`)));
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const found = /listening on (http:\/\/127\.0\.0\.1:(\d+)\/events)/.exec(text);
+      if (found) {
+        resolve({
+          url: found[1], port: Number(found[2]),
+          stop: () => new Promise((done) => {
+            child.removeAllListeners("exit");
+            child.on("exit", done);
+            child.kill("SIGTERM");
+          }),
+        });
+      }
+    });
+  });
+}
+
 const results = [];
 function check(name, ok, detail = "") {
   results.push(ok);
@@ -46,15 +116,22 @@ function check(name, ok, detail = "") {
   return ok;
 }
 
+// Addresses whose failed requests are expected: the collector while the
+// test has stopped it.
+const expectedFailures = [];
+const expected = (url) => expectedFailures.some((prefix) => url && url.startsWith(prefix));
+
 // Console errors and uncaught exceptions of the page, kept per load.
 function watchConsole(page) {
   const seen = { errors: [], lines: [] };
   page.on("console", (message) => {
     seen.lines.push(message.text());
-    if (message.type() === "error") seen.errors.push(message.text());
+    if (message.type() === "error" && !expected(message.location()?.url)) seen.errors.push(message.text());
   });
   page.on("pageerror", (error) => seen.errors.push(String(error)));
-  page.on("requestfailed", (request) => seen.errors.push("failed to load " + request.url()));
+  page.on("requestfailed", (request) => {
+    if (!expected(request.url())) seen.errors.push("failed to load " + request.url());
+  });
   return seen;
 }
 
@@ -403,6 +480,76 @@ async function checkWrongTypeSave(browser) {
     site.close();
   }
 }
+let postgres = null, collector = null;
+// With the collector out of reach the queue outlives a reload and holds the
+// latest 1000 events: past that the oldest go, with a warning.
+async function checkOutboxBound(browser) {
+  const site = await serve(normalize(pageDir + "/"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    const warnings = [];
+    page.on("console", (message) => { if (/dropped/.test(message.text())) warnings.push(message.text()); });
+    // Nothing listens on port 9 of 127.0.0.1.
+    const address = site.url + "?collector=" + encodeURIComponent("http://127.0.0.1:9/events");
+    await page.goto(address, { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    await look(page, `for (let i = 0; i < 1005; ++i) window.Module.onProgressionEvent("Start", "7")`);
+    await page.goto(address, { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    const queue = JSON.parse(await look(page, `localStorage.getItem("suntan.outbox")`));
+    const numbered = Number(await look(page, `localStorage.getItem("suntan.outbox.seq")`));
+    const seqs = queue.map((e) => e.seq);
+    check("offline, the queue outlives a reload and keeps the latest 1000 events",
+      queue.length === 1000 && numbered === 1007 && seqs[0] === 8 && seqs[999] === 1007 &&
+      seqs.every((seq, i) => i === 0 || seq === seqs[i - 1] + 1) && warnings.length > 0,
+      `${queue.length} queued of ${numbered} numbered, seq ${seqs[0]}..${seqs[seqs.length - 1]}; ` +
+      (warnings[0] || "no warning"));
+    await page.close();
+  } finally {
+    await context.close();
+    site.close();
+  }
+}
+
+// When the page is hidden a beacon carries the queue: here the page's
+// fetches never reach the collector, and leaving the page still delivers.
+async function checkBeacon(browser) {
+  const folder = mkdtempSync(join(tmpdir(), "suntan-beacon-"));
+  const site = await serve(normalize(pageDir + "/"));
+  const beaconCollector = await startCollector("sqlite:" + join(folder, "events.sqlite"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+    await page.setRequestInterception(true);
+    const kinds = [];
+    page.on("request", (request) => {
+      if (!request.url().startsWith(beaconCollector.url)) return request.continue();
+      kinds.push(request.resourceType());
+      return request.resourceType() === "fetch" ? request.abort() : request.continue();
+    });
+    await page.goto(site.url + "?collector=" + encodeURIComponent(beaconCollector.url),
+      { waitUntil: "load", timeout: loadTimeout });
+    await waitForGame(page);
+    await waitFor(page, `JSON.parse(localStorage.getItem("suntan.outbox") || "[]").length > 0`);
+    const player = await look(page, `localStorage.getItem("suntan.player")`);
+    await page.goto("about:blank");
+    const stored = () => execFileSync("sqlite3", [join(folder, "events.sqlite"),
+      "SELECT player || ' ' || seq || ' ' || status || ' ' || text FROM events"]).toString().trim();
+    const end = Date.now() + stepTimeout;
+    while (!stored() && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    check("leaving the page sends the queue by beacon", stored() === `${player} 1 Start 1` && kinds.some((k) => k !== "fetch"),
+      `stored "${stored()}"; requests to the collector: ${kinds.join(", ")}`);
+    await page.close();
+  } finally {
+    await context.close();
+    await beaconCollector.stop();
+    site.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 const profile = mkdtempSync(join(tmpdir(), "suntan-chromium-"));
 const server = await serve(normalize(pageDir + "/"));
@@ -464,6 +611,17 @@ try {
   check("the HUD text shows in the screenshot", drawnTexts.length > 0,
     picture.texts.map((t) => `"${t.text}" ${(100 * t.share).toFixed(1)}%`).join(", ") || "no text drawn");
 
+  // The page's side of the win page's Share: a browser that cannot share
+  // files (this one) downloads the picture as a PNG.
+  const shared = await page.evaluate(() => new Promise((resolve) => {
+    const pixels = new Uint8ClampedArray(108 * 135 * 4).map((_, i) => (i % 4 === 3 ? 255 : (i * 7) % 256));
+    window.Module.onSharePicture(new ImageData(pixels, 108, 135), "suntan-level-1.png", "My tan");
+    const wait = () => (window.suntanShared?.how ? resolve(window.suntanShared) : setTimeout(wait, 50));
+    wait();
+  }));
+  check("a shared picture is offered to the share sheet or downloaded as a PNG",
+    ["shared", "downloaded"].includes(shared.how) && shared.width === 108 && shared.height === 135 && shared.size > 1000, JSON.stringify(shared));
+
   // Progress kept over a reload: the game's own saves are in local storage,
   // and what is stored there is where the game starts after a reload.
   const stored = await page.evaluate(() => window.localStorage.getItem("suntan.prefs"));
@@ -480,7 +638,17 @@ try {
   // plays them.
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   seen = watchConsole(page);
-  await page.goto(url + `?autoplay=1&levels=2&dt=${1 / 60}&frames-per-draw=60`, { waitUntil: "load" });
+  // The levels' events go to a collector with PostgreSQL behind it; it is
+  // stopped once it has the first event and started again after the second
+  // level is won.
+  postgres = await startPostgres();
+  collector = await startCollector(postgres.url);
+  expectedFailures.push(collector.url);
+  const collectorQuery = "collector=" + encodeURIComponent(collector.url);
+  const storedCount = () => Number(postgres.psql("SELECT count(*) FROM events"));
+  await page.goto(url + `?autoplay=1&levels=2&dt=${1 / 60}&frames-per-draw=60&${collectorQuery}`,
+    { waitUntil: "load" });
+  let reachedBeforeStop = 0, queuedWhileDown = 0;
   const loaded = await waitForGame(page).then(() => true, (e) => seen.errors.push(String(e.message || e)) && false);
   const noAutoplay = seen.errors.some((e) => /autoplay/.test(e));
   if (!loaded && !noAutoplay) {
@@ -500,9 +668,17 @@ try {
     const started = Date.now();
     let won = false;
     try {
+      // The first level's Start is stored: the collector goes at once, while
+      // the levels play on.
+      const end = Date.now() + loadTimeout;
+      while (storedCount() === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+      await collector.stop();
+      reachedBeforeStop = storedCount();
       await waitForField(page, "CanvasController.currentLevel", { atLeast: 2 }, autoplayTimeout);
       won = true;
+      queuedWhileDown = await look(page, `JSON.parse(localStorage.getItem("suntan.outbox")).length`);
     } catch {}
+    collector = await startCollector(postgres.url, collector.port);
     const events = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`) || "[]");
     const completed = events.filter((e) => /complete/i.test(JSON.stringify(e))).length;
     check("?autoplay=1&levels=2 wins two levels", won && completed >= 2 && seen.errors.length === 0,
@@ -513,12 +689,40 @@ try {
   }
 
   seen = watchConsole(page);
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(url + "?" + collectorQuery, { waitUntil: "load" });
   await waitForGame(page).catch((e) => seen.errors.push(String(e.message || e)));
   const level = await readField(page, "CanvasController.currentLevel").catch(() => null);
   check("after a reload the game starts at the third level", level === 2 && seen.errors.length === 0,
     seen.errors.join(" | ") || `currentLevel ${level}`);
 
+  // Every event of the autoplayed levels and the reload is in PostgreSQL
+  // once: the ids are the player's and 1..N, as many as the page numbered,
+  // in the game's own order, whatever the collector's stop held back.
+  await waitFor(page, `localStorage.getItem("suntan.outbox") === "[]"`, 60_000).catch(() => {});
+  const numbered = Number(await look(page, `localStorage.getItem("suntan.outbox.seq")`));
+  const player = await look(page, `localStorage.getItem("suntan.player")`);
+  const rows = postgres.psql("SELECT player || ' ' || seq || ' ' || status || ' ' || text FROM events ORDER BY seq")
+    .split("\n").filter((line) => line);
+  const game = JSON.parse(await look(page, `localStorage.getItem("suntan.analytics")`)).slice(-numbered)
+    .map((e, i) => `${player} ${i + 1} ${e.status} ${e.text}`);
+  check("a player's events reach the collector and PostgreSQL, each once, through the collector's stop",
+    numbered >= 5 && reachedBeforeStop >= 1 && queuedWhileDown >= 1 && JSON.stringify(rows) === JSON.stringify(game),
+    `${numbered} numbered, ${rows.length} stored (${reachedBeforeStop} before the stop, ` +
+    `${queuedWhileDown} queued while it was down): ${rows.map((r) => r.split(" ").slice(1).join(" ")).join(", ")}`);
+  // The same batch posted twice from the page, as a retry after a lost
+  // answer would: stored the first time only.
+  const batch = ["Start", "Complete", "Start"].map((status, i) =>
+    ({ player: "resent", seq: i + 1, time: Date.now(), status, text: String(i < 2 ? 1 : 2) }));
+  const post = (body) => look(page, `fetch(${JSON.stringify(collector.url)}, { method: "POST",
+    body: ${JSON.stringify(body)} }).then(async (r) => ({ status: r.status, body: await r.json() }))`);
+  const first = await post(JSON.stringify({ events: batch }));
+  const second = await post(JSON.stringify({ events: batch }));
+  const empty = await post(JSON.stringify({ events: [] }));
+  const resent = Number(postgres.psql("SELECT count(*) FROM events WHERE player = 'resent'"));
+  check("a batch sent twice stores once, and a bad batch is refused",
+    first.body.stored === 3 && second.body.stored === 0 && second.body.duplicates === 3 && resent === 3 &&
+    empty.status === 400, `answers ${JSON.stringify(first.body)}, ${JSON.stringify(second.body)}; ` +
+    `an empty batch ${empty.status} ${JSON.stringify(empty.body)}; ${resent} stored`);
   // Progress kept at the win: the third level played by the autoplay and the
   // page reloaded on its win page (the first star up, Next not pressed yet)
   // comes back at the fourth level, the third's stars in the total once.
@@ -552,12 +756,17 @@ try {
   }
 } catch (error) {
   check("the browser test ran to its end", false, String(error.stack || error));
+} finally {
+  if (collector) await collector.stop();
+  if (postgres) postgres.stop();
 }
 try {
   await checkSite(server);
   await checkVisits(browser);
   await checkLateCharacter(browser);
   await checkWrongTypeSave(browser);
+  await checkOutboxBound(browser);
+  await checkBeacon(browser);
 } catch (error) {
   check("the site's checks ran to their end", false, String(error.stack || error));
 } finally {

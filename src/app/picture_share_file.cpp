@@ -1,0 +1,58 @@
+#include "app/picture_share_file.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+// Static: the renderer compiles stb's writer too, for its screenshots.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace suntan {
+
+namespace fs = std::filesystem;
+
+std::string SaveFolderPictureShare::Share(const std::vector<uint8_t>& rgba, const int width,
+                                          const int height, const std::string& fileName,
+                                          const std::string&) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return "The picture could not be made.";
+  std::string png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+      },
+      &png, width, height, 4, rgba.data(), width * 4);
+  const fs::path file = saveDir_ / fileName;
+  const fs::path temporary = file.string() + ".part";
+  std::error_code error;
+  fs::create_directories(saveDir_, error);
+  bool written = false;
+  if (!png.empty()) {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    written = out.good();
+  }
+  if (written) fs::rename(temporary, file, error);
+  if (!written || error) {
+    fs::remove(temporary, error);
+    Log::Warning("share: cannot write " + file.string());
+    return "The picture could not be saved in " + saveDir_.string() + ".";
+  }
+  Log::Info("share: the picture is in " + file.string());
+  return "Saved to " + file.string();
+}
+
+}  // namespace suntan

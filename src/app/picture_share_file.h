@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/services/picture_share.h"
+
+namespace suntan {
+
+// The desktop's share: the picture as a PNG in the save folder, written to a
+// temporary name and renamed, so a file of that name is always whole.
+class SaveFolderPictureShare final : public PictureShare {
+ public:
+  explicit SaveFolderPictureShare(std::filesystem::path saveDir) : saveDir_(std::move(saveDir)) {}
+  std::string Share(const std::vector<uint8_t>& rgba, int width, int height,
+                    const std::string& fileName, const std::string& title) override;
+
+ private:
+  std::filesystem::path saveDir_;
+};
+
+}  // namespace suntan
