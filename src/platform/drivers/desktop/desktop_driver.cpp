@@ -70,6 +70,8 @@ class DesktopDriver::Impl {
   StartResult Start() {
     WindowOptions windowOptions;
     windowOptions.visible = !options_.screenshot.has_value();
+    windowOptions.vsync = options_.paced;
+    windowOptions.fitToScreen = options_.paced;
     switch (gl_.Open(options_.width, options_.height, windowOptions)) {
       case GlWindow::OpenResult::NoWindow:
         Log::Warning("no window: " + gl_.error());
@@ -89,7 +91,7 @@ class DesktopDriver::Impl {
     }
     window_.AttachRenderer(&gl_.renderer());
     const int rate = runtime_.time().targetFrameRate();
-    window_.SetTargetFrameRate(rate > 0 ? rate : 60);
+    window_.SetTargetFrameRate(!options_.paced ? 0 : rate > 0 ? rate : 60);
     runtime_.SetDrawHook(
         [this] { drawer_.Draw(window_.framebuffer_width(), window_.framebuffer_height()); });
     if (runtime_.service<Mixer>()) soundCard_ = OpenSoundCard();
@@ -109,6 +111,7 @@ class DesktopDriver::Impl {
       return false;
     }
     ++framesRun_;
+    window_.WaitForFrameTurn();
     TakeSoundCard();
     window_.PollEvents();
     if (window_.TakeBackPress()) {
