@@ -116,6 +116,7 @@ std::string StageOf(const game::LevelController*& played) {
 struct Played {
   bool ok = false;
   double firstMs = 0;
+  double firstCpuMs = 0;
   std::vector<double> frames;  // after the first
   std::vector<double> cpu;     // the main thread's CPU time of each of those
   std::vector<std::string> stages;
@@ -164,6 +165,7 @@ Played PlayLevel(const char* body, const int resumeAt) {
         const double cpuMs = (ThreadCpuSeconds() - cpuBefore) * 1000;
         if (first) {
           played.firstMs = Ms(now - last);
+          played.firstCpuMs = cpuMs;
         } else {
           played.frames.push_back(Ms(now - last));
           played.cpu.push_back(cpuMs);
@@ -188,9 +190,9 @@ Played PlayLevel(const char* body, const int resumeAt) {
 void Print(const char* body, const Played& p) {
   const int over = Over(p.frames, kFrameBudgetMs);
   std::printf(
-      "  %s level: first frame %.1f ms (target 25); after it %zu frames, median %.2f ms (the main "
+      "  %s level: first frame %.1f ms (target 25; CPU %.1f); after it %zu frames, median %.2f ms (the main "
       "thread's CPU %.2f ms), worst %.1f ms, %d over 16.7 ms (%.1f %%; target 0)\n",
-      body, p.firstMs, p.frames.size(), Median(p.frames), Median(p.cpu),
+      body, p.firstMs, p.firstCpuMs, p.frames.size(), Median(p.frames), Median(p.cpu),
       p.frames.empty() ? 0.0 : *std::max_element(p.frames.begin(), p.frames.end()), over,
       p.frames.empty() ? 0.0 : 100.0 * over / static_cast<double>(p.frames.size()));
   std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> byStage;

@@ -164,6 +164,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   runtime_.LoadSceneNow(0);
   // The boot scene hands over to the game at once: the first frame draws the game.
   runtime_.LoadRequestedSceneNow();
+  if (window_) window_->DrawAhead();
   return CheckContent() ? kExitOk : kExitContent;
 }
 

@@ -818,9 +818,23 @@ void ReleaseGroundPicture(State& state) {
   picture = {};
 }
 
+namespace {
+
+void ClearFrame(const Api& gl) {
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace
+
 void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
-  if (state.opaque.empty() && state.transparent.empty()) return;
+  // The frame's clear colour, and the picture's where none of it is drawn.
+  const Color& clear = list.camera.clearColor;
+  gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
+  if (state.opaque.empty() && state.transparent.empty()) {
+    ClearFrame(gl);
+    return;
+  }
   SetFrameUniforms(state, list, aspect);
   for (auto* draws : {&state.opaque, &state.transparent}) {
     for (PreparedDraw& d : *draws) d.shading = ShadingOf(state, d);
@@ -834,7 +848,12 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
   const bool fromPicture = GroundFromPicture(state, list, aspect, program);
-  if (fromPicture) RestoreGroundPicture(state, program);
+  // The picture put back covers every pixel, colour and depth.
+  if (fromPicture) {
+    RestoreGroundPicture(state, program);
+  } else {
+    ClearFrame(gl);
+  }
   for (const PreparedDraw& d : state.opaque) {
     if (!(fromPicture && d.ground)) DrawMesh(state, d, program);
   }

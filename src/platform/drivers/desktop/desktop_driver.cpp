@@ -29,6 +29,10 @@ class FrameDrawer {
     BuildDrawList(runtime_, Vec2(static_cast<float>(width), static_cast<float>(height)), list_);
     renderer_.Render(list_, width, height);
   }
+  void DrawAhead(int width, int height) {
+    BuildDrawList(runtime_, Vec2(static_cast<float>(width), static_cast<float>(height)), list_);
+    renderer_.DrawAhead(list_, width, height);
+  }
   const DrawList& list() const { return list_; }
 
  private:
@@ -97,6 +101,12 @@ class DesktopDriver::Impl {
     if (runtime_.service<Mixer>()) soundCard_ = OpenSoundCard();
     last_ = window_.time();
     return StartResult::Started;
+  }
+
+  // A screenshot draws its last frame only: nothing is ahead of it.
+  void DrawAhead() {
+    if (!options_.screenshot)
+      drawer_.DrawAhead(window_.framebuffer_width(), window_.framebuffer_height());
   }
 
   // Returns false once the run is over; `status` is set then.
@@ -290,6 +300,10 @@ Driver::StartResult DesktopDriver::Start() {
     impl_.reset();
   }
   return result;
+}
+
+void DesktopDriver::DrawAhead() {
+  if (impl_) impl_->DrawAhead();
 }
 
 bool DesktopDriver::RunFrame() {

@@ -53,6 +53,7 @@ class DesktopDriver final : public Driver {
   StartResult Start() override;
 
   bool RunFrame() override;
+  void DrawAhead() override;
   int exitStatus() const override { return exitStatus_; }
 
  private:
