@@ -190,7 +190,8 @@ Played PlayLevel(const char* body, const int resumeAt) {
 void Print(const char* body, const Played& p) {
   const int over = Over(p.frames, kFrameBudgetMs);
   std::printf(
-      "  %s level: first frame %.1f ms (target 25; CPU %.1f); after it %zu frames, median %.2f ms (the main "
+      "  %s level: first frame %.1f ms (target 25; CPU %.1f); after it %zu frames, median %.2f ms "
+      "(the main "
       "thread's CPU %.2f ms), worst %.1f ms, %d over 16.7 ms (%.1f %%; target 0)\n",
       body, p.firstMs, p.firstCpuMs, p.frames.size(), Median(p.frames), Median(p.cpu),
       p.frames.empty() ? 0.0 : *std::max_element(p.frames.begin(), p.frames.end()), over,
