@@ -332,6 +332,8 @@ void GlRenderer::DrawAhead(const DrawList& list, const int framebufferWidth,
                            const int framebufferHeight) {
   Render(list, framebufferWidth, framebufferHeight);
   State& s = *state_;
+  if (!s.initialized) return;
+  gl::WarmShaderVariants(s);
   // Rasterised now, not in the first frame.
   s.gl.Finish();
   s.frame = 0;

@@ -303,6 +303,7 @@ TEST_F(RenderScene, AFrameDrawnAheadLeavesTheNextToDrawAsAFirstFrame) {
     EXPECT_EQ(stats.groundPictureDrawn, want.groundPictureDrawn) << "frame " << frame;
     EXPECT_EQ(stats.groundDrawsFromPicture, want.groundDrawsFromPicture) << "frame " << frame;
     EXPECT_EQ(stats.meshUploads, 0) << "sent ahead";
+    EXPECT_EQ(stats.glError, 0u) << "frame " << frame;
   }
   EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
   EXPECT_EQ(renderer_->stats().glError, 0u);
