@@ -818,21 +818,13 @@ void ReleaseGroundPicture(State& state) {
   picture = {};
 }
 
-namespace {
-
-void ClearFrame(const Api& gl) {
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-}  // namespace
-
 void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
   // The frame's clear colour, and the picture's where none of it is drawn.
   const Color& clear = list.camera.clearColor;
   gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
   if (state.opaque.empty() && state.transparent.empty()) {
-    ClearFrame(gl);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
   SetFrameUniforms(state, list, aspect);
@@ -852,7 +844,7 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   if (fromPicture) {
     RestoreGroundPicture(state, program);
   } else {
-    ClearFrame(gl);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (const PreparedDraw& d : state.opaque) {
     if (!(fromPicture && d.ground)) DrawMesh(state, d, program);
