@@ -2,9 +2,12 @@
 // one drawn frame (which shows the game scene) from a fresh save. The time to
 // the first frame is from the start of the process to the end of its trace,
 // which a FIFO hands over as the frame is done and before anything is shut
-// down; the whole run, closing down included, beside it. Medians of several
-// runs. Needs a display; Xvfb will do. Target: at most 150 ms to the first
-// picture.
+// down; the whole run, closing down included, beside it. Beside them, taken
+// in turns with the game's runs, the same for a bare window: this program
+// started again to open a window as the game does (the same library, size
+// and context), clear it and swap once, then say so through the FIFO. Medians
+// of several runs. Needs a display; Xvfb will do. Targets: at most 150 ms to
+// the first picture, and at most twice the bare window's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/allocator.h"
+#include "platform/drivers/desktop/desktop_window.h"
 
 extern char** environ;
 
@@ -40,7 +44,28 @@ double Since(const Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-Run RunOneFrame(const fs::path& scratch) {
+// The bare window's run: opens, clears, swaps, then opens the FIFO and
+// closes it again, which ends the reader's wait.
+int BareWindow(const char* fifo) {
+  suntan::PrepareWindowSystem();
+  suntan::DesktopWindow window;
+  if (!window.Open(540, 960, "bare", suntan::WindowOptions{})) return 1;
+  using ClearColor = void (*)(float, float, float, float);
+  using Clear = void (*)(unsigned);
+  const auto clearColor =
+      reinterpret_cast<ClearColor>(suntan::DesktopWindow::GetProcAddress("glClearColor"));
+  const auto clear = reinterpret_cast<Clear>(suntan::DesktopWindow::GetProcAddress("glClear"));
+  if (clearColor == nullptr || clear == nullptr) return 1;
+  clearColor(0.3f, 0.6f, 0.9f, 1.0f);
+  clear(0x4000 | 0x0100);  // colour and depth
+  window.SwapBuffers();
+  if (const int fd = open(fifo, O_WRONLY); fd >= 0) close(fd);
+  return 0;
+}
+
+std::string self;
+
+Run RunOneFrame(const fs::path& scratch, const bool bare) {
   fs::remove_all(scratch);
   fs::create_directories(scratch);
   const fs::path trace = scratch / "trace";
@@ -49,6 +74,7 @@ Run RunOneFrame(const fs::path& scratch) {
   std::vector<std::string> args = {
       SUNTAN_BINARY, "--frames", "1",       "--content",   SUNTAN_SOURCE_DIR "/content",
       "--save-dir",  saveDir,    "--trace", trace.string()};
+  if (bare) args = {self, "--bare-window", trace.string()};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -85,7 +111,9 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--bare-window") return BareWindow(argv[2]);
+  self = fs::canonical("/proc/self/exe").string();
   suntan::SetUpAllocator();
   if (!std::getenv("DISPLAY")) {
     std::printf("start_bench: no display, nothing measured (run under Xvfb)\n");
@@ -93,21 +121,35 @@ int main() {
   }
   const fs::path scratch =
       fs::temp_directory_path() / ("suntan-start-bench-" + std::to_string(getpid()));
-  RunOneFrame(scratch);  // warms the file cache and the shader cache
-  std::vector<double> first, whole;
+  // Warms the file cache and the shader cache.
+  RunOneFrame(scratch, false);
+  RunOneFrame(scratch, true);
+  std::vector<double> first, whole, bareFirst, bareWhole;
   for (int i = 0; i < kRuns; ++i) {
-    const Run run = RunOneFrame(scratch);
+    const Run run = RunOneFrame(scratch, false);
     first.push_back(run.firstFrameMs);
     whole.push_back(run.wholeMs);
+    const Run bare = RunOneFrame(scratch, true);
+    bareFirst.push_back(bare.firstFrameMs);
+    bareWhole.push_back(bare.wholeMs);
   }
   fs::remove_all(scratch);
   if (*std::min_element(first.begin(), first.end()) < 0) {
     std::printf("start_bench: the game did not run in a window\n");
     return 1;
   }
+  if (*std::min_element(bareFirst.begin(), bareFirst.end()) < 0) {
+    std::printf("start_bench: the bare window did not open\n");
+    return 1;
+  }
   std::printf(
       "start: to the first drawn frame, the game's, %.0f ms (target 150 ms; fastest %.0f ms); the "
       "whole run of one frame %.0f ms; medians of %d\n",
       Median(first), *std::min_element(first.begin(), first.end()), Median(whole), kRuns);
+  std::printf(
+      "start: a bare window's first swap, in turns with those, %.0f ms (fastest %.0f ms; its whole "
+      "run %.0f ms): the game takes %.2f times as long (target 2)\n",
+      Median(bareFirst), *std::min_element(bareFirst.begin(), bareFirst.end()), Median(bareWhole),
+      Median(first) / Median(bareFirst));
   return 0;
 }

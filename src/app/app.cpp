@@ -183,6 +183,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
   runtime_.LoadSceneNow(0);
   // The boot scene hands over to the game at once: the first frame draws the game.
   runtime_.LoadRequestedSceneNow();
+  if (window_) window_->DrawAhead();
   return CheckContent() ? kExitOk : kExitContent;
 }
 
@@ -229,6 +230,7 @@ suntan::PointerHook Session::PointerHook() {
   if (!autoplayer_ && !recorder_) return nullptr;
   return [this](const int64_t frame, PointerSample& sample) {
     frameStartCpu_ = ThreadCpuSeconds();
+    frameStartWall_ = std::chrono::steady_clock::now();
     if (autoplayer_) autoplayer_->Act(frame, sample);
     if (recorder_) {
       recorder_->Record(frame, sample);
@@ -238,11 +240,15 @@ suntan::PointerHook Session::PointerHook() {
 }
 
 bool Session::AfterFrame() {
-  const double frameSeconds = ThreadCpuSeconds() - frameStartCpu_;
+  const double cpuSeconds = ThreadCpuSeconds() - frameStartCpu_;
+  // From the frame's input to the end of its swap: the GL driver's threads
+  // and the wait for the swap included, the window's wait for its turn not.
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStartWall_).count();
   services_.preferences->Flush();
   if (trace_) trace_->WriteFrame();
   if (autoplayer_) {
-    autoplayer_->AfterFrame(frameSeconds);
+    autoplayer_->AfterFrame(cpuSeconds, wallSeconds);
     ReportAutoplay();
   }
   return CheckContent() && CheckTrace() && !recordBroken_ && !(autoplayer_ && autoplayer_->done());
@@ -258,7 +264,8 @@ void Session::ReportAutoplay() {
         << ", accuracy " << accuracy << ", "
         << Plural(static_cast<size_t>(r.stars), "star", "stars") << ", "
         << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
-        << Milliseconds(r.worstFrameSeconds);
+        << Milliseconds(r.worstFrameSeconds) << " CPU, " << Milliseconds(r.worstFrameWallSeconds)
+        << " wall";
     if (r.won != r.expectedWin && !options_.chaosSeed) {
       out << " (expected " << (r.expectedWin ? "a win" : "a fail") << ")";
       autoplayFailed_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +115,7 @@ class Session {
   size_t recorded_ = 0;
   bool recordBroken_ = false;
   double frameStartCpu_ = 0;
+  std::chrono::steady_clock::time_point frameStartWall_{};
   bool autoplayFailed_ = false;
   size_t reported_ = 0;
   bool failed_ = false;

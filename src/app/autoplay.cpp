@@ -235,8 +235,9 @@ void Autoplayer::Act(const int64_t frame, PointerSample& sample) {
   sample = sample_;
 }
 
-void Autoplayer::AfterFrame(const double frameSeconds) {
-  worstFrame_ = std::max(worstFrame_, frameSeconds);
+void Autoplayer::AfterFrame(const double cpuSeconds, const double wallSeconds) {
+  worstFrame_ = std::max(worstFrame_, cpuSeconds);
+  worstFrameWall_ = std::max(worstFrameWall_, wallSeconds);
   g::LevelController* level = g::LevelController::instance.get();
   if (level && level != level_.get()) StartLevelRecord();
   CheckInvariants();
@@ -263,6 +264,7 @@ void Autoplayer::StartLevelRecord() {
   ++attempt_;
   levelStart_ = runtime_.frame();
   worstFrame_ = 0;
+  worstFrameWall_ = 0;
   laid_.clear();
   answered_ = false;
   stuck_ = false;
@@ -608,6 +610,7 @@ PointerPlan Autoplayer::AnswerFinishPanel() {
     for (const Ref<g::Star>& star : canvas->stars) report.stars += star && star->animDone ? 1 : 0;
     report.frames = runtime_.frame() - levelStart_;
     report.worstFrameSeconds = worstFrame_;
+    report.worstFrameWallSeconds = worstFrameWall_;
     report.byChaos = inChaos_;
     reports_.push_back(report);
     newReports_.push_back(report);

@@ -35,8 +35,9 @@ struct LevelReport {
   bool expectedWin = true;  // false on a level meant to fail that has a wrong stencil to lay
   float accuracy = 0;       // percent
   int stars = 0;
-  int64_t frames = 0;  // from the level's load to the press on next or restart
-  double worstFrameSeconds = 0;
+  int64_t frames = 0;                // from the level's load to the press on next or restart
+  double worstFrameSeconds = 0;      // the main thread's CPU time
+  double worstFrameWallSeconds = 0;  // from the frame's input to its swap
   bool byChaos = false;  // the chaos pressed the button, or the level ended in a way not planned
 };
 
@@ -99,8 +100,9 @@ class Autoplayer {
 
   // Before frame `frame`: sets the pointer it is to see.
   void Act(int64_t frame, PointerSample& sample);
-  // After each frame: its CPU time, the invariants, the end of a level.
-  void AfterFrame(double frameSeconds);
+  // After each frame: its CPU time and wall time, the invariants, the end of
+  // a level.
+  void AfterFrame(double cpuSeconds, double wallSeconds);
 
   bool done() const { return done_; }
   // Levels whose finish panel was answered since the last call.
@@ -145,6 +147,7 @@ class Autoplayer {
   int attempt_ = 0;
   int64_t levelStart_ = 0;
   double worstFrame_ = 0;
+  double worstFrameWall_ = 0;
   std::vector<int> laid_;  // strip indices laid in this level
   bool answered_ = false;
   bool stuck_ = false;

@@ -51,6 +51,11 @@ class Driver {
   // False once there is nothing more to run: the window was closed, the
   // frames asked for have run, or the driver failed (see exitStatus).
   virtual bool RunFrame() = 0;
+  // Once the first scene is built, before the first frame: draws it once
+  // where nothing shows it, so that what a first draw builds (shader
+  // variants, the GPU's copies of meshes and textures) is not built in the
+  // first frame the player sees. Drivers that draw nothing do nothing.
+  virtual void DrawAhead() {}
   // 0 unless the driver failed at what it was asked to do.
   virtual int exitStatus() const { return 0; }
 

@@ -328,6 +328,25 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
   }
 }
 
+void GlRenderer::DrawAhead(const DrawList& list, const int framebufferWidth,
+                           const int framebufferHeight) {
+  Render(list, framebufferWidth, framebufferHeight);
+  State& s = *state_;
+  if (!s.initialized) return;
+  gl::WarmShaderVariants(s);
+  // Rasterised now, not in the first frame.
+  s.gl.Finish();
+  s.frame = 0;
+  s.shadow.casters.clear();
+  s.shadow.fitted = false;
+  gl::GroundPicture& picture = s.ground;
+  picture.candidates.clear();
+  picture.members.clear();
+  picture.valid = false;
+  picture.drawnFrom.clear();
+  picture.lastFrame.clear();
+}
+
 std::vector<uint8_t> GlRenderer::ReadPixels() const {
   const State& s = *state_;
   if (!s.initialized || s.frameWidth <= 0 || s.frameHeight <= 0) return {};

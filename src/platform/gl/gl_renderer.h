@@ -62,6 +62,13 @@ class GlRenderer {
   void SetErrorChecks(bool enabled);
 
   void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
+  // Renders `list` as Render() would, to build what a first frame builds
+  // (the GPU's copies of meshes and textures, the driver's shader variants
+  // for the states drawn with), and then forgets what frames compare with
+  // the one before (the shadow casters, the still scene's picture), so that
+  // the frame after it draws as a first frame does. The picture it leaves
+  // in the framebuffer is not meant to be shown.
+  void DrawAhead(const DrawList& list, int framebufferWidth, int framebufferHeight);
 
   // The last frame drawn, RGBA, 4 bytes a pixel, bottom row first (so pixel
   // (x, y) of a screen point is at (y * width + x) * 4).

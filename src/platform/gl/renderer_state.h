@@ -223,8 +223,19 @@ using State = GlRenderer::State;
 // The passes of a frame, in the order Render() runs them.
 void PrepareMeshDraws(State& state, const DrawList& list);
 void DrawShadowMap(State& state, const DrawList& list);
+// Clears the frame (bound, with its viewport set) and draws the 3D scene into
+// it; the clear is left out where the still scene's picture is put back over
+// every pixel, colour and depth.
 void DrawScene(State& state, const DrawList& list, float aspect);
 void ReleaseGroundPicture(State& state);
 void DrawUi(State& state, const DrawList& list, int width, int height);
+
+// Has the driver build the shader variants the passes above may draw with,
+// in the frame's framebuffer (bound) and the still picture's, without
+// drawing a pixel.
+void WarmShaderVariants(State& state);
+// The still picture's framebuffer at the frame's size; false when it cannot
+// be complete.
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, int width, int height);
 
 }  // namespace suntan::gl

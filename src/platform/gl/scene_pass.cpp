@@ -504,26 +504,6 @@ void GroundInputs(const State& state, const DrawList& list, const float aspect,
   Append(bytes, state.shadow.stillVersion);
 }
 
-bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
-  if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
-  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
-  if (picture.depth != 0) gl.DeleteTextures(1, &picture.depth);
-  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
-  picture.width = width;
-  picture.height = height;
-  picture.color = MakeTexture(gl, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  picture.depth = MakeTexture(gl, GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT,
-                              GL_UNSIGNED_INT, nullptr);
-  // A depth texture read as numbers must not be filtered (OpenGL ES).
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.GenFramebuffers(1, &picture.framebuffer);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture.depth, 0);
-  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
 bool Meet(const ReshadeBox& a, const ReshadeBox& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
@@ -809,6 +789,26 @@ bool GroundFromPicture(State& state, const DrawList& list, const float aspect, G
 
 }  // namespace
 
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
+  if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
+  if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
+  if (picture.depth != 0) gl.DeleteTextures(1, &picture.depth);
+  if (picture.framebuffer != 0) gl.DeleteFramebuffers(1, &picture.framebuffer);
+  picture.width = width;
+  picture.height = height;
+  picture.color = MakeTexture(gl, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  picture.depth = MakeTexture(gl, GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT,
+                              GL_UNSIGNED_INT, nullptr);
+  // A depth texture read as numbers must not be filtered (OpenGL ES).
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.GenFramebuffers(1, &picture.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture.depth, 0);
+  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void ReleaseGroundPicture(State& state) {
   const Api& gl = state.gl;
   GroundPicture& picture = state.ground;
@@ -820,7 +820,13 @@ void ReleaseGroundPicture(State& state) {
 
 void DrawScene(State& state, const DrawList& list, const float aspect) {
   const Api& gl = state.gl;
-  if (state.opaque.empty() && state.transparent.empty()) return;
+  // The frame's clear colour, and the picture's where none of it is drawn.
+  const Color& clear = list.camera.clearColor;
+  gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
+  if (state.opaque.empty() && state.transparent.empty()) {
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   SetFrameUniforms(state, list, aspect);
   for (auto* draws : {&state.opaque, &state.transparent}) {
     for (PreparedDraw& d : *draws) d.shading = ShadingOf(state, d);
@@ -834,7 +840,12 @@ void DrawScene(State& state, const DrawList& list, const float aspect) {
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
   const bool fromPicture = GroundFromPicture(state, list, aspect, program);
-  if (fromPicture) RestoreGroundPicture(state, program);
+  // The picture put back covers every pixel, colour and depth.
+  if (fromPicture) {
+    RestoreGroundPicture(state, program);
+  } else {
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   for (const PreparedDraw& d : state.opaque) {
     if (!(fromPicture && d.ground)) DrawMesh(state, d, program);
   }

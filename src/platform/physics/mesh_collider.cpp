@@ -26,6 +26,10 @@ std::function<std::shared_ptr<const TriangleTree>()> TreeBuilder(const Mesh& sha
 
 }  // namespace
 
+const std::string& MeshCollider::TreeKey() {
+  return kTreeKey;
+}
+
 void MeshCollider::Awake() {
   if (const Mesh* shape = collisionMesh(); shape && shape->indices.size() >= 3)
     shape->PrepareDerived<TriangleTree>(kTreeKey, TreeBuilder(*shape));
@@ -36,15 +40,20 @@ void MeshCollider::Refresh() {
   tree_.reset();
 }
 
-const TriangleTree& MeshCollider::TreeOf(const Mesh& shape) {
+const TriangleTree* MeshCollider::TreeOf(const Mesh& shape) {
   // Asked each cast: the mesh keeps its tree as long as its counts hold.
   if (!tree_ || treeMesh_ != &shape || treeMeshId_ != shape.id ||
       !shape.derived.Has(kTreeKey, shape.positions.size(), shape.indices.size())) {
+    // A cast never waits for the worker (the first touch, while a new body's
+    // tree is still being built): it looks at every triangle instead, and
+    // finds the same.
+    if (shape.derived.Building(kTreeKey, shape.positions.size(), shape.indices.size()))
+      return nullptr;
     tree_ = shape.Derived<TriangleTree>(kTreeKey, TreeBuilder(shape));
     treeMesh_ = &shape;
     treeMeshId_ = shape.id;
   }
-  return *tree_;
+  return tree_.get();
 }
 
 bool MeshCollider::Raycast(const Ray& ray, const float maxDistance, RaycastHit& hit) {
@@ -53,8 +62,11 @@ bool MeshCollider::Raycast(const Ray& ray, const float maxDistance, RaycastHit& 
   LocalRay local;
   if (!local.Set(transform(), ray)) return false;
   MeshHit found;
-  if (!TreeOf(*shape).Raycast(*shape, local.origin, local.direction, maxDistance, found))
-    return false;
+  const TriangleTree* tree = TreeOf(*shape);
+  const bool met =
+      tree ? tree->Raycast(*shape, local.origin, local.direction, maxDistance, found)
+           : RaycastEveryTriangle(*shape, local.origin, local.direction, maxDistance, found);
+  if (!met) return false;
   hit.distance = found.distance;
   hit.point = ray.GetPoint(found.distance);
   hit.normal = local.WorldNormal(found.normal);

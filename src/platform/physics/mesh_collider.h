@@ -15,7 +15,8 @@ namespace suntan {
 // skinned renderer, the mesh as authored, with no blend shapes applied).
 // Only front faces are hit. The triangles are sorted into a tree kept with
 // the mesh and shared by every collider on it: started on a worker when the
-// collider is created, waited for by the first cast if still being built. A
+// collider is created; a cast while it is still being built looks at every
+// triangle instead of waiting for it, and finds the same. A
 // mesh whose vertices or triangles are edited in place is sorted again when
 // their counts change, or after Refresh().
 class MeshCollider : public Collider {
@@ -26,6 +27,8 @@ class MeshCollider : public Collider {
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) override;
   void Refresh();
   void Awake() override;
+  // The name the mesh keeps its tree under (MeshDerivedData).
+  static const std::string& TreeKey();
 
   static void Bind(TypeBuilder<MeshCollider>& b) {
     b.Extends<Collider>();
@@ -33,7 +36,8 @@ class MeshCollider : public Collider {
   }
 
  private:
-  const TriangleTree& TreeOf(const Mesh& shape);
+  // Null while the tree is being built on a worker.
+  const TriangleTree* TreeOf(const Mesh& shape);
 
   std::shared_ptr<const TriangleTree> tree_;
   const Mesh* treeMesh_ = nullptr;  // the mesh `tree_` belongs to

@@ -66,6 +66,33 @@ bool RaycastTriangle(const Mesh& mesh, const size_t triangle, const Vec3& origin
   return true;
 }
 
+namespace {
+
+// Nearer wins; of two at one distance, the first in the mesh, so that the
+// order the triangles are looked at in does not matter.
+bool Better(const MeshHit& candidate, const MeshHit& best, const bool found) {
+  return !found || candidate.distance < best.distance ||
+         (candidate.distance == best.distance && candidate.triangle < best.triangle);
+}
+
+}  // namespace
+
+bool RaycastEveryTriangle(const Mesh& mesh, const Vec3& origin, const Vec3& direction,
+                          const float maxDistance, MeshHit& hit) {
+  bool found = false;
+  float best = maxDistance;
+  for (size_t t = 0; t < mesh.triangle_count(); ++t) {
+    MeshHit candidate;
+    if (RaycastTriangle(mesh, t, origin, direction, best, candidate) &&
+        Better(candidate, hit, found)) {
+      best = candidate.distance;
+      hit = candidate;
+      found = true;
+    }
+  }
+  return found;
+}
+
 uint64_t TriangleTree::BuildCount() {
   return builds.load();
 }
@@ -149,7 +176,8 @@ bool TriangleTree::Raycast(const Mesh& mesh, const Vec3& origin, const Vec3& dir
     if (node.count > 0) {
       for (uint32_t i = node.first; i < node.first + node.count; ++i) {
         MeshHit candidate;
-        if (RaycastTriangle(mesh, triangles_[i], origin, direction, best, candidate)) {
+        if (RaycastTriangle(mesh, triangles_[i], origin, direction, best, candidate) &&
+            Better(candidate, hit, found)) {
           best = candidate.distance;
           hit = candidate;
           found = true;

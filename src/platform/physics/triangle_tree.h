@@ -21,6 +21,13 @@ struct MeshHit {
 bool RaycastTriangle(const Mesh& mesh, size_t triangle, const Vec3& origin, const Vec3& direction,
                      float maxDistance, MeshHit& hit);
 
+// The nearest front face along the ray, no farther than `maxDistance`, found
+// by looking at every triangle: what a tree finds, for a mesh whose tree is
+// not built yet. Of faces met at the same distance (a ray through a shared
+// edge), the first in the mesh, as with a tree.
+bool RaycastEveryTriangle(const Mesh& mesh, const Vec3& origin, const Vec3& direction,
+                          float maxDistance, MeshHit& hit);
+
 // Boxes around ever smaller groups of a mesh's triangles, so that a ray looks
 // at the few triangles near its path instead of all of them. Built once per
 // mesh; the mesh must not change afterwards (build again if it does).
@@ -32,7 +39,8 @@ class TriangleTree {
   bool empty() const { return nodes_.empty(); }
   const Bounds& bounds() const { return nodes_.front().box; }
 
-  // The nearest front face along the ray, no farther than `maxDistance`.
+  // The nearest front face along the ray, no farther than `maxDistance`; of
+  // faces met at the same distance, the first in the mesh.
   bool Raycast(const Mesh& mesh, const Vec3& origin, const Vec3& direction, float maxDistance,
                MeshHit& hit) const;
 

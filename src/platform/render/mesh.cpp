@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -49,6 +50,15 @@ bool MeshDerivedData::Has(const std::string& key, const size_t vertices,
     if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
         entry.value.valid())
       return true;
+  return false;
+}
+
+bool MeshDerivedData::Building(const std::string& key, const size_t vertices,
+                               const size_t indices) const {
+  for (const Entry& entry : entries_)
+    if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
+        entry.value.valid())
+      return entry.value.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   return false;
 }
 

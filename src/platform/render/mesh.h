@@ -62,6 +62,8 @@ class MeshDerivedData {
   // Starts building the entry under `key` on a worker when there is none.
   void Prepare(const std::string& key, size_t vertices, size_t indices, Build build);
   bool Has(const std::string& key, size_t vertices, size_t indices) const;
+  // Started on a worker and not done yet: Get() would wait for it.
+  bool Building(const std::string& key, size_t vertices, size_t indices) const;
   void Forget(const std::string& key);
 
  private:

@@ -274,6 +274,41 @@ TEST_F(RenderScene, AMovingCasterIsDrawnOverTheStillOnesUntilItSettles) {
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
+// A frame drawn ahead of the first (while the game starts) builds what a
+// first frame builds, and the frames after it draw as a fresh renderer's do:
+// here the frame ahead had a caster elsewhere and the stretched quad
+// stretched, which must not count as moves.
+TEST_F(RenderScene, AFrameDrawnAheadLeavesTheNextToDrawAsAFirstFrame) {
+  const TestScene scene(0);
+  DrawList ahead = scene.list;
+  ahead.meshes[1].blendShapeWeights = {100.0f};
+  for (MeshDraw& draw : ahead.meshes)
+    if (draw.castShadows) {
+      draw.world = At({-5.5f, -1.5f, 0});
+      break;
+    }
+  Open(false);
+  std::unique_ptr<GlRenderer> fresh = std::move(renderer_);
+  Open(false);
+  renderer_->DrawAhead(ahead, kWidth, kHeight);
+  EXPECT_GT(renderer_->stats().meshUploads, 0);
+  for (int frame = 1; frame <= 3; ++frame) {
+    const Frame expected = RenderFrame(*fresh, scene.list, kWidth, kHeight);
+    const GlRenderStats want = fresh->stats();
+    const Frame got = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    const GlRenderStats& stats = renderer_->stats();
+    EXPECT_EQ(got.pixels, expected.pixels) << "frame " << frame;
+    EXPECT_EQ(stats.shadowMapDrawn, want.shadowMapDrawn) << "frame " << frame;
+    EXPECT_EQ(stats.movingShadowCasters, 0) << "frame " << frame;
+    EXPECT_EQ(stats.groundPictureDrawn, want.groundPictureDrawn) << "frame " << frame;
+    EXPECT_EQ(stats.groundDrawsFromPicture, want.groundDrawsFromPicture) << "frame " << frame;
+    EXPECT_EQ(stats.meshUploads, 0) << "sent ahead";
+    EXPECT_EQ(stats.glError, 0u) << "frame " << frame;
+  }
+  EXPECT_EQ(renderer_->stats().groundDrawsFromPicture, 5);
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 // What the sun lights and stands still (the walls, the boxes and the
 // stretched quad here; the sand, the lounger, the body between strokes in the
 // game) is shaded once into a picture when the camera and the light stand

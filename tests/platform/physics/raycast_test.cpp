@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "platform/core/runtime.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -275,6 +278,40 @@ TEST(MeshColliders, GiveTheNearestTriangleOfAClosedMesh) {
   EXPECT_NEAR(hit.distance, 8, 0.05f) << "the front of the ball, not its back";
   EXPECT_LT(hit.normal.z, -0.99f);
   EXPECT_FALSE(Physics::Raycast(runtime, {{0, 0, 10}, {0, 0, 1}})) << "inside sees only back faces";
+}
+
+// The first touch on a new body comes while its tree may still be built on
+// a worker: the cast answers at once, from every triangle, with what the
+// tree gives once it is there.
+TEST(MeshColliders, CastWithoutWaitingForATreeStillBeingBuilt) {
+  Runtime runtime;
+  GameObject& object = runtime.CreateObject("Ball");
+  object.transform().SetLocalPosition({0.3f, -0.2f, 10});
+  auto ball = std::make_shared<Mesh>(Mesh::Sphere(2, 32, 16));
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  ball->PrepareDerived<TriangleTree>(MeshCollider::TreeKey(), [opened, ball = ball.get()] {
+    opened.wait();
+    auto tree = std::make_shared<TriangleTree>();
+    tree->Build(*ball);
+    return std::shared_ptr<const TriangleTree>(std::move(tree));
+  });
+  object.AddComponent<MeshCollider>()->mesh = ball;
+  auto cast = std::async(std::launch::async, [&runtime] {
+    RaycastHit hit;
+    const bool met = Physics::Raycast(runtime, kForward, hit);
+    return std::make_pair(met, hit);
+  });
+  const bool answered = cast.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  gate.set_value();
+  ASSERT_TRUE(answered) << "the cast waited for the tree";
+  const auto [met, early] = cast.get();
+  ASSERT_TRUE(met);
+  RaycastHit late;
+  ASSERT_TRUE(Physics::Raycast(runtime, kForward, late));
+  EXPECT_EQ(early.distance, late.distance);
+  EXPECT_EQ(early.triangleIndex, late.triangleIndex);
+  EXPECT_EQ(early.textureCoord, late.textureCoord);
 }
 
 }  // namespace

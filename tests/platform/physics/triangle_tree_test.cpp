@@ -57,5 +57,27 @@ TEST(TriangleTree, FindsTheSameNearestTriangleAsLookingAtEveryOne) {
   EXPECT_FALSE(none.Raycast(Mesh{}, {0, 0, -6}, {0, 0, 1}, 100, hit));
 }
 
+// Faces met at one distance (here a quad listed many times over, and its
+// diagonal): the first in the mesh, from
+// the tree and from a look at every triangle alike, whatever order the tree
+// visits them in.
+TEST(TriangleTree, TakesTheFirstOfFacesMetAtOneDistance) {
+  Mesh mesh = Mesh::Quad(4, 4);
+  const std::vector<uint32_t> quad = mesh.indices;
+  for (int copy = 0; copy < 40; ++copy)
+    mesh.indices.insert(mesh.indices.end(), quad.begin(), quad.end());
+  TriangleTree tree;
+  tree.Build(mesh);
+  // Inside one half, the other, and on the edge between them.
+  for (const Vec3& origin : {Vec3(0.5f, 1.0f, -5), Vec3(-1.0f, -0.5f, -5), Vec3(0, 0, -5)}) {
+    MeshHit fromTree, fromAll;
+    ASSERT_TRUE(tree.Raycast(mesh, origin, {0, 0, 1}, 100, fromTree));
+    ASSERT_TRUE(RaycastEveryTriangle(mesh, origin, {0, 0, 1}, 100, fromAll));
+    EXPECT_LT(fromTree.triangle, 2) << "a copy further down the mesh";
+    EXPECT_EQ(fromTree.triangle, fromAll.triangle);
+    EXPECT_EQ(fromTree.distance, fromAll.distance);
+  }
+}
+
 }  // namespace
 }  // namespace suntan

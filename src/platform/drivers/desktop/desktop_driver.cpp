@@ -29,6 +29,10 @@ class FrameDrawer {
     BuildDrawList(runtime_, Vec2(static_cast<float>(width), static_cast<float>(height)), list_);
     renderer_.Render(list_, width, height);
   }
+  void DrawAhead(int width, int height) {
+    BuildDrawList(runtime_, Vec2(static_cast<float>(width), static_cast<float>(height)), list_);
+    renderer_.DrawAhead(list_, width, height);
+  }
   const DrawList& list() const { return list_; }
 
  private:
@@ -70,6 +74,8 @@ class DesktopDriver::Impl {
   StartResult Start() {
     WindowOptions windowOptions;
     windowOptions.visible = !options_.screenshot.has_value();
+    windowOptions.vsync = options_.paced;
+    windowOptions.fitToScreen = options_.paced;
     switch (gl_.Open(options_.width, options_.height, windowOptions)) {
       case GlWindow::OpenResult::NoWindow:
         Log::Warning("no window: " + gl_.error());
@@ -89,12 +95,18 @@ class DesktopDriver::Impl {
     }
     window_.AttachRenderer(&gl_.renderer());
     const int rate = runtime_.time().targetFrameRate();
-    window_.SetTargetFrameRate(rate > 0 ? rate : 60);
+    window_.SetTargetFrameRate(!options_.paced ? 0 : rate > 0 ? rate : 60);
     runtime_.SetDrawHook(
         [this] { drawer_.Draw(window_.framebuffer_width(), window_.framebuffer_height()); });
     if (runtime_.service<Mixer>()) soundCard_ = OpenSoundCard();
     last_ = window_.time();
     return StartResult::Started;
+  }
+
+  // A screenshot draws its last frame only: nothing is ahead of it.
+  void DrawAhead() {
+    if (!options_.screenshot)
+      drawer_.DrawAhead(window_.framebuffer_width(), window_.framebuffer_height());
   }
 
   // Returns false once the run is over; `status` is set then.
@@ -109,6 +121,7 @@ class DesktopDriver::Impl {
       return false;
     }
     ++framesRun_;
+    window_.WaitForFrameTurn();
     TakeSoundCard();
     window_.PollEvents();
     if (window_.TakeBackPress()) {
@@ -287,6 +300,10 @@ Driver::StartResult DesktopDriver::Start() {
     impl_.reset();
   }
   return result;
+}
+
+void DesktopDriver::DrawAhead() {
+  if (impl_) impl_->DrawAhead();
 }
 
 bool DesktopDriver::RunFrame() {

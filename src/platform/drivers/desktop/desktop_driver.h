@@ -30,6 +30,10 @@ struct DesktopRunOptions {
   // size kept (the mouse scaled into it), no pause in the background, and
   // the driver's script when it has one, else the mouse.
   bool fixedStepWindow = false;
+  // Off: frames follow one another at once, with no wait for the frame
+  // rate or the display's refresh, and the window is the size asked for
+  // however small the screen (for measuring what a frame costs).
+  bool paced = true;
 };
 
 // The exit status when the screenshot file cannot be written.
@@ -49,6 +53,7 @@ class DesktopDriver final : public Driver {
   StartResult Start() override;
 
   bool RunFrame() override;
+  void DrawAhead() override;
   int exitStatus() const override { return exitStatus_; }
 
  private:

@@ -123,7 +123,7 @@ bool DesktopWindow::Open(int width, int height, const std::string& title,
     error_ = "no window system: " + LastGlfwError();
     return false;
   }
-  if (options.visible) FitToScreen(width, height);
+  if (options.visible && options.fitToScreen) FitToScreen(width, height);
   // EGL first: it opens the context sooner than GLX, which sorts through
   // every framebuffer configuration of the screen (about 35 ms of start-up on
   // a software renderer); GLX where the machine has no EGL.
@@ -243,13 +243,10 @@ void DesktopWindow::WaitForFrameTurn() {
   if (targetFrameRate_ <= 0 || vsyncPaces) return;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / targetFrameRate_));
-  nextFrame_ += period;
   const auto now = Clock::now();
-  if (nextFrame_ < now - period) {
-    nextFrame_ = now;  // far behind (a stall): start counting afresh
-    return;
-  }
+  if (nextFrame_ < now - period) nextFrame_ = now;  // far behind (a stall): start counting afresh
   if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+  nextFrame_ += period;
 }
 
 void DesktopWindow::SwapBuffers() {
@@ -259,7 +256,6 @@ void DesktopWindow::SwapBuffers() {
     if (!path.empty()) Log::Info("Screenshot saved to " + path);
   }
   screenshotRequested_ = false;
-  WaitForFrameTurn();
   glfwSwapBuffers(window_);
 }
 

@@ -16,6 +16,9 @@ struct WindowOptions {
   bool visible = true;  // false: a hidden window, for screenshots and tests
   bool gles = false;    // an OpenGL ES 3.0 context instead of OpenGL 3.3 core
   bool vsync = true;
+  // A visible window too big for the screen's work area is shrunk to fit;
+  // off for measurements that must draw the size asked for.
+  bool fitToScreen = true;
 };
 
 // Settles what the window system reads from the environment, before any
@@ -59,8 +62,12 @@ class DesktopWindow {
 
   // 0 or less: as fast as vsync lets.
   void SetTargetFrameRate(int framesPerSecond);
-  // Saves a screenshot first if F12 came in, then waits for the frame's turn
-  // and shows the frame.
+  // Waits until a frame may start at the target rate: called before the
+  // frame reads its input, so that the wait lies between frames, and a
+  // frame's own time runs from its input to its swap. The first frame after
+  // SetTargetFrameRate() does not wait.
+  void WaitForFrameTurn();
+  // Saves a screenshot first if F12 came in, then shows the frame.
   void SwapBuffers();
   void AttachRenderer(const GlRenderer* renderer) { renderer_ = renderer; }
 
@@ -84,7 +91,6 @@ class DesktopWindow {
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   void UpdateSizes();
-  void WaitForFrameTurn();
   Vec2 ToFramebuffer(double x, double y) const;
 
   GLFWwindow* window_ = nullptr;
