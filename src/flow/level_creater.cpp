@@ -47,8 +47,10 @@ std::vector<float> StripPositions(const int count, const float distance) {
   return candidates;
 }
 
-float StripSlideMax(const int count) {
-  return count == 3 ? 0.15f : 0.23f;
+float StripSlideMax(const int count, const float distance) {
+  if (count == 3) return 0.15f;
+  if (count <= 4) return 0.23f;
+  return std::max(0.23f, static_cast<float>(count - 1) * 0.5f * distance);
 }
 
 void LevelCreater::Awake() {
@@ -60,8 +62,42 @@ void LevelCreater::OnDestroy() {
 }
 
 Level* LevelCreater::LevelAt(const int index) {
-  if (index < 0 || index >= static_cast<int>(levels.size())) return nullptr;
-  return &levels[index];
+  if (index < 0) return nullptr;
+  if (index < static_cast<int>(levels.size())) return &levels[index];
+  if (!MakesLevels()) return nullptr;
+  if (made_ && madeIndex_ == index) return &*made_;
+  const LevelMaker& maker = Maker();
+  std::string problem;
+  const MadeChoice choice = maker.Choose(index + 1, &problem);
+  if (!problem.empty()) {
+    Log::Error("LevelCreater: no attempt at level " + std::to_string(index + 1) +
+               " keeps the rules (" + problem + ")");
+    return nullptr;
+  }
+  std::vector<std::shared_ptr<Sprite>> pictures;
+  for (size_t i = 0; i < choice.strip.size(); ++i)
+    if (choice.correct[i]) pictures.push_back(MadeReference(choice.strip[i], choice.body));
+  made_ = MadeLevelRecord(choice, levelMaker, pictures);
+  madeIndex_ = index;
+  return &*made_;
+}
+
+const LevelMaker& LevelCreater::Maker() const {
+  if (!maker_) {
+    std::vector<MakerDesign> designs;
+    for (const Ref<GameObject>& stencil : levelMaker.stencils)
+      designs.push_back(stencil ? DesignOf(*stencil) : MakerDesign{});
+    maker_ = std::make_unique<LevelMaker>(levelMaker.seed, static_cast<int>(levels.size()) + 1,
+                                          levelMaker.stencilDistance, std::move(designs));
+  }
+  return *maker_;
+}
+
+std::shared_ptr<Sprite> LevelCreater::MadeReference(const int design,
+                                                    const CharacterType body) const {
+  (void)design;
+  (void)body;
+  return nullptr;
 }
 
 const Level* LevelCreater::LevelAt(const int index) const {
@@ -134,7 +170,7 @@ void LevelCreater::CreateCharacter() {
 
 void LevelCreater::CreateStencils(Level& level) {
   const int count = static_cast<int>(level.stencils.size());
-  slideMax = StripSlideMax(count);
+  slideMax = StripSlideMax(count, level.stencilDistance);
   std::vector<GameObject*> copies;
   for (int a = 0; a < count; ++a) {
     const GameObject* prefab = level.stencils[a].stencilPref.get();

@@ -151,7 +151,7 @@ void CanvasController::KeepLevelInList() {
                                                        : runtime().FindObjectOfType<LevelCreater>();
   if (!creater || creater->levels.empty()) return;
   const int count = static_cast<int>(creater->levels.size());
-  if (level >= 0 && level < count) return;
+  if (level >= 0 && (level < count || creater->MakesLevels())) return;
   const int kept = loopStartLevel >= 0 && loopStartLevel < count ? loopStartLevel : 0;
   Log::Warning("stored level " + std::to_string(level) + " is outside the " +
                std::to_string(count) + " levels; playing level " + std::to_string(kept));
@@ -191,7 +191,14 @@ void CanvasController::ClickNextButton() {
 }
 
 void CanvasController::NextLevel() {
-  set_Level(level < maxLevel ? level + 1 : loopStartLevel);
+  // Past the authored list the made levels go on without end; without them
+  // the list loops.
+  const LevelCreater* creater = LevelCreater::instance.get();
+  const bool made = creater && creater->MakesLevels();
+  if (made && level >= maxLevel)
+    set_Level(level < kMaxCurrentLevel ? level + 1 : level);
+  else
+    set_Level(level < maxLevel ? level + 1 : loopStartLevel);
   set_CurrentLevel(currentLevel < kMaxCurrentLevel ? currentLevel + 1 : kMaxCurrentLevel);
   runtime().LoadScene(1);
 }

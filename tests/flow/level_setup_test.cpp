@@ -23,7 +23,10 @@ TEST(LevelSetUp, StripLaysStencilsInARowCentredOnTheStrip) {
   for (const Case& c :
        {Case{1, d, {0}, 0.23f}, Case{2, d, {-d / 2, d / 2}, 0.23f}, Case{3, d, {-d, 0, d}, 0.15f},
         Case{4, d, {-1.5f * d, -0.5f * d, 0.5f * d, 1.5f * d}, 0.23f},
-        Case{5, d, {-2 * d, -d, 0, d, 2 * d}, 0.23f}, Case{3, 0, {0, 0, 0}, 0.15f},
+        // A long strip slides far enough to bring its outermost stencils in.
+        Case{5, d, {-2 * d, -d, 0, d, 2 * d}, 2 * d},
+        Case{6, d, {-2.5f * d, -1.5f * d, -0.5f * d, 0.5f * d, 1.5f * d, 2.5f * d}, 2.5f * d},
+        Case{5, 0, {0, 0, 0, 0, 0}, 0.23f}, Case{3, 0, {0, 0, 0}, 0.15f},
         Case{4, 0, {0, 0, 0, 0}, 0.23f}}) {
     GameWorld world;
     world.levels[0] =
