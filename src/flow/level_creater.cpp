@@ -10,9 +10,14 @@
 #include "hud/canvas_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "stencils/interaction_controller.h"
 #include "stencils/stencil_controller.h"
+#include "suncream/reference_picture.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -74,10 +79,7 @@ Level* LevelCreater::LevelAt(const int index) {
                " keeps the rules (" + problem + ")");
     return nullptr;
   }
-  std::vector<std::shared_ptr<Sprite>> pictures;
-  for (size_t i = 0; i < choice.strip.size(); ++i)
-    if (choice.correct[i]) pictures.push_back(MadeReference(choice.strip[i], choice.body));
-  made_ = MadeLevelRecord(choice, levelMaker, pictures);
+  made_ = MadeLevelRecord(choice, levelMaker, {});
   madeIndex_ = index;
   return &*made_;
 }
@@ -91,13 +93,6 @@ const LevelMaker& LevelCreater::Maker() const {
                                           levelMaker.stencilDistance, std::move(designs));
   }
   return *maker_;
-}
-
-std::shared_ptr<Sprite> LevelCreater::MadeReference(const int design,
-                                                    const CharacterType body) const {
-  (void)design;
-  (void)body;
-  return nullptr;
 }
 
 const Level* LevelCreater::LevelAt(const int index) const {
@@ -121,6 +116,7 @@ void LevelCreater::Start() {
   }
   CreateCharacter();
   CreateStencils(*level);
+  if (made_ && level == &*made_ && level->refImages.empty()) DrawMadeReferences(*level);
   if (level->isMale) {
     LevelController::SetGameState(GameStates::StencilPuzzle);
     ChangeObjectMaterialsMale();
@@ -136,6 +132,40 @@ void LevelCreater::Start() {
   canvas->set_StageText("1/" + std::to_string(level->correctStencilCount));
   canvas->ChangeRefImages();
   if (canvas->currentLevel == 0) StartFirstLevelTutorials();
+}
+
+void LevelCreater::DrawMadeReferences(Level& level) {
+  const InteractionController* interaction = InteractionController::instance.get();
+  const Transform* target = interaction ? interaction->targetStencilPoint.get() : nullptr;
+  Transform* laidContainer = interaction ? interaction->targetStencilContainer.get() : nullptr;
+  const PaintableTexture* body =
+      character ? character->GetComponentInChildren<PaintableTexture>(true) : nullptr;
+  const UVHandler* tanner =
+      character ? character->GetComponentInChildren<UVHandler>(true) : nullptr;
+  if (!target || !body || !tanner) {
+    Log::Error(
+        "LevelCreater: a made level's reference pictures need the drop target and a "
+        "character with a paintable texture and a UVHandler");
+    return;
+  }
+  for (const Stencil& stencil : level.stencils) {
+    if (!stencil.isCorrectStencil || !stencil.stencilPref) continue;
+    // A copy that never runs, laid where a laid stencil rests, then gone.
+    GameObject* laid = runtime().CopyTemplate(*stencil.stencilPref, laidContainer);
+    const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
+    std::shared_ptr<Texture> picture;
+    if (mask) {
+      InteractionController::RestOnTarget(laid->transform(), *target);
+      picture = DrawReferencePicture(*body, *mask, *target, tanner->targetColor);
+    }
+    if (laid) {
+      laid->transform().SetParent(nullptr);
+      runtime().Destroy(laid);
+    }
+    level.refImages.push_back(
+        picture ? std::make_shared<Sprite>(Sprite::Whole(picture, stencil.stencilPref->name()))
+                : nullptr);
+  }
 }
 
 void LevelCreater::StartFirstLevelTutorials() {

@@ -72,11 +72,12 @@ class LevelCreater : public Component {
   bool MakesLevels() const { return levelMaker.makeLevels && !levels.empty(); }
   // The maker of those levels, built from levelMaker on first use.
   const LevelMaker& Maker() const;
-  // The made level's reference picture for a design on a body, drawn once.
-  std::shared_ptr<Sprite> MadeReference(int design, CharacterType body) const;
 
  private:
   void StartFirstLevelTutorials();
+  // A made level ships no pictures: each correct stencil's is drawn on the
+  // character just created, as the reveal would leave it.
+  void DrawMadeReferences(Level& level);
   // The set stored under `key`, which moves on after every third content index.
   const ObjectMaterials* TakeMaterialSet(const char* key, const std::vector<ObjectMaterials>& sets);
 
