@@ -55,7 +55,12 @@ STENCIL_DISTANCE = 0.22
 MAKE_LEVELS = True
 MAKER_SEED = 33
 MAKER_DESIGNS = ["heart", "star", "circle", "moon", "sun", "flower", "bolt", "note", "anchor",
-                 "butterfly", "crown", "paw", "seven"]
+                 "butterfly", "crown", "paw", "seven",
+                 # Made levels only (the browser gets them after the first frame).
+                 "drop", "leaf", "fish", "cloud", "diamond", "triangle", "cross", "ring", "arrow",
+                 "apple", "cat", "house", "tree", "mushroom", "clover", "bell", "mug", "umbrella",
+                 "bone", "candy", "rocket", "boat", "eight", "kite", "cherry", "rainbow",
+                 "glasses", "tshirt"]
 
 
 def level(body, strip):

@@ -167,6 +167,164 @@ def seven(p):
                  segment(p, (0.46, 0.58), (-0.12, -0.66), 0.14))
 
 
+# The designs only made levels use: every one a chunky opening, unlike every
+# other at the strip's size (suntan's maker holds any two under 0.8 of
+# overlap over union).
+
+
+def drop(p):
+    return union(circle(p, (0, -0.22), 0.44),
+                 polygon(p, [(0, 0.78), (-0.4, -0.06), (0.4, -0.06)][::-1]))
+
+
+def leaf(p):
+    blade = np.maximum(circle(p, (0.34, -0.34), 0.84), circle(p, (-0.34, 0.34), 0.84))
+    return union(blade, segment(p, (-0.5, -0.5), (-0.7, -0.7), 0.07))
+
+
+def fish(p):
+    body = ellipse(p, (0.12, 0), (0.5, 0.3))
+    tail = polygon(p, [(-0.3, 0), (-0.74, 0.34), (-0.74, -0.34)][::-1])
+    return cut(union(body, tail), circle(p, (0.36, 0.08), 0.07))
+
+
+def cloud(p):
+    return union(circle(p, (-0.34, -0.1), 0.3), circle(p, (0.0, 0.12), 0.38),
+                 circle(p, (0.36, -0.08), 0.3), rounded_box(p + (0, 0.22), (0.62, 0.16), 0.14))
+
+
+def diamond(p):
+    return polygon(p, [(0, 0.78), (-0.56, 0), (0, -0.78), (0.56, 0)][::-1])
+
+
+def triangle(p):
+    return polygon(p, [(0, 0.7), (-0.72, -0.56), (0.72, -0.56)][::-1])
+
+
+
+def cross(p):
+    return union(rounded_box(p, (0.66, 0.22), 0.06), rounded_box(p, (0.22, 0.66), 0.06))
+
+
+def ring(p):
+    return np.abs(circle(p, (0, 0), 0.5)) - 0.17
+
+
+def arrow(p):
+    return polygon(p, [(0.74, 0), (0.1, 0.58), (0.1, 0.22), (-0.7, 0.22), (-0.7, -0.22),
+                       (0.1, -0.22), (0.1, -0.58)][::-1])
+
+
+def apple(p):
+    fruit = union(circle(p, (-0.2, -0.1), 0.46), circle(p, (0.2, -0.1), 0.46))
+    return union(cut(fruit, circle(p, (0, 0.44), 0.14)),
+                 ellipse(p, (0.2, 0.58), (0.18, 0.09), 0.6))
+
+
+def cat(p):
+    head = ellipse(p, (0, -0.2), (0.5, 0.4))
+    ears = [polygon(p, [(s * 0.5, 0.0), (s * 0.6, 0.74), (s * 0.06, 0.2)][:: s]) for s in (-1, 1)]
+    return union(head, *ears)
+
+
+def house(p):
+    return union(polygon(p, [(0, 0.74), (-0.7, 0.1), (0.7, 0.1)][::-1]),
+                 cut(rounded_box(p + (0, 0.3), (0.5, 0.42), 0.04),
+                     rounded_box(p + (0, 0.54), (0.13, 0.2), 0.03)))
+
+
+def tree(p):
+    tiers = [polygon(p, [(0, top), (-w, top - 0.62), (w, top - 0.62)][::-1])
+             for top, w in ((0.8, 0.4), (0.46, 0.56), (0.1, 0.7))]
+    return union(*tiers, segment(p, (0, -0.5), (0, -0.76), 0.12))
+
+
+def mushroom(p):
+    cap = np.maximum(circle(p, (0, 0.0), 0.7), -(p[:, 1] - 0.0))
+    return union(cap, rounded_box(p + (0, 0.36), (0.2, 0.38), 0.1))
+
+
+def clover(p):
+    leaves = [circle(p, 0.3 * np.array((math.cos(a), math.sin(a))) + (0, 0.12), 0.27)
+              for a in math.pi / 2 + np.arange(3) * 2 * math.pi / 3]
+    return union(*leaves, segment(p, (0, -0.1), (0.16, -0.76), 0.07))
+
+
+def bell(p):
+    dome = union(circle(p, (0, 0.22), 0.4), polygon(p, [(-0.4, 0.22), (0.4, 0.22), (0.6, -0.46),
+                                                        (-0.6, -0.46)][::-1]))
+    return union(dome, circle(p, (0, -0.6), 0.14), circle(p, (0, 0.68), 0.09))
+
+
+def mug(p):
+    cup = rounded_box(p - (-0.14, -0.04), (0.44, 0.56), 0.1)
+    handle = np.abs(ellipse(p, (0.34, 0.0), (0.32, 0.28))) - 0.08
+    return union(cup, handle)
+
+
+def umbrella(p):
+    canopy = np.maximum(circle(p, (0, 0.02), 0.72), -p[:, 1] + 0.02)
+    scallops = [circle(p, (x, 0.02), 0.18) for x in (-0.36, 0.0, 0.36)]
+    return union(cut(canopy, union(*scallops)), segment(p, (0, 0.1), (0, -0.56), 0.07),
+                 np.abs(circle(p, (0.14, -0.56), 0.14)) - 0.07)
+
+
+def bone(p):
+    knobs = [circle(p, (x, y), 0.2) for x in (-0.5, 0.5) for y in (-0.16, 0.16)]
+    return union(*knobs, segment(p, (-0.5, 0), (0.5, 0), 0.15))
+
+
+def candy(p):
+    ends = [polygon(p, [(s * 0.3, 0), (s * 0.78, 0.36), (s * 0.78, -0.36)][:: -s]) for s in (-1, 1)]
+    return union(circle(p, (0, 0), 0.36), *ends)
+
+
+def rocket(p):
+    hull = ellipse(p, (0, 0.06), (0.24, 0.66))
+    fins = [polygon(p, [(s * 0.16, -0.12), (s * 0.5, -0.62), (s * 0.16, -0.5)][:: -s])
+            for s in (-1, 1)]
+    return cut(union(hull, *fins), circle(p, (0, 0.22), 0.1))
+
+
+def boat(p):
+    hull = polygon(p, [(-0.74, -0.2), (0.74, -0.2), (0.46, -0.62), (-0.46, -0.62)][::-1])
+    sail = polygon(p, [(0.06, 0.78), (0.06, -0.1), (0.6, -0.1)][::-1])
+    return union(hull, sail, polygon(p, [(-0.06, 0.6), (-0.06, -0.1), (-0.5, -0.1)]))
+
+
+
+def eight(p):
+    return union(circle(p, (0, 0.34), 0.34), circle(p, (0, -0.34), 0.4))
+
+
+def kite(p):
+    return union(polygon(p, [(0, 0.76), (-0.46, 0.26), (0, -0.5), (0.46, 0.26)][::-1]),
+                 segment(p, (0, -0.5), (-0.2, -0.78), 0.06))
+
+
+
+def cherry(p):
+    return union(circle(p, (-0.34, -0.4), 0.28), circle(p, (0.34, -0.28), 0.28),
+                 segment(p, (-0.3, -0.2), (0.1, 0.66), 0.06), segment(p, (0.3, -0.06), (0.1, 0.66),
+                                                                      0.06),
+                 ellipse(p, (0.32, 0.62), (0.22, 0.1), -0.3))
+
+
+def rainbow(p):
+    return np.maximum(np.abs(circle(p, (0, -0.3), 0.56)) - 0.2, -(p[:, 1] + 0.3))
+
+
+def glasses(p):
+    return union(circle(p, (-0.38, -0.04), 0.3), circle(p, (0.38, -0.04), 0.3),
+                 segment(p, (-0.2, 0.1), (0.2, 0.1), 0.07))
+
+
+def tshirt(p):
+    return polygon(p, [(-0.26, 0.6), (-0.74, 0.34), (-0.56, 0.04), (-0.38, 0.14), (-0.38, -0.66),
+                       (0.38, -0.66), (0.38, 0.14), (0.56, 0.04), (0.74, 0.34), (0.26, 0.6),
+                       (0.0, 0.44)][::-1])
+
+
 DESIGNS = {
     "heart": (heart, "#fbe3ec"),
     "star": (star, "#fff1c2"),
@@ -182,6 +340,37 @@ DESIGNS = {
     "seven": (seven, "#e0f7e6"),
     "circle": (round_dot, "#f7f2e0"),
 }
+MADE_LEVEL_DESIGNS = {
+    "drop": (drop, "#dff3fb"),
+    "leaf": (leaf, "#e2f6d8"),
+    "fish": (fish, "#ffe6d0"),
+    "cloud": (cloud, "#eef2f8"),
+    "diamond": (diamond, "#e6f0ff"),
+    "triangle": (triangle, "#fbeed6"),
+    "cross": (cross, "#ffe0e0"),
+    "ring": (ring, "#fff4d6"),
+    "arrow": (arrow, "#dcf5ee"),
+    "apple": (apple, "#ffe0dc"),
+    "cat": (cat, "#f4ece0"),
+    "house": (house, "#fbe9d9"),
+    "tree": (tree, "#dcf2dc"),
+    "mushroom": (mushroom, "#fde3e3"),
+    "clover": (clover, "#e0f7d8"),
+    "bell": (bell, "#fff3c4"),
+    "mug": (mug, "#e8e4f7"),
+    "umbrella": (umbrella, "#fde0ef"),
+    "bone": (bone, "#f7f3ea"),
+    "candy": (candy, "#ffe0f0"),
+    "rocket": (rocket, "#e4ecfb"),
+    "boat": (boat, "#dcefff"),
+    "eight": (eight, "#f1e4fb"),
+    "kite": (kite, "#ffead6"),
+    "cherry": (cherry, "#ffdede"),
+    "rainbow": (rainbow, "#fff0e0"),
+    "glasses": (glasses, "#e6eef6"),
+    "tshirt": (tshirt, "#dff0fb"),
+}
+DESIGNS.update(MADE_LEVEL_DESIGNS)
 
 # --- the sheet -------------------------------------------------------------
 
