@@ -7,7 +7,10 @@ levels' reference pictures of the tan are drawn by `suntan --bake-references`.
 
 Every design is a signed distance in the sheet's square, -1..1 on both axes,
 negative inside the opening; the mesh and the mask both come from it, so they
-always agree. Templates already there keep the fields others set
+always agree. The designs only made levels use are lighter: one flat square
+shared by all (content/meshes/stencil_sheet.glb) and a picture of each sheet
+with its hole clear (content/textures/sheets/NAME.png), which is both what is
+drawn (see-through where clear) and the mask (openWhereClear). Templates already there keep the fields others set
 (the bake's counts, the paint mask): only the art's paths are written into
 them. The same run gives the same files.
 """
@@ -443,18 +446,33 @@ def picture(shape, size, inside, outside):
     coords = (np.arange(size) + 0.5) / size * 2 - 1
     gx, gy = np.meshgrid(coords, -coords)  # the picture's top row is v = 1
     d = shape(np.stack([gx.ravel(), gy.ravel()], axis=1)).reshape(size, size)
-    # A texel of antialiasing along the edge.
+    # A texel of antialiasing along the edge, then the alpha made hard at its
+    # half: the mask reads only which side of one half a texel's alpha is,
+    # and a picture of two alphas packs in a quarter of the bytes.
     t = np.clip(0.5 - d / (2.0 / size), 0, 1)[..., None]
-    out = np.asarray(outside, float) * (1 - t) + np.asarray(inside, float) * t
-    return np.round(out).astype(np.uint8)
+    out = np.round(np.asarray(outside, float) * (1 - t) + np.asarray(inside, float) * t)
+    out[..., 3] = np.where(out[..., 3] > 127, 255, 0)
+    return out.astype(np.uint8)
+
+
+def flat_sheet():
+    """One square facing -Z with texture coordinates, u along +X and v along +Y
+    as the mask reads: the designs only made levels use share it and cut
+    their holes with their pictures (a fraction of a cut mesh's bytes)."""
+    h = SHEET / 2
+    z = -THICKNESS / 2
+    corners = [(-h, -h, z), (h, -h, z), (-h, h, z), (h, h, z)]
+    uvs = [(0, 0), (1, 0), (0, 1), (1, 1)]
+    return glb.GlbMesh(corners, [0, 2, 1, 1, 2, 3], None, uvs, name="stencil_sheet")
 
 
 # --- templates -------------------------------------------------------------
 
 
-def template(name, existing):
+def template(name, existing, flat=False):
     title = "Stencil" + name[0].upper() + name[1:]
-    mesh = f"meshes/stencil_{name}.glb"
+    mesh = "meshes/stencil_sheet.glb" if flat else f"meshes/stencil_{name}.glb"
+    shadow = f"materials/stencil_{name}_shadow.json" if flat else "materials/stencil_shadow.json"
     if existing is None:
         existing = {
             "name": title, "tag": "Stencil",
@@ -475,15 +493,19 @@ def template(name, existing):
         fields = next(c for c in child["components"] if c["type"] == "MeshRenderer")["fields"]
         fields["mesh"] = mesh
         fields["materials"] = [f"materials/stencil_{name}.json" if child["name"] == "Mesh"
-                               else "materials/stencil_shadow.json"]
+                               else shadow]
     if not any(c["type"] == "PaintMask" for c in existing["components"]):
         existing["components"].insert(1, {"type": "PaintMask", "enabled": False, "fields": {}})
     for component in existing["components"]:
         if component["type"] == "BoxCollider":
             component["fields"]["size"] = [SHEET, SHEET, 0.02]
         if component["type"] == "PaintMask":
-            component["fields"]["opening"] = f"textures/openings/{name}.png"
-            component["fields"]["size"] = [SHEET, SHEET]
+            fields = component["fields"]
+            fields["opening"] = (f"textures/sheets/{name}.png" if flat
+                                 else f"textures/openings/{name}.png")
+            fields["size"] = [SHEET, SHEET]
+            if flat:
+                fields["openWhereClear"] = True
     return existing
 
 
@@ -501,20 +523,38 @@ def dump(value, indent=0):
 
 
 def main():
+    glb.write(os.path.join(CONTENT, "meshes", "stencil_sheet.glb"), flat_sheet(),
+              position_bits=12, uv_bits=12)
+    os.makedirs(os.path.join(CONTENT, "textures", "sheets"), exist_ok=True)
     for name, (shape, colour) in DESIGNS.items():
-        glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
-                  sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
-        pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
-                   picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
+        flat = name in MADE_LEVEL_DESIGNS
+        material = {"color": colour}
+        if flat:
+            # The sheet's picture, the hole clear: drawn see-through, and the
+            # mask reads it the other way round. 96 texels over the sheet are
+            # about as fine as the skin's own texels under it.
+            pngs.write(os.path.join(CONTENT, "textures", "sheets", f"{name}.png"),
+                       picture(shape, 96, (255, 255, 255, 0), (255, 255, 255, 255)))
+            picture_path = f"textures/sheets/{name}.png"
+            material = {"color": colour, "texture": picture_path, "transparent": True}
+            with open(os.path.join(CONTENT, "materials", f"stencil_{name}_shadow.json"),
+                      "w") as out:
+                out.write(json.dumps({"color": [0, 0, 0, 0.3], "texture": picture_path,
+                                      "transparent": True}) + "\n")
+        else:
+            glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
+                      sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
+            pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
+                       picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
         with open(os.path.join(CONTENT, "materials", f"stencil_{name}.json"), "w") as out:
-            out.write(json.dumps({"color": colour}) + "\n")
+            out.write(json.dumps(material) + "\n")
         path = os.path.join(CONTENT, "templates", "stencils", f"{name}.json")
         existing = None
         if os.path.exists(path):
             with open(path) as f:
                 existing = json.load(f)
         with open(path, "w") as out:
-            out.write(dump(template(name, existing)) + "\n")
+            out.write(dump(template(name, existing, flat)) + "\n")
 
 
 if __name__ == "__main__":

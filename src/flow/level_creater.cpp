@@ -209,12 +209,26 @@ void LevelCreater::CreateStencils(Level& level) {
     level.stencils[a].id = a;
   }
   const std::vector<float> positions = StripPositions(count, level.stencilDistance);
+  FitBoardTo(count, level.stencilDistance);
   for (int i = 0; i < count; ++i) {
     if (!copies[i]) continue;
     copies[i]->transform().SetLocalPosition(Vec3(positions[i], 0, 0));
     if (auto* stencil = copies[i]->GetComponent<StencilController>())
       stencil->SetActiveShadow(false);
   }
+}
+
+void LevelCreater::FitBoardTo(const int count, const float distance) {
+  Transform* board = stripBoard.get();
+  const Transform* strip = stencilContainer.get();
+  if (!board || !strip || count < 1) return;
+  // The strip's width from the outer edge of one end stencil to the other's,
+  // with a little board showing beyond them, in the board's parent's units.
+  constexpr float kSheet = 0.18f, kRim = 0.05f;
+  const float wide =
+      (static_cast<float>(count - 1) * std::abs(distance) + kSheet + kRim) * strip->localScale().x;
+  const Vec3 scale = board->localScale();
+  if (wide > scale.x) board->SetLocalScale(Vec3(wide, scale.y, scale.z));
 }
 
 const ObjectMaterials* LevelCreater::TakeMaterialSet(const char* key,

@@ -34,6 +34,9 @@ class LevelCreater : public Component {
   Ref<MeshRenderer> beachLounger;
   // The levels past the authored list.
   LevelMakerSettings levelMaker;
+  // The board under the strip, a quad one unit wide beside the strip's
+  // container: widened for a strip longer than it was authored for.
+  Ref<Transform> stripBoard;
 
   void Awake() override;
   void Start() override;
@@ -57,6 +60,7 @@ class LevelCreater : public Component {
     SUNTAN_FIELD(b, characterParent);
     SUNTAN_FIELD(b, beachLounger);
     SUNTAN_FIELD(b, levelMaker);
+    SUNTAN_FIELD(b, stripBoard);
     SUNTAN_METHOD(b, CreateCharacter);
     SUNTAN_METHOD(b, ChangeObjectMaterialsFemale);
     SUNTAN_METHOD(b, ChangeObjectMaterialsMale);
@@ -75,6 +79,7 @@ class LevelCreater : public Component {
 
  private:
   void StartFirstLevelTutorials();
+  void FitBoardTo(int count, float distance);
   // A made level ships no pictures: each correct stencil's is drawn on the
   // character just created, as the reveal would leave it.
   void DrawMadeReferences(Level& level);

@@ -88,7 +88,7 @@ MakerDesign DesignOf(const GameObject& stencilTemplate) {
       int open = 0, all = 0;
       for (int ty = y0; ty < std::max(y1, y0 + 1); ++ty)
         for (int tx = x0; tx < std::max(x1, x0 + 1); ++tx, ++all)
-          open += opening->GetPixel(tx, ty).a > 0.5f ? 1 : 0;
+          open += (opening->GetPixel(tx, ty).a > 0.5f) != mask->openWhereClear ? 1 : 0;
       design.open[static_cast<size_t>(y * n + x)] = 2 * open > all ? 1 : 0;
     }
   }

@@ -42,6 +42,30 @@ TEST(LevelSetUp, StripLaysStencilsInARowCentredOnTheStrip) {
   }
 }
 
+TEST(LevelSetUp, TheBoardWidensForAStripLongerThanItWasAuthoredFor) {
+  struct Case {
+    int stencils;
+    float width;  // the board's width afterwards, in its parent's units
+  };
+  // The container at 0.75 of the board's parent, the sheets 0.18 wide, a rim
+  // of 0.05: a board of 0.72 holds four 0.22 apart and is widened for more.
+  for (const Case& c : {Case{2, 0.72f}, Case{4, 0.72f}, Case{5, (4 * 0.22f + 0.23f) * 0.75f},
+                        Case{6, (5 * 0.22f + 0.23f) * 0.75f}}) {
+    GameWorld world;
+    world.StartGame();
+    LevelCreater& creater = Creater();
+    creater.stencilContainer->SetLocalScale(Vec3(0.75f));
+    GameObject& board = world.runtime.CreateObject("Board");
+    board.transform().SetLocalScale(Vec3(0.72f, 0.8f, 1));
+    creater.stripBoard = &board.transform();
+    Level level =
+        MakeLevel({.stencils = c.stencils, .stencilDistance = 0.22f}, world.stencilTemplate);
+    creater.CreateStencils(level);
+    EXPECT_NEAR(board.transform().localScale().x, c.width, 1e-5f) << c.stencils << " stencils";
+    EXPECT_FLOAT_EQ(board.transform().localScale().y, 0.8f);
+  }
+}
+
 TEST(LevelSetUp, StripCopiesAreTheStencilTemplateWithoutShadows) {
   GameWorld world;
   world.StartGame();
