@@ -61,6 +61,17 @@ int TakeWeighted(std::vector<int>& pool, std::vector<double>& weights, Random& r
   return taken;
 }
 
+// A growing weight like e^x, from multiplications alone: the same bits on
+// every platform's floating point, where library exponentials may differ in
+// their last place and tip a pick the other way.
+double Pull(const double x) {
+  double w = 1.0 + std::max(x, -7.9) / 8.0;
+  w *= w;
+  w *= w;
+  w *= w;
+  return w;
+}
+
 }  // namespace
 
 int MadeChoice::correctCount() const {
@@ -209,7 +220,7 @@ MadeChoice LevelMaker::Draw(const int number, const int attempt) const {
     for (const int d : pool) {
       float alike = 0;
       for (const int a : answer) alike = std::max(alike, Similarity(a, d));
-      weights.push_back(std::exp(pull * alike));
+      weights.push_back(Pull(pull * alike));
     }
     decoys.push_back(TakeWeighted(pool, weights, random));
   }
