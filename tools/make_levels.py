@@ -7,7 +7,8 @@ loopStartLevel). The game scene takes each in with an include, such as
 The first levels are female, where the tutorials run; then female and male
 levels mix, with one to three correct stencils among two to four on the strip,
 and later levels offer wrong stencils that look close to a right one (a sun
-beside a star, a seven beside a bolt). Each level names one reference picture
+beside a star, a seven beside a bolt). Past the list the game makes levels
+from `levelMaker` (its switch, seed and designs) when makeLevels is true. Each level names one reference picture
 per correct stencil, textures/refs/DESIGN_BODY.png; `suntan --bake-references`
 draws them from the content, so run it after this script.
 """
@@ -57,6 +58,18 @@ DROP_SPOTS = {
     3: [[-0.085, 0, 0.05], [0.085, 0, 0.05], [0, 0, -0.1]],
 }
 
+# Past the last level the game makes levels from these designs and this seed
+# (LevelCreater.levelMaker); with makeLevels false the list loops as above.
+MAKE_LEVELS = True
+MAKER_SEED = 33
+MAKER_DESIGNS = ["heart", "star", "circle", "moon", "sun", "flower", "bolt", "note", "anchor",
+                 "butterfly", "crown", "paw", "seven",
+                 # Made levels only (the browser gets them after the first frame).
+                 "drop", "leaf", "fish", "cloud", "diamond", "triangle", "cross", "ring", "arrow",
+                 "apple", "cat", "house", "tree", "mushroom", "clover", "bell", "mug", "umbrella",
+                 "bone", "candy", "rocket", "boat", "eight", "kite", "cherry", "rainbow",
+                 "glasses", "tshirt"]
+
 
 def level(body, strip):
     stencils, pictures = [], []
@@ -93,7 +106,11 @@ def dump(value, indent):
 def main():
     assert LEVELS[0][0] == "female", "the tutorials run on the first level, a female one"
     levels = [level(body, strip) for body, strip in LEVELS]
-    document = {"maxLevel": len(LEVELS) - 1, "loopStartLevel": LOOP_START, "levels": levels}
+    maker = {"makeLevels": MAKE_LEVELS, "seed": MAKER_SEED, "stencilDistance": STENCIL_DISTANCE,
+             "stencils": [{"template": f"templates/stencils/{name}.json"}
+                          for name in MAKER_DESIGNS]}
+    document = {"maxLevel": len(LEVELS) - 1, "loopStartLevel": LOOP_START, "levels": levels,
+                "levelMaker": maker}
     os.makedirs(os.path.dirname(LEVEL_FILE), exist_ok=True)
     with open(LEVEL_FILE, "w") as f:
         f.write(dump(document, 0) + "\n")

@@ -7,7 +7,10 @@ levels' reference pictures of the tan are drawn by `suntan --bake-references`.
 
 Every design is a signed distance in the sheet's square, -1..1 on both axes,
 negative inside the opening; the mesh and the mask both come from it, so they
-always agree. Templates already there keep the fields others set
+always agree. The designs only made levels use are lighter: one flat square
+shared by all (content/meshes/stencil_sheet.glb) and a picture of each sheet
+with its hole clear (content/textures/sheets/NAME.png), which is both what is
+drawn (see-through where clear) and the mask (openWhereClear). Templates already there keep the fields others set
 (the bake's counts, the paint mask): only the art's paths are written into
 them. The same run gives the same files.
 """
@@ -167,6 +170,164 @@ def seven(p):
                  segment(p, (0.46, 0.58), (-0.12, -0.66), 0.14))
 
 
+# The designs only made levels use: every one a chunky opening, unlike every
+# other at the strip's size (suntan's maker holds any two under 0.8 of
+# overlap over union).
+
+
+def drop(p):
+    return union(circle(p, (0, -0.22), 0.44),
+                 polygon(p, [(0, 0.78), (-0.4, -0.06), (0.4, -0.06)][::-1]))
+
+
+def leaf(p):
+    blade = np.maximum(circle(p, (0.34, -0.34), 0.84), circle(p, (-0.34, 0.34), 0.84))
+    return union(blade, segment(p, (-0.5, -0.5), (-0.7, -0.7), 0.07))
+
+
+def fish(p):
+    body = ellipse(p, (0.12, 0), (0.5, 0.3))
+    tail = polygon(p, [(-0.3, 0), (-0.74, 0.34), (-0.74, -0.34)][::-1])
+    return cut(union(body, tail), circle(p, (0.36, 0.08), 0.07))
+
+
+def cloud(p):
+    return union(circle(p, (-0.34, -0.1), 0.3), circle(p, (0.0, 0.12), 0.38),
+                 circle(p, (0.36, -0.08), 0.3), rounded_box(p + (0, 0.22), (0.62, 0.16), 0.14))
+
+
+def diamond(p):
+    return polygon(p, [(0, 0.78), (-0.56, 0), (0, -0.78), (0.56, 0)][::-1])
+
+
+def triangle(p):
+    return polygon(p, [(0, 0.7), (-0.72, -0.56), (0.72, -0.56)][::-1])
+
+
+
+def cross(p):
+    return union(rounded_box(p, (0.66, 0.22), 0.06), rounded_box(p, (0.22, 0.66), 0.06))
+
+
+def ring(p):
+    return np.abs(circle(p, (0, 0), 0.5)) - 0.17
+
+
+def arrow(p):
+    return polygon(p, [(0.74, 0), (0.1, 0.58), (0.1, 0.22), (-0.7, 0.22), (-0.7, -0.22),
+                       (0.1, -0.22), (0.1, -0.58)][::-1])
+
+
+def apple(p):
+    fruit = union(circle(p, (-0.2, -0.1), 0.46), circle(p, (0.2, -0.1), 0.46))
+    return union(cut(fruit, circle(p, (0, 0.44), 0.14)),
+                 ellipse(p, (0.2, 0.58), (0.18, 0.09), 0.6))
+
+
+def cat(p):
+    head = ellipse(p, (0, -0.2), (0.5, 0.4))
+    ears = [polygon(p, [(s * 0.5, 0.0), (s * 0.6, 0.74), (s * 0.06, 0.2)][:: s]) for s in (-1, 1)]
+    return union(head, *ears)
+
+
+def house(p):
+    return union(polygon(p, [(0, 0.74), (-0.7, 0.1), (0.7, 0.1)][::-1]),
+                 cut(rounded_box(p + (0, 0.3), (0.5, 0.42), 0.04),
+                     rounded_box(p + (0, 0.54), (0.13, 0.2), 0.03)))
+
+
+def tree(p):
+    tiers = [polygon(p, [(0, top), (-w, top - 0.62), (w, top - 0.62)][::-1])
+             for top, w in ((0.8, 0.4), (0.46, 0.56), (0.1, 0.7))]
+    return union(*tiers, segment(p, (0, -0.5), (0, -0.76), 0.12))
+
+
+def mushroom(p):
+    cap = np.maximum(circle(p, (0, 0.0), 0.7), -(p[:, 1] - 0.0))
+    return union(cap, rounded_box(p + (0, 0.36), (0.2, 0.38), 0.1))
+
+
+def clover(p):
+    leaves = [circle(p, 0.3 * np.array((math.cos(a), math.sin(a))) + (0, 0.12), 0.27)
+              for a in math.pi / 2 + np.arange(3) * 2 * math.pi / 3]
+    return union(*leaves, segment(p, (0, -0.1), (0.16, -0.76), 0.07))
+
+
+def bell(p):
+    dome = union(circle(p, (0, 0.22), 0.4), polygon(p, [(-0.4, 0.22), (0.4, 0.22), (0.6, -0.46),
+                                                        (-0.6, -0.46)][::-1]))
+    return union(dome, circle(p, (0, -0.6), 0.14), circle(p, (0, 0.68), 0.09))
+
+
+def mug(p):
+    cup = rounded_box(p - (-0.14, -0.04), (0.44, 0.56), 0.1)
+    handle = np.abs(ellipse(p, (0.34, 0.0), (0.32, 0.28))) - 0.08
+    return union(cup, handle)
+
+
+def umbrella(p):
+    canopy = np.maximum(circle(p, (0, 0.02), 0.72), -p[:, 1] + 0.02)
+    scallops = [circle(p, (x, 0.02), 0.18) for x in (-0.36, 0.0, 0.36)]
+    return union(cut(canopy, union(*scallops)), segment(p, (0, 0.1), (0, -0.56), 0.07),
+                 np.abs(circle(p, (0.14, -0.56), 0.14)) - 0.07)
+
+
+def bone(p):
+    knobs = [circle(p, (x, y), 0.2) for x in (-0.5, 0.5) for y in (-0.16, 0.16)]
+    return union(*knobs, segment(p, (-0.5, 0), (0.5, 0), 0.15))
+
+
+def candy(p):
+    ends = [polygon(p, [(s * 0.3, 0), (s * 0.78, 0.36), (s * 0.78, -0.36)][:: -s]) for s in (-1, 1)]
+    return union(circle(p, (0, 0), 0.36), *ends)
+
+
+def rocket(p):
+    hull = ellipse(p, (0, 0.06), (0.24, 0.66))
+    fins = [polygon(p, [(s * 0.16, -0.12), (s * 0.5, -0.62), (s * 0.16, -0.5)][:: -s])
+            for s in (-1, 1)]
+    return cut(union(hull, *fins), circle(p, (0, 0.22), 0.1))
+
+
+def boat(p):
+    hull = polygon(p, [(-0.74, -0.2), (0.74, -0.2), (0.46, -0.62), (-0.46, -0.62)][::-1])
+    sail = polygon(p, [(0.06, 0.78), (0.06, -0.1), (0.6, -0.1)][::-1])
+    return union(hull, sail, polygon(p, [(-0.06, 0.6), (-0.06, -0.1), (-0.5, -0.1)]))
+
+
+
+def eight(p):
+    return union(circle(p, (0, 0.34), 0.34), circle(p, (0, -0.34), 0.4))
+
+
+def kite(p):
+    return union(polygon(p, [(0, 0.76), (-0.46, 0.26), (0, -0.5), (0.46, 0.26)][::-1]),
+                 segment(p, (0, -0.5), (-0.2, -0.78), 0.06))
+
+
+
+def cherry(p):
+    return union(circle(p, (-0.34, -0.4), 0.28), circle(p, (0.34, -0.28), 0.28),
+                 segment(p, (-0.3, -0.2), (0.1, 0.66), 0.06), segment(p, (0.3, -0.06), (0.1, 0.66),
+                                                                      0.06),
+                 ellipse(p, (0.32, 0.62), (0.22, 0.1), -0.3))
+
+
+def rainbow(p):
+    return np.maximum(np.abs(circle(p, (0, -0.3), 0.56)) - 0.2, -(p[:, 1] + 0.3))
+
+
+def glasses(p):
+    return union(circle(p, (-0.38, -0.04), 0.3), circle(p, (0.38, -0.04), 0.3),
+                 segment(p, (-0.2, 0.1), (0.2, 0.1), 0.07))
+
+
+def tshirt(p):
+    return polygon(p, [(-0.26, 0.6), (-0.74, 0.34), (-0.56, 0.04), (-0.38, 0.14), (-0.38, -0.66),
+                       (0.38, -0.66), (0.38, 0.14), (0.56, 0.04), (0.74, 0.34), (0.26, 0.6),
+                       (0.0, 0.44)][::-1])
+
+
 DESIGNS = {
     "heart": (heart, "#fbe3ec"),
     "star": (star, "#fff1c2"),
@@ -182,6 +343,37 @@ DESIGNS = {
     "seven": (seven, "#e0f7e6"),
     "circle": (round_dot, "#f7f2e0"),
 }
+MADE_LEVEL_DESIGNS = {
+    "drop": (drop, "#dff3fb"),
+    "leaf": (leaf, "#e2f6d8"),
+    "fish": (fish, "#ffe6d0"),
+    "cloud": (cloud, "#eef2f8"),
+    "diamond": (diamond, "#e6f0ff"),
+    "triangle": (triangle, "#fbeed6"),
+    "cross": (cross, "#ffe0e0"),
+    "ring": (ring, "#fff4d6"),
+    "arrow": (arrow, "#dcf5ee"),
+    "apple": (apple, "#ffe0dc"),
+    "cat": (cat, "#f4ece0"),
+    "house": (house, "#fbe9d9"),
+    "tree": (tree, "#dcf2dc"),
+    "mushroom": (mushroom, "#fde3e3"),
+    "clover": (clover, "#e0f7d8"),
+    "bell": (bell, "#fff3c4"),
+    "mug": (mug, "#e8e4f7"),
+    "umbrella": (umbrella, "#fde0ef"),
+    "bone": (bone, "#f7f3ea"),
+    "candy": (candy, "#ffe0f0"),
+    "rocket": (rocket, "#e4ecfb"),
+    "boat": (boat, "#dcefff"),
+    "eight": (eight, "#f1e4fb"),
+    "kite": (kite, "#ffead6"),
+    "cherry": (cherry, "#ffdede"),
+    "rainbow": (rainbow, "#fff0e0"),
+    "glasses": (glasses, "#e6eef6"),
+    "tshirt": (tshirt, "#dff0fb"),
+}
+DESIGNS.update(MADE_LEVEL_DESIGNS)
 
 # --- the sheet -------------------------------------------------------------
 
@@ -254,18 +446,33 @@ def picture(shape, size, inside, outside):
     coords = (np.arange(size) + 0.5) / size * 2 - 1
     gx, gy = np.meshgrid(coords, -coords)  # the picture's top row is v = 1
     d = shape(np.stack([gx.ravel(), gy.ravel()], axis=1)).reshape(size, size)
-    # A texel of antialiasing along the edge.
+    # A texel of antialiasing along the edge, then the alpha made hard at its
+    # half: the mask reads only which side of one half a texel's alpha is,
+    # and a picture of two alphas packs in a quarter of the bytes.
     t = np.clip(0.5 - d / (2.0 / size), 0, 1)[..., None]
-    out = np.asarray(outside, float) * (1 - t) + np.asarray(inside, float) * t
-    return np.round(out).astype(np.uint8)
+    out = np.round(np.asarray(outside, float) * (1 - t) + np.asarray(inside, float) * t)
+    out[..., 3] = np.where(out[..., 3] > 127, 255, 0)
+    return out.astype(np.uint8)
+
+
+def flat_sheet():
+    """One square facing -Z with texture coordinates, u along +X and v along +Y
+    as the mask reads: the designs only made levels use share it and cut
+    their holes with their pictures (a fraction of a cut mesh's bytes)."""
+    h = SHEET / 2
+    z = -THICKNESS / 2
+    corners = [(-h, -h, z), (h, -h, z), (-h, h, z), (h, h, z)]
+    uvs = [(0, 0), (1, 0), (0, 1), (1, 1)]
+    return glb.GlbMesh(corners, [0, 2, 1, 1, 2, 3], None, uvs, name="stencil_sheet")
 
 
 # --- templates -------------------------------------------------------------
 
 
-def template(name, existing):
+def template(name, existing, flat=False):
     title = "Stencil" + name[0].upper() + name[1:]
-    mesh = f"meshes/stencil_{name}.glb"
+    mesh = "meshes/stencil_sheet.glb" if flat else f"meshes/stencil_{name}.glb"
+    shadow = f"materials/stencil_{name}_shadow.json" if flat else "materials/stencil_shadow.json"
     if existing is None:
         existing = {
             "name": title, "tag": "Stencil",
@@ -286,15 +493,19 @@ def template(name, existing):
         fields = next(c for c in child["components"] if c["type"] == "MeshRenderer")["fields"]
         fields["mesh"] = mesh
         fields["materials"] = [f"materials/stencil_{name}.json" if child["name"] == "Mesh"
-                               else "materials/stencil_shadow.json"]
+                               else shadow]
     if not any(c["type"] == "PaintMask" for c in existing["components"]):
         existing["components"].insert(1, {"type": "PaintMask", "enabled": False, "fields": {}})
     for component in existing["components"]:
         if component["type"] == "BoxCollider":
             component["fields"]["size"] = [SHEET, SHEET, 0.02]
         if component["type"] == "PaintMask":
-            component["fields"]["opening"] = f"textures/openings/{name}.png"
-            component["fields"]["size"] = [SHEET, SHEET]
+            fields = component["fields"]
+            fields["opening"] = (f"textures/sheets/{name}.png" if flat
+                                 else f"textures/openings/{name}.png")
+            fields["size"] = [SHEET, SHEET]
+            if flat:
+                fields["openWhereClear"] = True
     return existing
 
 
@@ -312,20 +523,38 @@ def dump(value, indent=0):
 
 
 def main():
+    glb.write(os.path.join(CONTENT, "meshes", "stencil_sheet.glb"), flat_sheet(),
+              position_bits=12, uv_bits=12)
+    os.makedirs(os.path.join(CONTENT, "textures", "sheets"), exist_ok=True)
     for name, (shape, colour) in DESIGNS.items():
-        glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
-                  sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
-        pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
-                   picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
+        flat = name in MADE_LEVEL_DESIGNS
+        material = {"color": colour}
+        if flat:
+            # The sheet's picture, the hole clear: drawn see-through, and the
+            # mask reads it the other way round. 96 texels over the sheet are
+            # about as fine as the skin's own texels under it.
+            pngs.write(os.path.join(CONTENT, "textures", "sheets", f"{name}.png"),
+                       picture(shape, 96, (255, 255, 255, 0), (255, 255, 255, 255)))
+            picture_path = f"textures/sheets/{name}.png"
+            material = {"color": colour, "texture": picture_path, "transparent": True}
+            with open(os.path.join(CONTENT, "materials", f"stencil_{name}_shadow.json"),
+                      "w") as out:
+                out.write(json.dumps({"color": [0, 0, 0, 0.3], "texture": picture_path,
+                                      "transparent": True}) + "\n")
+        else:
+            glb.write(os.path.join(CONTENT, "meshes", f"stencil_{name}.glb"),
+                      sheet_mesh(shape, f"stencil_{name}"), position_bits=12, uv_bits=12)
+            pngs.write(os.path.join(CONTENT, "textures", "openings", f"{name}.png"),
+                       picture(shape, 128, (255, 255, 255, 255), (255, 255, 255, 0)))
         with open(os.path.join(CONTENT, "materials", f"stencil_{name}.json"), "w") as out:
-            out.write(json.dumps({"color": colour}) + "\n")
+            out.write(json.dumps(material) + "\n")
         path = os.path.join(CONTENT, "templates", "stencils", f"{name}.json")
         existing = None
         if os.path.exists(path):
             with open(path) as f:
                 existing = json.load(f)
         with open(path, "w") as out:
-            out.write(dump(template(name, existing)) + "\n")
+            out.write(dump(template(name, existing, flat)) + "\n")
 
 
 if __name__ == "__main__":

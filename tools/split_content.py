@@ -9,7 +9,10 @@ late ones) and OUT/late.txt (their paths, a line each). The late files are
 the meshes and pictures that only the named templates reach, through the
 JSON files they name: the game stands an empty asset in for each until the
 browser has them (AssetStore::ExpectLate). JSON files always stay in the
-first part, since building a scene reads them all.
+first part, since building a scene reads them all. The stencil designs that
+only made levels lay out (those of levels/levels.json's levelMaker that no
+authored level names) are late as well: the first made level is far past the
+first frame.
 """
 import json
 import os
@@ -41,8 +44,22 @@ def named_files(content, relative, seen):
                 named_files(content, path, seen)
 
 
+def made_level_designs(content):
+    """The stencil templates the level maker may use and no authored level does."""
+    path = os.path.join(content, "levels", "levels.json")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        levels = json.load(f)
+    authored = {os.path.normpath(s["stencilPref"]["template"])
+                for level in levels.get("levels", []) for s in level.get("stencils", [])}
+    maker = levels.get("levelMaker", {})
+    return sorted({os.path.normpath(t["template"]) for t in maker.get("stencils", [])} - authored)
+
+
 def main():
     content, out, roots = sys.argv[1], sys.argv[2], [os.path.normpath(r) for r in sys.argv[3:]]
+    roots += [r for r in made_level_designs(content) if r not in roots]
     with open(os.path.join(content, "game.json"), encoding="utf-8") as f:
         scenes = json.load(f)["scenes"]
     first = set(roots)  # marked seen, so the walk from the scenes stops at them

@@ -149,6 +149,7 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
     autoplay.levels = options_.levels;
     autoplay.failEvery = options_.failEvery;
     autoplay.chaosSeed = options_.chaosSeed;
+    autoplay.failFirst = options_.proveLevels.has_value();
     autoplayer_ = std::make_unique<Autoplayer>(runtime_, autoplay);
   }
   if (options_.recordFile) {
@@ -188,7 +189,19 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
 }
 
 void Session::Wire(const AppHooks& hooks) {
-  if (hooks.services) {
+  if (options_.proveLevels && !hooks.services) {
+    // The proof starts at its first level with the tutorials behind it, in a
+    // save of its own that it keeps in memory: it never touches a player's.
+    const int first = options_.proveLevels->first - 1;
+    const std::string stored = "{\"level\": {\"int\": " + std::to_string(first) +
+                               "}, \"currentLevel\": {\"int\": " + std::to_string(first) + "}}";
+    services_.preferences = std::make_shared<PreferenceStore>(
+        std::make_unique<MemoryPreferenceBackend>(stored), PreferenceWriteMode::OnFlush);
+    services_.analytics = std::make_shared<Analytics>();
+    services_.social = std::make_shared<SocialSdk>();
+    services_.mixer = std::make_shared<Mixer>(std::make_unique<SilentAudioDevice>());
+    proofStart_ = std::chrono::steady_clock::now();
+  } else if (hooks.services) {
     services_ = hooks.services(options_);
   } else {
     const fs::path saveDir = ResolveSaveDir(options_.saveDir);
@@ -251,13 +264,18 @@ bool Session::AfterFrame() {
     autoplayer_->AfterFrame(cpuSeconds, wallSeconds);
     ReportAutoplay();
   }
-  return CheckContent() && CheckTrace() && !recordBroken_ && !(autoplayer_ && autoplayer_->done());
+  return CheckContent() && CheckTrace() && !recordBroken_ && !proofBroken_ &&
+         !(autoplayer_ && autoplayer_->done());
 }
 
 // One line a level on stdout; broken invariants and stuck levels on stderr.
 void Session::ReportAutoplay() {
   std::ostream& out = out_ ? *out_ : std::cout;
   for (const LevelReport& r : autoplayer_->TakeReports()) {
+    if (options_.proveLevels) {
+      ReportProof(r);
+      continue;
+    }
     char accuracy[32];
     std::snprintf(accuracy, sizeof(accuracy), "%.1f %%", r.accuracy);
     out << "level " << r.number << " (content " << r.content << "): " << (r.won ? "won" : "failed")
@@ -265,7 +283,7 @@ void Session::ReportAutoplay() {
         << Plural(static_cast<size_t>(r.stars), "star", "stars") << ", "
         << Plural(static_cast<size_t>(r.frames), "frame", "frames") << ", worst frame "
         << Milliseconds(r.worstFrameSeconds) << " CPU, " << Milliseconds(r.worstFrameWallSeconds)
-        << " wall";
+        << " wall, " << (r.male ? "male" : "female") << ": " << r.strip;
     if (r.won != r.expectedWin && !options_.chaosSeed) {
       out << " (expected " << (r.expectedWin ? "a win" : "a fail") << ")";
       autoplayFailed_ = true;
@@ -286,6 +304,48 @@ void Session::ReportAutoplay() {
   if (broken > 0) autoplayFailed_ = true;
 }
 
+// A level is proved when its wrong play failed and its right play was won
+// at 99 % or more with three stars, and its strip is not the one before it.
+void Session::ReportProof(const LevelReport& r) {
+  std::ostream& out = out_ ? *out_ : std::cout;
+  if (proofBroken_) return;
+  if (!wrongPlay_) {
+    wrongPlay_ = r;
+    return;
+  }
+  const LevelReport wrong = *std::exchange(wrongPlay_, std::nullopt);
+  char accuracy[32];
+  std::snprintf(accuracy, sizeof(accuracy), "%.1f %%", r.accuracy);
+  std::string problem;
+  if (wrong.number != r.number || wrong.content != r.content)
+    problem = "the wrong play and the right one were not the same level";
+  else if (wrong.expectedWin)
+    problem = "no wrong stencil to lay";
+  else if (wrong.won)
+    problem = "won with wrong stencils laid";
+  else if (!r.won)
+    problem = "not won";
+  else if (!(r.accuracy >= 99.0f))
+    problem = std::string("won at ") + accuracy + ", under 99 %";
+  else if (r.stars != 3)
+    problem = "won with " + Plural(static_cast<size_t>(r.stars), "star", "stars");
+  else if (lastProved_ == r.number - 1 && lastDesigns_ == r.designs)
+    problem = "the same stencils as the level before";
+  out << "level " << r.number << " (content " << r.content << ", " << (r.male ? "male" : "female")
+      << "): " << r.strip << ": " << (problem.empty() ? "proved" : "NOT PROVED: " + problem)
+      << "; wrong stencils fail it, right ones win " << accuracy << ", "
+      << Plural(static_cast<size_t>(r.stars), "star", "stars") << '\n';
+  if (!problem.empty()) {
+    proofBroken_ = true;
+    autoplayFailed_ = true;
+  } else {
+    ++proved_;
+    lastProved_ = r.number;
+    lastDesigns_ = r.designs;
+  }
+  out.flush();
+}
+
 // Each event goes to the file in the frame it happens; the first write that
 // fails stops the run at the end of that frame.
 void Session::RecordEvents() {
@@ -304,8 +364,20 @@ int Session::Finish(int status) {
   if (autoplayer_) {
     std::ostream& out = out_ ? *out_ : std::cout;
     const size_t played = autoplayer_->reports().size();
+    if (options_.proveLevels) {
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - proofStart_;
+      char seconds[32];
+      std::snprintf(seconds, sizeof(seconds), "%.1f s", took.count());
+      const int asked = options_.proveLevels->second - options_.proveLevels->first + 1;
+      out << "proved " << proved_ << " of " << Plural(static_cast<size_t>(asked), "level", "levels")
+          << " (" << options_.proveLevels->first << " to " << options_.proveLevels->second
+          << ") in " << seconds << ", "
+          << Plural(static_cast<size_t>(runtime_.frame()), "frame", "frames") << " at "
+          << Milliseconds(fixedStep()) << " a frame\n";
+      if (proved_ < asked) autoplayFailed_ = true;
+    }
     // A run cut short by --frames has not failed for playing fewer levels.
-    if (played < static_cast<size_t>(options_.levels) && !options_.frames) {
+    if (played < static_cast<size_t>(options_.levels) && !options_.frames && !proofBroken_) {
       err_ << "suntan: autoplay: " << Plural(played, "level", "levels") << " of " << options_.levels
            << " played\n";
       autoplayFailed_ = true;

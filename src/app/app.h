@@ -97,6 +97,8 @@ class Session {
   bool CheckTrace();
   void ReportTrace();
   void ReportAutoplay();
+  // --prove-levels: pairs each level's wrong play with its right one.
+  void ReportProof(const LevelReport& report);
   void RecordEvents();
 
   const AppOptions options_;
@@ -117,6 +119,13 @@ class Session {
   double frameStartCpu_ = 0;
   std::chrono::steady_clock::time_point frameStartWall_{};
   bool autoplayFailed_ = false;
+  // --prove-levels.
+  std::optional<LevelReport> wrongPlay_;
+  std::vector<std::string> lastDesigns_;
+  int lastProved_ = -1;
+  int proved_ = 0;
+  bool proofBroken_ = false;
+  std::chrono::steady_clock::time_point proofStart_;
   size_t reported_ = 0;
   bool failed_ = false;
   bool traceBroken_ = false;

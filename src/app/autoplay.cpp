@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -65,8 +66,6 @@ namespace {
 
 constexpr int kGameScene = 1;
 constexpr float kMaxPointerStep = 30;  // pixels a frame, as a quick finger moves
-// The share of an opening the autoplay creams before it lets go.
-constexpr float kCreamedEnough = 0.995f;
 
 PointerSample Down(const Vec2 position) {
   return {true, position};
@@ -133,14 +132,6 @@ float Slider() {
   return canvas ? canvas->sliderValue : 0.0f;
 }
 
-// The share of a laid stencil's opening the count has found creamed; the
-// bar reads full from 95 % of it, the score counts all of it.
-float CreamedShare(const GameObject* laid) {
-  const auto* record = laid ? laid->GetComponent<g::StencilController>() : nullptr;
-  if (!record || record->currentStencil.paintableUVCount <= 0) return 0;
-  return record->currentStencil.paintedUVCount / record->currentStencil.paintableUVCount;
-}
-
 bool Shown(const Ref<GameObject>& object) {
   return object && object->activeInHierarchy();
 }
@@ -174,6 +165,22 @@ GameObject* MeasuredStencil() {
       character ? character->GetComponentInChildren<g::UVHandler>(true) : nullptr;
   g::StencilController* stencil = measurer ? measurer->currentStencil.get() : nullptr;
   return stencil ? &stencil->gameObject() : nullptr;
+}
+
+// The share of the measured stencil's opening found creamed so far.
+float MeasuredShare() {
+  GameObject* laid = MeasuredStencil();
+  const auto* stencil = laid ? laid->GetComponent<g::StencilController>() : nullptr;
+  if (!stencil || !(stencil->currentStencil.paintableUVCount > 0)) return 0;
+  return stencil->currentStencil.paintedUVCount / stencil->currentStencil.paintableUVCount;
+}
+
+// The bar reads full at 95 %, but the score counts every vertex: a careful
+// player goes on over the rim until the count has (nearly) all of it.
+constexpr float kCreamedEnough = 0.997f;
+
+bool CreamedEnough() {
+  return Slider() >= 1 && MeasuredShare() >= kCreamedEnough;
 }
 
 // Where the cream stream (along the particle's up axis) crosses the sheet of
@@ -279,6 +286,7 @@ void Autoplayer::StartLevelRecord() {
 }
 
 bool Autoplayer::Failing() const {
+  if (options_.failFirst) return attempt_ % 2 == 1;
   return options_.failEvery > 0 && attempt_ % options_.failEvery == 0;
 }
 
@@ -483,7 +491,7 @@ PointerPlan Autoplayer::Cream() {
     g::DragHandler* bottle = bottleObject ? bottleObject->GetComponent<g::DragHandler>() : nullptr;
     GameObject* laid = MeasuredStencil();
     const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
-    if (!bottle || !mask || !BottleInPlay() || Slider() >= 1) co_return;
+    if (!bottle || !mask || !BottleInPlay() || CreamedEnough()) co_return;
     // The laid stencil ends its glide at its full size: wait for it.
     for (int i = 0; i < 180 && laid && laid->transform().localScale().x < 1.4999f; ++i) {
       co_yield Up(at);
@@ -513,32 +521,26 @@ PointerPlan Autoplayer::Cream() {
         radius = std::max(stream->radius, 0.005f);
     const Transform& sheet = mask->transform();
     const Vec3 scale = sheet.lossyScale();
-    // Later strokes reach past the sheet's edge: the stream comes in at a
-    // slant, so skin under the opening's rim is reached from outside it.
-    const float reach = 1.0f + 0.25f * static_cast<float>(stroke);
-    const Vec2 sheetSize = mask->size * reach;
-    const float width = sheetSize.x * std::abs(scale.x);
-    const float height = sheetSize.y * std::abs(scale.y);
-    const int rows = std::max(2, static_cast<int>(std::ceil(height / (radius * 1.2f))) + 1);
     const float along = radius * 0.9f;  // the path's advance a frame
     bool full = false;
-    // The bar is full at 95 % of the opening: one more pass over the sheet
-    // then creams the rest, as a careful player goes on rubbing.
-    int rowsAfterFull = -1;
-    for (int pass = 0; pass < 4 && !full; ++pass) {
+    // Passes after the first three keep the bottle down once the bar is
+    // full (letting go would send the stencil on) and go on over the rim.
+    for (int pass = 0; pass < 9 && !full; ++pass) {
+      if (pass >= 3 && Slider() < 1) break;
+      // Later strokes and passes reach past the sheet's edge: the stream
+      // comes in at a slant, so skin under the opening's rim is reached from
+      // outside it.
+      const float reach = 1.0f + 0.25f * static_cast<float>(stroke + pass / 3);
+      const Vec2 sheetSize = mask->size * reach;
+      const float width = sheetSize.x * std::abs(scale.x);
+      const float height = sheetSize.y * std::abs(scale.y);
+      const int rows = std::max(2, static_cast<int>(std::ceil(height / (radius * 1.2f))) + 1);
       for (int row = 0; row < rows && !full; ++row) {
-        if (rowsAfterFull < 0 && Slider() >= 1) rowsAfterFull = 0;
-        if (rowsAfterFull >= 0 && ++rowsAfterFull > rows) {
-          full = true;
-          break;
-        }
         const float v = (static_cast<float>(row) + (pass % 2 ? 0.5f : 0.0f)) / (rows - 1) - 0.5f;
         const bool leftToRight = (row + pass) % 2 == 0;
         const int steps = std::max(2, static_cast<int>(std::ceil(width / along)));
         for (int s = 0; s <= steps; ++s) {
-          // A full bar is 95 %: the rub goes on over the rows left for
-          // the rest of the opening, as a careful player's would.
-          if ((Slider() >= 1 && CreamedShare(laid) >= kCreamedEnough) || !bottle->isDragging) {
+          if (CreamedEnough() || !bottle->isDragging) {
             full = true;
             break;
           }
@@ -612,6 +614,20 @@ PointerPlan Autoplayer::AnswerFinishPanel() {
     report.worstFrameSeconds = worstFrame_;
     report.worstFrameWallSeconds = worstFrameWall_;
     report.byChaos = inChaos_;
+    if (const g::Level* content = CurrentLevel()) {
+      report.male = content->isMale;
+      for (const g::Stencil& stencil : content->stencils) {
+        // "StencilHeart" reads "heart".
+        std::string name = stencil.stencilPref ? stencil.stencilPref->name() : "?";
+        if (name.starts_with("Stencil") && name.size() > 7) name = name.substr(7);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        report.strip +=
+            (report.strip.empty() ? "" : " ") + name + (stencil.isCorrectStencil ? "+" : "");
+        report.designs.push_back(std::move(name));
+      }
+      std::sort(report.designs.begin(), report.designs.end());
+    }
     reports_.push_back(report);
     newReports_.push_back(report);
   }

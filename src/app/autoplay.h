@@ -25,6 +25,9 @@ struct AutoplayOptions {
   int levels = 1;     // levels to finish, each fail and each win counting as one
   int failEvery = 0;  // every K-th level lays wrong stencils, then restarts; 0: never
   std::optional<uint64_t> chaosSeed;
+  // Every level is laid wrong first, then restarted and laid right: each
+  // odd attempt fails, each even one plays to win.
+  bool failFirst = false;
 };
 
 // How one level ended, as the finish panel showed it.
@@ -39,6 +42,9 @@ struct LevelReport {
   double worstFrameSeconds = 0;      // the main thread's CPU time
   double worstFrameWallSeconds = 0;  // from the frame's input to its swap
   bool byChaos = false;  // the chaos pressed the button, or the level ended in a way not planned
+  bool male = false;
+  std::string strip;                 // the strip's stencils left to right, "+" after a correct one
+  std::vector<std::string> designs;  // the strip's stencil names, sorted
 };
 
 // A frame-by-frame plan of pointer samples: each co_yield is the pointer of

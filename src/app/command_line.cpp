@@ -186,6 +186,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                                       : options.bakeReferences) = true;
       continue;
     }
+    if (name == "--prove-levels") {
+      int64_t from = 0, to = 0;
+      if (equals != std::string::npos || i + 2 >= args.size() || !ParseInt(args[i + 1], from) ||
+          !ParseInt(args[i + 2], to) || from < 1 || to < from || to > 1000000) {
+        result.error = "--prove-levels wants two level numbers, FROM and TO, 1 <= FROM <= TO";
+        return result;
+      }
+      options.proveLevels = std::make_pair(static_cast<int>(from), static_cast<int>(to));
+      i += 2;
+      continue;
+    }
     const auto option = ValueOptions().find(name);
     if (option == ValueOptions().end()) {
       result.error =
@@ -207,6 +218,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     result.error = option->second(options, value);
     if (!result.error.empty()) return result;
+  }
+  if (options.proveLevels) {
+    if (options.autoplay || options.failEvery || options.chaosSeed || options.inputFile) {
+      result.error =
+          "--prove-levels plays by itself: it goes with no --autoplay, --fail-every, "
+          "--chaos or --input";
+      return result;
+    }
+    options.autoplay = true;
+    options.headless = true;
+    options.levels = 2 * (options.proveLevels->second - options.proveLevels->first + 1);
   }
   if (!options.autoplay && (options.failEvery || options.chaosSeed))
     result.error = "--fail-every and --chaos go with --autoplay";
@@ -265,6 +287,10 @@ fixed time step, pointer input from a script, and a per-frame trace.
   --watch-object PATH  put the object's active flag, world and screen position and screen rect in
                        every trace line
   --report-memory      print the resident memory at levels 1, 100 and 200
+  --prove-levels FROM TO  make levels FROM to TO (the numbers a fresh save plays them at) and
+                       play each headless through pointer input, wrong stencils first (it must
+                       fail) and then right (it must be won at 99 % or more with three stars);
+                       a line per level and a summary; exit 6 on the first level not proved
   --help               show this text
 
 With no --headless and a display, the game opens in a window: the left mouse

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace suntan {
@@ -38,6 +39,9 @@ struct AppOptions {
   std::optional<std::filesystem::path> recordFile;  // the run's pointer as an input script
   std::vector<std::string> watchObjects;            // object paths to probe in the trace
   bool reportMemory = false;
+  // Makes and plays levels FROM..TO (numbers as a player sees them on a fresh
+  // save), each laid wrong and then right, and says whether each is proved.
+  std::optional<std::pair<int, int>> proveLevels;
   std::optional<int64_t> contentBudgetMb;  // what decoded content may take in memory
 };
 

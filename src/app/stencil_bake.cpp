@@ -20,6 +20,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "stencils/interaction_controller.h"
 #include "stencils/stencil_controller.h"
+#include "suncream/reference_picture.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan {
@@ -475,6 +476,54 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
   }
   MoveContentErrors(content, errors);
   return written;
+}
+
+std::vector<ReferenceMatch> MatchDrawnReferences(Content& content, TypeRegistry& registry,
+                                                 std::vector<LoadError>& errors) {
+  std::vector<ReferenceMatch> matches;
+  {
+    BakeStage stage(registry);
+    if (!SetUpBakeStage(stage, content, errors)) return {};
+    std::map<const GameObject*, std::string> stencilPaths;
+    std::map<std::string, const GameObject*> stencils = StencilTemplates(content, stage.runtime);
+    for (const auto& [path, stencil] : stencils) stencilPaths.emplace(stencil, path);
+    const std::vector<BakedReference> wanted = WantedPictures(stage, content, stencilPaths, errors);
+    for (const BakedReference& reference : wanted) {
+      GameObject& laid = LayStencil(stage, *stencils.at(reference.stencilTemplate));
+      const PaintMask& mask = *laid.GetComponentInChildren<PaintMask>(true);
+      PaintableTexture& body = *stage.bodies[static_cast<size_t>(reference.characterType)];
+      const auto* tanner = body.gameObject().GetComponent<game::UVHandler>();
+      body.Clear();
+      const std::shared_ptr<Texture> drawn =
+          tanner ? game::DrawReferencePicture(body, mask, *stage.target, tanner->targetColor)
+                 : nullptr;
+      const std::shared_ptr<Sprite> baked = content.assets().Load<Sprite>(reference.picturePath);
+      laid.SetActive(false);
+      if (!drawn || !baked || !baked->texture || baked->texture->width() != drawn->width() ||
+          baked->texture->height() != drawn->height()) {
+        errors.push_back({content.DisplayName(reference.picturePath), 0, 0, "", "", "",
+                          "the drawn picture and the baked one cannot be set side by side"});
+        continue;
+      }
+      ReferenceMatch match{reference.picturePath, 0, 0};
+      const Texture& a = *drawn;
+      const Texture& b = *baked->texture;
+      for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+          const Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+          for (const float d : {p.r - q.r, p.g - q.g, p.b - q.b}) {
+            const int levels = static_cast<int>(std::lround(std::abs(d) * 255));
+            match.meanDifference += levels;
+            match.largestDifference = std::max(match.largestDifference, levels);
+          }
+        }
+      }
+      match.meanDifference /= 3.0 * a.width() * a.height();
+      matches.push_back(match);
+    }
+  }
+  MoveContentErrors(content, errors);
+  return matches;
 }
 
 }  // namespace suntan

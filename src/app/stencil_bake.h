@@ -66,4 +66,19 @@ std::vector<BakedReference> BakeReferences(Content& content, TypeRegistry& regis
                                            const PictureRenderer& render,
                                            std::vector<LoadError>& errors);
 
+// How near the reference picture the game draws at run time comes to the
+// baked one of the same level picture: the mean and the largest difference of
+// a channel (red, green, blue) over the pixels, in levels of 255.
+struct ReferenceMatch {
+  std::string picturePath;
+  double meanDifference = 0;
+  int largestDifference = 0;
+};
+
+// Every reference picture the levels name, drawn as a made level's are
+// (DrawReferencePicture) and set against its baked PNG. Problems go to
+// `errors`.
+std::vector<ReferenceMatch> MatchDrawnReferences(Content& content, TypeRegistry& registry,
+                                                 std::vector<LoadError>& errors);
+
 }  // namespace suntan

@@ -14,6 +14,7 @@
 #include "app/game_runtime.h"
 #include "app/trace.h"
 #include "flow/level_creater.h"
+#include "hud/canvas_controller.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/content/json_file.h"
@@ -70,14 +71,20 @@ GameServices LocalStorageServices(WebGame& game) {
   return services;
 }
 
-// The second character's files come after the first frame. A level of that
-// character reached before they are in (a save that resumes there, a slow
-// network) waits between frames, showing the last one, rather than draw and
-// paint an empty body.
+// The second character's files and the made levels' own designs come after
+// the first frame. A level that needs them reached before they are in (a save that resumes there, a
+// slow network) waits between frames, showing the last one, rather than draw and paint an empty
+// body.
 bool WaitsForLateContent(Session& session) {
   const AssetStore* const assets = session.runtime().service<AssetStore>();
   if (!assets || assets->waiting_late() == 0) return false;
   game::LevelCreater* const creater = game::LevelCreater::instance.get();
+  // A made level may lay out any design, and the designs only made levels
+  // use come late too: it waits, and is made from the designs themselves.
+  const game::CanvasController* const canvas = game::CanvasController::instance.get();
+  if (creater && canvas && creater->MakesLevels() &&
+      canvas->level >= static_cast<int>(creater->levels.size()))
+    return true;
   const game::Level* const level = creater ? creater->CurrentLevel() : nullptr;
   return level && !creater->levels.empty() &&
          level->characterType != creater->levels.front().characterType;

@@ -12,6 +12,8 @@ namespace suntan::game {
 namespace {
 
 constexpr int kLevelCharacterTypes = static_cast<int>(CharacterType::male_01) + 1;
+// The board under the strip, and a player's eye, hold six stencils at most.
+constexpr size_t kMaxStripStencils = 6;
 
 std::string SpacingText(const double value) {
   char text[32];
@@ -42,7 +44,7 @@ void CheckStripReach(const Level& level, std::vector<LevelFinding>& findings) {
                                    "more than 0"});
     return;
   }
-  const double slide = StripSlideMax(n);
+  const double slide = StripSlideMax(n, static_cast<float>(d));
   const double outermost = (n - 1) / 2.0 * d;
   if (outermost - d / 2.0 >= slide || d / 2.0 > slide) {
     findings.push_back(
@@ -74,6 +76,10 @@ std::vector<LevelFinding> CheckLevel(const Level& level) {
   const char* stencils = SUNTAN_FIELD_NAME(Level, stencils);
   if (level.stencils.empty())
     findings.push_back({stencils, "is empty: the strip has nothing to offer"});
+  if (level.stencils.size() > kMaxStripStencils)
+    findings.push_back({stencils, "holds " + std::to_string(level.stencils.size()) +
+                                      " stencils; a strip shows at most " +
+                                      std::to_string(kMaxStripStencils)});
   int correct = 0;
   for (size_t i = 0; i < level.stencils.size(); ++i) {
     const Stencil& stencil = level.stencils[i];

@@ -10,9 +10,14 @@
 #include "hud/canvas_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/paint/paint_mask.h"
+#include "platform/paint/paintable_texture.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "stencils/interaction_controller.h"
 #include "stencils/stencil_controller.h"
+#include "suncream/reference_picture.h"
+#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -47,8 +52,10 @@ std::vector<float> StripPositions(const int count, const float distance) {
   return candidates;
 }
 
-float StripSlideMax(const int count) {
-  return count == 3 ? 0.15f : 0.23f;
+float StripSlideMax(const int count, const float distance) {
+  if (count == 3) return 0.15f;
+  if (count <= 4) return 0.23f;
+  return std::max(0.23f, static_cast<float>(count - 1) * 0.5f * distance);
 }
 
 void LevelCreater::Awake() {
@@ -60,8 +67,32 @@ void LevelCreater::OnDestroy() {
 }
 
 Level* LevelCreater::LevelAt(const int index) {
-  if (index < 0 || index >= static_cast<int>(levels.size())) return nullptr;
-  return &levels[index];
+  if (index < 0) return nullptr;
+  if (index < static_cast<int>(levels.size())) return &levels[index];
+  if (!MakesLevels()) return nullptr;
+  if (made_ && madeIndex_ == index) return &*made_;
+  const LevelMaker& maker = Maker();
+  std::string problem;
+  const MadeChoice choice = maker.Choose(index + 1, &problem);
+  if (!problem.empty()) {
+    Log::Error("LevelCreater: no attempt at level " + std::to_string(index + 1) +
+               " keeps the rules (" + problem + ")");
+    return nullptr;
+  }
+  made_ = MadeLevelRecord(choice, levelMaker, {});
+  madeIndex_ = index;
+  return &*made_;
+}
+
+const LevelMaker& LevelCreater::Maker() const {
+  if (!maker_) {
+    std::vector<MakerDesign> designs;
+    for (const Ref<GameObject>& stencil : levelMaker.stencils)
+      designs.push_back(stencil ? DesignOf(*stencil) : MakerDesign{});
+    maker_ = std::make_unique<LevelMaker>(levelMaker.seed, static_cast<int>(levels.size()) + 1,
+                                          levelMaker.stencilDistance, std::move(designs));
+  }
+  return *maker_;
 }
 
 const Level* LevelCreater::LevelAt(const int index) const {
@@ -85,6 +116,7 @@ void LevelCreater::Start() {
   }
   CreateCharacter();
   CreateStencils(*level);
+  if (made_ && level == &*made_ && level->refImages.empty()) DrawMadeReferences(*level);
   if (level->isMale) {
     LevelController::SetGameState(GameStates::StencilPuzzle);
     ChangeObjectMaterialsMale();
@@ -100,6 +132,40 @@ void LevelCreater::Start() {
   canvas->set_StageText("1/" + std::to_string(level->correctStencilCount));
   canvas->ChangeRefImages();
   if (canvas->currentLevel == 0) StartFirstLevelTutorials();
+}
+
+void LevelCreater::DrawMadeReferences(Level& level) {
+  const InteractionController* interaction = InteractionController::instance.get();
+  const Transform* target = interaction ? interaction->targetStencilPoint.get() : nullptr;
+  Transform* laidContainer = interaction ? interaction->targetStencilContainer.get() : nullptr;
+  const PaintableTexture* body =
+      character ? character->GetComponentInChildren<PaintableTexture>(true) : nullptr;
+  const UVHandler* tanner =
+      character ? character->GetComponentInChildren<UVHandler>(true) : nullptr;
+  if (!target || !body || !tanner) {
+    Log::Error(
+        "LevelCreater: a made level's reference pictures need the drop target and a "
+        "character with a paintable texture and a UVHandler");
+    return;
+  }
+  for (const Stencil& stencil : level.stencils) {
+    if (!stencil.isCorrectStencil || !stencil.stencilPref) continue;
+    // A copy that never runs, laid where a laid stencil rests, then gone.
+    GameObject* laid = runtime().CopyTemplate(*stencil.stencilPref, laidContainer);
+    const PaintMask* mask = laid ? laid->GetComponentInChildren<PaintMask>(true) : nullptr;
+    std::shared_ptr<Texture> picture;
+    if (mask) {
+      InteractionController::RestOnTarget(laid->transform(), *target);
+      picture = DrawReferencePicture(*body, *mask, *target, tanner->targetColor);
+    }
+    if (laid) {
+      laid->transform().SetParent(nullptr);
+      runtime().Destroy(laid);
+    }
+    level.refImages.push_back(
+        picture ? std::make_shared<Sprite>(Sprite::Whole(picture, stencil.stencilPref->name()))
+                : nullptr);
+  }
 }
 
 void LevelCreater::StartFirstLevelTutorials() {
@@ -134,7 +200,7 @@ void LevelCreater::CreateCharacter() {
 
 void LevelCreater::CreateStencils(Level& level) {
   const int count = static_cast<int>(level.stencils.size());
-  slideMax = StripSlideMax(count);
+  slideMax = StripSlideMax(count, level.stencilDistance);
   std::vector<GameObject*> copies;
   for (int a = 0; a < count; ++a) {
     const GameObject* prefab = level.stencils[a].stencilPref.get();
@@ -143,12 +209,26 @@ void LevelCreater::CreateStencils(Level& level) {
     level.stencils[a].id = a;
   }
   const std::vector<float> positions = StripPositions(count, level.stencilDistance);
+  FitBoardTo(count, level.stencilDistance);
   for (int i = 0; i < count; ++i) {
     if (!copies[i]) continue;
     copies[i]->transform().SetLocalPosition(Vec3(positions[i], 0, 0));
     if (auto* stencil = copies[i]->GetComponent<StencilController>())
       stencil->SetActiveShadow(false);
   }
+}
+
+void LevelCreater::FitBoardTo(const int count, const float distance) {
+  Transform* board = stripBoard.get();
+  const Transform* strip = stencilContainer.get();
+  if (!board || !strip || count < 1) return;
+  // The strip's width from the outer edge of one end stencil to the other's,
+  // with a little board showing beyond them, in the board's parent's units.
+  constexpr float kSheet = 0.18f, kRim = 0.05f;
+  const float wide =
+      (static_cast<float>(count - 1) * std::abs(distance) + kSheet + kRim) * strip->localScale().x;
+  const Vec3 scale = board->localScale();
+  if (wide > scale.x) board->SetLocalScale(Vec3(wide, scale.y, scale.z));
 }
 
 const ObjectMaterials* LevelCreater::TakeMaterialSet(const char* key,

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "character/character_controller.h"
 #include "flow/level_data.h"
+#include "flow/level_maker.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -29,6 +32,11 @@ class LevelCreater : public Component {
   Ref<CharacterController> characterController;
   Ref<Transform> characterParent;
   Ref<MeshRenderer> beachLounger;
+  // The levels past the authored list.
+  LevelMakerSettings levelMaker;
+  // The board under the strip, a quad one unit wide beside the strip's
+  // container: widened for a strip longer than it was authored for.
+  Ref<Transform> stripBoard;
 
   void Awake() override;
   void Start() override;
@@ -51,26 +59,43 @@ class LevelCreater : public Component {
     SUNTAN_FIELD(b, characterController);
     SUNTAN_FIELD(b, characterParent);
     SUNTAN_FIELD(b, beachLounger);
+    SUNTAN_FIELD(b, levelMaker);
+    SUNTAN_FIELD(b, stripBoard);
     SUNTAN_METHOD(b, CreateCharacter);
     SUNTAN_METHOD(b, ChangeObjectMaterialsFemale);
     SUNTAN_METHOD(b, ChangeObjectMaterialsMale);
   }
 
-  // The level at a content index; nullptr outside the list.
+  // The level at a content index: an authored one, or past the list a made
+  // one when content makes levels; nullptr otherwise.
   Level* LevelAt(int index);
   const Level* LevelAt(int index) const;
   // The level CanvasController.level names.
   Level* CurrentLevel();
+  // Whether content indices past the authored list are made levels.
+  bool MakesLevels() const { return levelMaker.makeLevels && !levels.empty(); }
+  // The maker of those levels, built from levelMaker on first use.
+  const LevelMaker& Maker() const;
 
  private:
   void StartFirstLevelTutorials();
+  void FitBoardTo(int count, float distance);
+  // A made level ships no pictures: each correct stencil's is drawn on the
+  // character just created, as the reveal would leave it.
+  void DrawMadeReferences(Level& level);
   // The set stored under `key`, which moves on after every third content index.
   const ObjectMaterials* TakeMaterialSet(const char* key, const std::vector<ObjectMaterials>& sets);
+
+  mutable std::unique_ptr<LevelMaker> maker_;
+  mutable std::optional<Level> made_;
+  mutable int madeIndex_ = -1;
 };
 
 // Where the strip lays `count` stencils `distance` apart: a row centred on the
 // strip's origin, in list order from left to right.
 std::vector<float> StripPositions(int count, float distance);
-float StripSlideMax(int count);
+// How far the strip slides each way: far enough on a long strip that its
+// outermost stencils reach the active place.
+float StripSlideMax(int count, float distance);
 
 }  // namespace suntan::game

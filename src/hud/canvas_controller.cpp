@@ -162,7 +162,12 @@ void CanvasController::ShowStarTotal(const int total) {
   SetText(starTotalText.get(), std::to_string(total));
 }
 
+// Past the authored list the made levels go on without end; without them
+// the list loops.
 int CanvasController::NextLevelIndex() const {
+  const LevelCreater* creater = LevelCreater::instance.get();
+  if (creater && creater->MakesLevels() && level >= maxLevel)
+    return level < kMaxCurrentLevel ? level + 1 : level;
   return level < maxLevel ? level + 1 : loopStartLevel;
 }
 
@@ -185,7 +190,7 @@ void CanvasController::KeepLevelInList() {
                                                        : runtime().FindObjectOfType<LevelCreater>();
   if (!creater || creater->levels.empty()) return;
   const int count = static_cast<int>(creater->levels.size());
-  if (level >= 0 && level < count) return;
+  if (level >= 0 && (level < count || creater->MakesLevels())) return;
   const int kept = loopStartLevel >= 0 && loopStartLevel < count ? loopStartLevel : 0;
   Log::Warning("stored level " + std::to_string(level) + " is outside the " +
                std::to_string(count) + " levels; playing level " + std::to_string(kept));

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/game_checks.h"
+#include "app/stencil_bake.h"
+#include "app/type_registration.h"
 #include "platform/content/content.h"
 #include "platform/content/stb_image_decode.h"
 #include "platform/content/temp_content.h"
@@ -486,6 +489,25 @@ TEST_F(ProgramTest, TheReferenceBakeStopsOnAMissingPictureItDoesNotDraw) {
                                  "only the levels' reference pictures"));
   EXPECT_THAT(run.err, Not(HasSubstr("heart_female.png")));
   EXPECT_FALSE(fs::exists(copy.folder() / "textures/refs/heart_female.png"));
+}
+
+// A made level's reference pictures are drawn at run time; drawn the same way,
+// every authored level's picture comes out as its baked PNG.
+TEST(DrawnReferences, MatchEveryBakedPictureOfTheAuthoredLevels) {
+  TypeRegistry registry;
+  RegisterAllTypes(registry);
+  Content content(std::string(SUNTAN_SOURCE_DIR) + "/content");
+  std::vector<LoadError> errors;
+  const std::vector<ReferenceMatch> matches = MatchDrawnReferences(content, registry, errors);
+  for (const LoadError& e : errors) ADD_FAILURE() << e.file << ": " << e.message;
+  ASSERT_GE(matches.size(), 20u);
+  double worstMean = 0;
+  for (const ReferenceMatch& m : matches) {
+    EXPECT_LT(m.meanDifference, 2.0) << m.picturePath << " (largest " << m.largestDifference << ")";
+    worstMean = std::max(worstMean, m.meanDifference);
+  }
+  std::cout << matches.size() << " pictures; the largest mean difference " << worstMean
+            << " of 255\n";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,61 @@ TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
     events.push_back(e["status"].get<std::string>() + " " + e["text"].get<std::string>());
   EXPECT_EQ(events, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2", "Fail 2",
                                               "Start 2", "Complete 2", "Start 3"}));
+}
+
+// Past the authored list an old save goes on into made levels (here from
+// the list's last two), numbered on; a run with --fail-every 7 fails exactly
+// the attempts it lays wrong and wins every other, and no two levels in a row
+// offer the same stencils.
+TEST_F(Autoplay, GoesOnPastTheListIntoMadeLevelsAndFailsExactlyThoseLaidWrong) {
+  fs::create_directories(folder_ / "save");
+  std::ofstream(folder_ / "save" / "prefs.json")
+      << R"({"level": {"int": 22}, "currentLevel": {"int": 22}})";
+  const Outcome run = Suntan("save", "--autoplay --levels 16 --fail-every 7");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(levels.size(), 16u) << run.out;
+  int number = 23;
+  std::multiset<std::string> previous;
+  for (int attempt = 1; attempt <= 16; ++attempt) {
+    const std::string& line = levels[static_cast<size_t>(attempt - 1)];
+    const bool wrong = attempt % 7 == 0;
+    const std::string begins = "level " + std::to_string(number) + " (content " +
+                               std::to_string(number - 1) + "): " + (wrong ? "failed" : "won");
+    EXPECT_TRUE(line.starts_with(begins)) << line;
+    // The strip, after the body: "female: heart+ star".
+    const size_t colon = line.rfind(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    std::multiset<std::string> strip;
+    std::istringstream words(line.substr(colon + 2));
+    for (std::string word; words >> word;) strip.insert(word.substr(0, word.find('+')));
+    EXPECT_GE(strip.size(), 2u) << line;
+    if (!wrong && number > 24) {
+      EXPECT_NE(strip, previous) << line;
+    }
+    if (!wrong) {
+      previous = strip;
+      ++number;
+    }
+  }
+}
+
+TEST_F(Autoplay, ProvesMadeLevelsOneLineEachAndASummary) {
+  const Outcome run = Suntan("save", "--prove-levels 25 27");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+  ASSERT_EQ(levels.size(), 3u) << run.out;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(levels[static_cast<size_t>(i)].starts_with("level " + std::to_string(25 + i) +
+                                                           " (content " + std::to_string(24 + i)))
+        << levels[static_cast<size_t>(i)];
+    EXPECT_NE(levels[static_cast<size_t>(i)].find(": proved; wrong stencils fail it"),
+              std::string::npos)
+        << levels[static_cast<size_t>(i)];
+  }
+  EXPECT_EQ(LinesStartingWith(run.out, "proved 3 of 3 levels (25 to 27) in ").size(), 1u)
+      << run.out;
+  EXPECT_FALSE(fs::exists(folder_ / "save" / "prefs.json")) << "the proof keeps its own save";
 }
 
 // A recording is written as the run goes: a run killed part way leaves a

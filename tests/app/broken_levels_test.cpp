@@ -166,7 +166,7 @@ TEST_F(BrokenLevelsTest, EveryStartRefusesWhatCannotBePlayedAndNamesFileAndPath)
          for (int i = 0; i < 98; ++i)
            level(l, 0)["stencils"].push_back({{"isCorrectStencil", false}, {"stencilPref", pref}});
        },
-       "/levels/0/stencilDistance", "100 stencils 0.22 apart cannot all be brought"},
+       "/levels/0/stencils", "holds 100 stencils; a strip shows at most 6"},
   };
   for (const BrokenLevelCase& c : cases) {
     SCOPED_TRACE(c.name);

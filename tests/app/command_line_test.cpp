@@ -35,6 +35,14 @@ TEST(CommandLineTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.watches, (std::vector<std::string>{"A.b", "C.d"}));
   EXPECT_EQ(o.saveDir, "save");
   EXPECT_EQ(o.contentDir, "c");
+
+  // The proof plays headless by itself, each level twice: laid wrong, then right.
+  const CommandLine prove = ParseCommandLine({"--prove-levels", "25", "524"});
+  ASSERT_EQ(prove.error, "");
+  EXPECT_EQ(prove.options.proveLevels, std::make_pair(25, 524));
+  EXPECT_TRUE(prove.options.headless);
+  EXPECT_TRUE(prove.options.autoplay);
+  EXPECT_EQ(prove.options.levels, 1000);
 }
 
 TEST(CommandLineTest, UsageErrorsExitWithStatusTwoAndSayWhy) {
@@ -62,6 +70,12 @@ TEST(CommandLineTest, UsageErrorsExitWithStatusTwoAndSayWhy) {
       {{"--draw-every-frame"}, "--draw-every-frame goes with --screenshot"},
       {{"--frames-per-draw", "0"}, "--frames-per-draw wants a number of frames from 1 to 1000"},
       {{"--autoplay=yes"}, "--autoplay takes no value"},
+      {{"--prove-levels", "25"}, "--prove-levels wants two level numbers"},
+      {{"--prove-levels", "30", "25"}, "--prove-levels wants two level numbers"},
+      {{"--prove-levels", "0", "5"}, "--prove-levels wants two level numbers"},
+      {{"--prove-levels=25", "30"}, "--prove-levels wants two level numbers"},
+      {{"--prove-levels", "25", "30", "--autoplay"}, "--prove-levels plays by itself"},
+      {{"--prove-levels", "25", "30", "--fail-every", "2"}, "--prove-levels plays by itself"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -81,9 +95,11 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   hooks.err = &err;
   EXPECT_EQ(RunSuntan({"--help"}, hooks), kExitOk);
   for (const char* option :
-       {"--headless", "--frames", "--dt", "--screen", "--input", "--trace", "--watch", "--save-dir",
-        "--content", "--validate", "--autoplay", "--levels", "--fail-every", "--chaos", "--record",
-        "--watch-object", "--report-memory", "--content-budget", "--help"})
+       {"--headless",      "--frames",         "--dt",           "--screen",
+        "--input",         "--trace",          "--watch",        "--save-dir",
+        "--content",       "--validate",       "--autoplay",     "--levels",
+        "--fail-every",    "--chaos",          "--record",       "--watch-object",
+        "--report-memory", "--content-budget", "--prove-levels", "--help"})
     EXPECT_THAT(out.str(), HasSubstr(option));
 }
 

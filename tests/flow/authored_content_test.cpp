@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "flow/authored_game.h"
 
@@ -46,6 +47,45 @@ TEST_F(AuthoredGame, EveryLevelCanBeBuilt) {
         level.isMale ? Creater().objectMaterialsMale : Creater().objectMaterialsFemale;
     EXPECT_FALSE(sets.empty());
   }
+}
+
+// The designs the maker lays out: forty or more, each with an opening big
+// enough to cream on both bodies, and no two alike at the strip's size.
+TEST_F(AuthoredGame, TheMakersDesignsAreManyAndEveryPairCanBeToldApart) {
+  StartLevel(0, 0);
+  const LevelCreater& creater = Creater();
+  ASSERT_TRUE(creater.MakesLevels()) << "the shipped content makes levels past its list";
+  const LevelMaker& maker = creater.Maker();
+  ASSERT_GE(maker.designCount(), 40u);
+  float mostAlike = 0;
+  for (int a = 0; a < static_cast<int>(maker.designCount()); ++a) {
+    const MakerDesign& design = maker.design(a);
+    EXPECT_FALSE(design.open.empty()) << "design " << a;
+    for (const float count : design.counts) EXPECT_GE(count, LevelMaker::kMinCount) << a;
+    for (int b = 0; b < a; ++b) {
+      EXPECT_LT(maker.Similarity(a, b), LevelMaker::kTooAlike) << "designs " << b << ", " << a;
+      mostAlike = std::max(mostAlike, maker.Similarity(a, b));
+    }
+  }
+  std::cout << maker.designCount() << " designs; the most alike two overlap " << mostAlike
+            << " over their union\n";
+}
+
+// A made level past the list is built like an authored one, with its
+// reference pictures drawn for its correct stencils.
+TEST_F(AuthoredGame, AMadeLevelIsBuiltWithItsReferencePictures) {
+  StartLevel(200, 200);
+  const Level* level = Creater().CurrentLevel();
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(Creater().stencilContainer->childCount(), static_cast<int>(level->stencils.size()));
+  ASSERT_EQ(level->refImages.size(), static_cast<size_t>(level->correctStencilCount));
+  for (const auto& picture : level->refImages) {
+    ASSERT_TRUE(picture && picture->texture);
+    EXPECT_EQ(picture->texture->width(), 96);
+  }
+  int shown = 0;
+  for (const Ref<GameObject>& slot : Canvas().refImages) shown += slot && slot->activeSelf();
+  EXPECT_EQ(shown, level->correctStencilCount);
 }
 
 TEST_F(AuthoredGame, FemaleLevelSetUp) {

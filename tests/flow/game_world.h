@@ -227,6 +227,7 @@ struct GameWorld {
     cameraController->sunCreamOut = reference("SunCreamOut", Vec3(3, 1, 0));
 
     creater->levels = levels;
+    creater->levelMaker = levelMaker;
     creater->characterPrefabs = {characterTemplates[0], characterTemplates[1]};
     creater->objectMaterialsFemale = femaleSets;
     creater->objectMaterialsMale = maleSets;
@@ -245,6 +246,7 @@ struct GameWorld {
 
   // Authored values of the next build of the game scene.
   std::vector<Level> levels;
+  LevelMakerSettings levelMaker;  // off unless a test turns it on
   int maxLevel = 14;
   int loopStartLevel = 3;
   bool isFixedLevel = false;

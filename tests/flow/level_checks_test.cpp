@@ -61,8 +61,10 @@ TEST_F(LevelChecksTest, EachBrokenRecordIsFoundAtItsField) {
        "is not set"},
       {"an infinite spacing", [=](Level& l) { l.stencilDistance = inf; }, "stencilDistance",
        "must be a finite spacing"},
-      {"five out of reach", [&](Level& l) { l.stencils.resize(5, l.stencils[1]); },
-       "stencilDistance", "5 stencils 0.22 apart cannot all be brought to the middle"},
+      {"three out of reach", [](Level& l) { l.stencilDistance = 0.4f; }, "stencilDistance",
+       "3 stencils 0.4 apart cannot all be brought to the middle"},
+      {"seven on a strip", [&](Level& l) { l.stencils.resize(7, l.stencils[1]); }, "stencils",
+       "holds 7 stencils; a strip shows at most 6"},
       {"male flag on a female", [](Level& l) { l.isMale = true; }, "isMale",
        "characterType female_01 is female"},
   };

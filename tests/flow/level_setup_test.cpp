@@ -23,7 +23,10 @@ TEST(LevelSetUp, StripLaysStencilsInARowCentredOnTheStrip) {
   for (const Case& c :
        {Case{1, d, {0}, 0.23f}, Case{2, d, {-d / 2, d / 2}, 0.23f}, Case{3, d, {-d, 0, d}, 0.15f},
         Case{4, d, {-1.5f * d, -0.5f * d, 0.5f * d, 1.5f * d}, 0.23f},
-        Case{5, d, {-2 * d, -d, 0, d, 2 * d}, 0.23f}, Case{3, 0, {0, 0, 0}, 0.15f},
+        // A long strip slides far enough to bring its outermost stencils in.
+        Case{5, d, {-2 * d, -d, 0, d, 2 * d}, 2 * d},
+        Case{6, d, {-2.5f * d, -1.5f * d, -0.5f * d, 0.5f * d, 1.5f * d, 2.5f * d}, 2.5f * d},
+        Case{5, 0, {0, 0, 0, 0, 0}, 0.23f}, Case{3, 0, {0, 0, 0}, 0.15f},
         Case{4, 0, {0, 0, 0, 0}, 0.23f}}) {
     GameWorld world;
     world.levels[0] =
@@ -36,6 +39,30 @@ TEST(LevelSetUp, StripLaysStencilsInARowCentredOnTheStrip) {
       EXPECT_NEAR(xs[i], c.xs[i], 1e-6f) << c.stencils << " stencils, copy " << i;
     EXPECT_FLOAT_EQ(Creater().slideMax, c.slideMax) << c.stencils << " stencils";
     for (int i = 0; i < c.stencils; ++i) EXPECT_EQ(Creater().levels[0].stencils[i].id, i);
+  }
+}
+
+TEST(LevelSetUp, TheBoardWidensForAStripLongerThanItWasAuthoredFor) {
+  struct Case {
+    int stencils;
+    float width;  // the board's width afterwards, in its parent's units
+  };
+  // The container at 0.75 of the board's parent, the sheets 0.18 wide, a rim
+  // of 0.05: a board of 0.72 holds four 0.22 apart and is widened for more.
+  for (const Case& c : {Case{2, 0.72f}, Case{4, 0.72f}, Case{5, (4 * 0.22f + 0.23f) * 0.75f},
+                        Case{6, (5 * 0.22f + 0.23f) * 0.75f}}) {
+    GameWorld world;
+    world.StartGame();
+    LevelCreater& creater = Creater();
+    creater.stencilContainer->SetLocalScale(Vec3(0.75f));
+    GameObject& board = world.runtime.CreateObject("Board");
+    board.transform().SetLocalScale(Vec3(0.72f, 0.8f, 1));
+    creater.stripBoard = &board.transform();
+    Level level =
+        MakeLevel({.stencils = c.stencils, .stencilDistance = 0.22f}, world.stencilTemplate);
+    creater.CreateStencils(level);
+    EXPECT_NEAR(board.transform().localScale().x, c.width, 1e-5f) << c.stencils << " stencils";
+    EXPECT_FLOAT_EQ(board.transform().localScale().y, 0.8f);
   }
 }
 

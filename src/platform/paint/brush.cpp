@@ -29,7 +29,7 @@ bool MaskSheet::OpenAt(const float sheetX, const float sheetY) const {
   const int x = std::min(static_cast<int>(u * opening->width()), opening->width() - 1);
   const int y = std::min(static_cast<int>(v * opening->height()), opening->height() - 1);
   const uint8_t alpha = opening->data()[(static_cast<size_t>(y) * opening->width() + x) * 4 + 3];
-  return alpha > 127;
+  return (alpha > 127) != openWhereClear;
 }
 
 }  // namespace suntan

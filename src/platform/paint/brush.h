@@ -19,11 +19,14 @@ float BrushStrength(const Brush& brush, float distance);
 
 // A mask's sheet as one stroke sees it: the rectangle `size` centred in the
 // local XY plane of `toLocal`, open where the picture's alpha is above 0.5
-// (everywhere when there is no picture).
+// (everywhere when there is no picture), or with `openWhereClear` where it is
+// 0.5 or below: then the sheet's own picture, drawn with its hole clear, is
+// the mask too.
 struct MaskSheet {
   Mat4 toLocal{1.0f};
   Vec2 size{0.0f};
   const Texture* opening = nullptr;
+  bool openWhereClear = false;
 
   bool LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) const;
   // Whether the sheet is open at (x, y) of its local plane.

@@ -10,7 +10,7 @@ bool PaintMask::LetsThrough(const Vec3& surfacePoint, const Vec3& streamOrigin) 
 }
 
 MaskSheet PaintMask::Sheet() const {
-  return MaskSheet{transform().worldToLocalMatrix(), size, opening.get()};
+  return MaskSheet{transform().worldToLocalMatrix(), size, opening.get(), openWhereClear};
 }
 
 std::vector<MaskSheet> PaintMask::ActiveSheets(const Runtime& runtime) {

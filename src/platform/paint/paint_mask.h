@@ -20,6 +20,9 @@ class PaintMask : public Component {
  public:
   std::shared_ptr<Texture> opening;
   Vec2 size{0.16f, 0.16f};
+  // The picture is the sheet's own, its hole clear: open where alpha is 0.5
+  // or below.
+  bool openWhereClear = false;
 
   // Whether the segment from `surfacePoint` to `streamOrigin` (world space)
   // passes the sheet through its opening.
@@ -36,6 +39,7 @@ class PaintMask : public Component {
   static void Bind(TypeBuilder<PaintMask>& b) {
     SUNTAN_FIELD(b, opening);
     SUNTAN_FIELD(b, size);
+    SUNTAN_FIELD(b, openWhereClear);
   }
 };
 

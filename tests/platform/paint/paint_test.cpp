@@ -373,4 +373,21 @@ TEST(GradualFade, DisabledItLeavesThePaintAlone) {
 }
 
 }  // namespace
+// A sheet's own picture, its hole clear, is a mask that reads the other way.
+TEST(MaskSheetOpening, AlphaOpensOrWithTheSheetsOwnPictureClearOpens) {
+  Texture picture(2, 1, Color(1, 1, 1, 0));  // left texel clear, right opaque
+  picture.SetPixel(1, 0, Color::White());
+  struct Case {
+    bool openWhereClear;
+    float x;
+    bool open;
+  };
+  for (const Case& c : {Case{false, -0.25f, false}, Case{false, 0.25f, true},
+                        Case{true, -0.25f, true}, Case{true, 0.25f, false},
+                        Case{true, 0.75f, false}}) {  // beside the sheet: closed either way
+    MaskSheet sheet{Mat4(1.0f), Vec2(1, 1), &picture, c.openWhereClear};
+    EXPECT_EQ(sheet.OpenAt(c.x, 0), c.open) << c.openWhereClear << " at " << c.x;
+  }
+}
+
 }  // namespace suntan::paint_test
