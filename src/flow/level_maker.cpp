@@ -196,8 +196,10 @@ MadeChoice LevelMaker::Draw(const int number, const int attempt) const {
   const int most = std::min(6, designs - 2);
   const int stencils = std::clamp(static_cast<int>(std::floor(2.5 + 3.5 * t + random.Unit() - 0.5)),
                                   2, std::max(2, most));
+  // Each stencil is laid once, so laying wrong fails a level only where it
+  // has a decoy for every correct stencil: at most half the strip is correct.
   const int correct = std::clamp(static_cast<int>(std::floor(1.2 + 2.0 * t + random.Unit() - 0.5)),
-                                 1, std::min(3, stencils - 1));
+                                 1, std::min(3, stencils / 2));
   choice.body = random.Below(2) == 0 ? CharacterType::female_01 : CharacterType::male_01;
 
   // The neighbours' leads stay off this strip, and this lead off theirs, so
@@ -240,7 +242,7 @@ std::string LevelMaker::Check(const MadeChoice& choice) const {
   const int count = static_cast<int>(choice.strip.size());
   const int correct = choice.correctCount();
   if (count < 2 || count > 6) return "the strip holds " + std::to_string(count) + " stencils";
-  if (correct < 1 || correct > 3 || correct >= count)
+  if (correct < 1 || correct > 3 || correct > count - correct)
     return std::to_string(correct) + " correct stencils among " + std::to_string(count);
   const size_t body = static_cast<size_t>(choice.body);
   for (int i = 0; i < count; ++i) {
