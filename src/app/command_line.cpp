@@ -38,27 +38,35 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
 }
 
 // The readers most rows share, so that a row says only where its value goes.
-using Reader = std::function<std::string(AppOptions&, const std::string&)>;
+using Reader = std::function<std::string(AppOptions&, const std::vector<std::string>&)>;
+
+// For a row of one value: reads that value.
+template <class Read>
+Reader One(Read read) {
+  return [read](AppOptions& o, const std::vector<std::string>& values) {
+    return read(o, values.front());
+  };
+}
 
 Reader Switch(bool AppOptions::*field) {
-  return [field](AppOptions& o, const std::string&) {
+  return [field](AppOptions& o, const std::vector<std::string>&) {
     o.*field = true;
     return std::string();
   };
 }
 
 Reader Path(std::optional<std::filesystem::path> AppOptions::*field) {
-  return [field](AppOptions& o, const std::string& v) {
+  return One([field](AppOptions& o, const std::string& v) {
     o.*field = v;
     return std::string();
-  };
+  });
 }
 
 Reader Append(std::vector<std::string> AppOptions::*field) {
-  return [field](AppOptions& o, const std::string& v) {
+  return One([field](AppOptions& o, const std::string& v) {
     (o.*field).push_back(v);
     return std::string();
-  };
+  });
 }
 
 template <class T>
@@ -72,12 +80,12 @@ void Assign(std::optional<T>& to, int64_t n) {
 
 template <class Field>
 Reader Whole(Field AppOptions::*field, int64_t least, int64_t most, std::string wants) {
-  return [=](AppOptions& o, const std::string& v) {
+  return One([=](AppOptions& o, const std::string& v) {
     int64_t n = 0;
     if (!ParseInt(v, n) || n < least || n > most) return wants;
     Assign(o.*field, n);
     return std::string();
-  };
+  });
 }
 
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
@@ -102,8 +110,8 @@ constexpr OptionGroup kGroups[] = {OptionGroup::Play, OptionGroup::Output,
                                    OptionGroup::ContentTools, OptionGroup::Autoplay,
                                    OptionGroup::Diagnostics};
 
-const OptionRow* FindOption(std::string_view name) {
-  for (const OptionRow& row : OptionTable())
+const OptionRow* FindOption(const std::vector<OptionRow>& table, std::string_view name) {
+  for (const OptionRow& row : table)
     if (row.name == name || (!row.alias.empty() && row.alias == name)) return &row;
   return nullptr;
 }
@@ -115,6 +123,12 @@ std::string HelpOf(const OptionRow& row) {
   text += row.help;
   if (row.repeatable) text += "; may be given more than once";
   return text;
+}
+
+// A value's placeholder has a word per argument it takes ("FROM TO").
+size_t ValueCount(std::string_view value) {
+  if (value.empty()) return 0;
+  return 1 + static_cast<size_t>(std::count(value.begin(), value.end(), ' '));
 }
 
 // Appends `text` to `out` in lines of at most `width` columns, the first
@@ -173,13 +187,13 @@ const std::vector<OptionRow>& OptionTable() {
        .group = Play,
        .help = "the time step of a headless frame (default: 1 / frameRate of game.json); in the "
                "browser, every frame's step instead of the time since the last",
-       .read = [](AppOptions& o, const std::string& v) -> std::string {
+       .read = One([](AppOptions& o, const std::string& v) -> std::string {
          double dt = 0;
          if (!ParseDouble(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
            return "a time step in seconds, above 0 and at most 1";
          o.dt = dt;
          return {};
-       }},
+       })},
       {.name = "--frames-per-draw",
        .value = "N",
        .group = Play,
@@ -192,13 +206,13 @@ const std::vector<OptionRow>& OptionTable() {
        .group = Play,
        .help = "the screen size in pixels (default: referenceScreen of game.json)",
        .more = "The game's is 540x960.",
-       .read = [](AppOptions& o, const std::string& v) -> std::string {
+       .read = One([](AppOptions& o, const std::string& v) -> std::string {
          int w = 0, h = 0;
          if (!ParseScreen(v, w, h)) return "WIDTHxHEIGHT in pixels, such as 540x960";
          o.screenWidth = w;
          o.screenHeight = h;
          return {};
-       }},
+       })},
       {.name = "--input",
        .value = "FILE",
        .group = Play,
@@ -295,14 +309,14 @@ const std::vector<OptionRow>& OptionTable() {
        .help = "mix in bursts of random pointer input and check the game's invariants every "
                "frame",
        .goesWith = "--autoplay",
-       .read = [](AppOptions& o, const std::string& v) -> std::string {
+       .read = One([](AppOptions& o, const std::string& v) -> std::string {
          uint64_t seed = 0;
          const char* end = v.data() + v.size();
          const auto [at, ec] = std::from_chars(v.data(), end, seed);
          if (ec != std::errc() || at != end) return "a seed, a whole number 0 or more";
          o.chaosSeed = seed;
          return {};
-       }},
+       })},
 
       {.name = "--trace",
        .value = "FILE",
@@ -319,13 +333,13 @@ const std::vector<OptionRow>& OptionTable() {
                "first of its type "
                "(`Props/SunCreamSpace/SunCream:SkinnedMeshRenderer.blendShapeWeights[0]`).",
        .repeatable = true,
-       .read = [](AppOptions& o, const std::string& v) -> std::string {
+       .read = One([](AppOptions& o, const std::string& v) -> std::string {
          const size_t dot = v.find('.');
          if (dot == std::string::npos || dot == 0 || dot + 1 == v.size())
            return "Type.field, such as CanvasController.level";
          o.watches.push_back(v);
          return {};
-       }},
+       })},
       {.name = "--watch-object",
        .value = "PATH",
        .group = Diagnostics,
@@ -389,6 +403,11 @@ const std::vector<ExitStatusRow>& ExitStatusTable() {
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  return ParseCommandLine(args, OptionTable());
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<OptionRow>& table) {
   CommandLine result;
   AppOptions& options = result.options;
   std::set<std::string_view> given;
@@ -396,7 +415,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionRow* const row = FindOption(name);
+    const OptionRow* const row = FindOption(table, name);
     if (!row) {
       result.errors.push_back(arg.starts_with("-") ? "unknown option " + name
                                                    : "unexpected argument '" + arg + "'");
@@ -405,26 +424,29 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return result;
     }
     given.insert(row->name);
-    if (row->value.empty()) {
+    const size_t count = ValueCount(row->value);
+    if (count == 0) {
       if (equals != std::string::npos)
         result.errors.push_back(name + " takes no value");
       else
         row->read(options, {});
       continue;
     }
-    std::string value;
-    if (equals != std::string::npos)
-      value = arg.substr(equals + 1);
-    else if (i + 1 < args.size())
-      value = args[++i];
-    if (value.empty()) {
-      result.errors.push_back(name + " needs a value");
+    // The first value may follow '='; the others are the next arguments.
+    std::vector<std::string> values;
+    if (equals != std::string::npos) values.push_back(arg.substr(equals + 1));
+    while (values.size() < count && i + 1 < args.size()) values.push_back(args[++i]);
+    if (values.size() < count ||
+        std::any_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); })) {
+      result.errors.push_back(name + (count == 1 ? " needs a value"
+                                                 : " needs " + std::to_string(count) + " values, " +
+                                                       std::string(row->value)));
       continue;
     }
-    const std::string wants = row->read(options, value);
+    const std::string wants = row->read(options, values);
     if (!wants.empty()) result.errors.push_back(name + " wants " + wants);
   }
-  for (const OptionRow& row : OptionTable())
+  for (const OptionRow& row : table)
     if (!row.goesWith.empty() && given.contains(row.name) && !given.contains(row.goesWith))
       result.errors.push_back(std::string(row.name) + " goes with " + std::string(row.goesWith));
   return result;

@@ -52,7 +52,9 @@ enum class OptionGroup { Play, Output, ContentTools, Autoplay, Diagnostics };
 struct OptionRow {
   std::string_view name = {};   // "--frames"
   std::string_view alias = {};  // a short spelling ("-h"); seldom
-  std::string_view value = {};  // what --help calls its value ("N"); empty for a switch
+  // What --help calls its value ("N"), a word per argument it takes ("FROM
+  // TO"); empty for a switch.
+  std::string_view value = {};
   OptionGroup group = OptionGroup::Play;
   std::string_view help = {};  // for --help and the page
   std::string_view more = {};  // for the page only: the details --help leaves out
@@ -60,10 +62,10 @@ struct OptionRow {
   // "--autoplay"); empty when it stands alone.
   std::string_view goesWith = {};
   bool repeatable = false;  // each use adds one more; otherwise the last one wins
-  // Takes the value in (empty for a switch). Returns what the option wants
-  // when the value will not do ("a whole number of frames, 0 or more"),
-  // else an empty string.
-  std::function<std::string(AppOptions&, const std::string& value)> read = {};
+  // Takes the values in, one per word of `value` (none for a switch).
+  // Returns what the option wants when they will not do ("a whole number of
+  // frames, 0 or more"), else an empty string.
+  std::function<std::string(AppOptions&, const std::vector<std::string>& values)> read = {};
 };
 
 const std::vector<OptionRow>& OptionTable();
@@ -84,6 +86,9 @@ struct CommandLine {
 // The arguments after the program name. Options take their value as the
 // next argument or after '=' ("--frames 10", "--frames=10").
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The same with another table, for tests of the parser itself.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<OptionRow>& table);
 
 std::string UsageText();
 

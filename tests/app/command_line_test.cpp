@@ -138,6 +138,53 @@ TEST(CommandLineTest, OptionsWithoutTheOneTheyGoWithAreRefusedAndEveryErrorIsRep
   }
 }
 
+// A row's placeholder words are the arguments it takes, so an option of two
+// values is one row like any other.
+TEST(CommandLineTest, AnOptionTakesOneArgumentPerWordOfItsValue) {
+  std::vector<std::string> read;
+  const std::vector<OptionRow> table = {
+      {.name = "--range",
+       .value = "FROM TO",
+       .help = "a range",
+       .goesWith = "--go",
+       .read = [&read](AppOptions&, const std::vector<std::string>& values) -> std::string {
+         read = values;
+         return values[0] <= values[1] ? "" : "FROM at most TO";
+       }},
+      {.name = "--go",
+       .help = "go",
+       .read =
+           [](AppOptions& o, const std::vector<std::string>&) {
+             o.autoplay = true;
+             return std::string();
+           }},
+  };
+  using Args = std::vector<std::string>;
+  using Errors = std::vector<std::string>;
+  const struct {
+    Args args;
+    Errors errors;
+    Args read;
+  } cases[] = {
+      {{"--go", "--range", "3", "5"}, {}, {"3", "5"}},
+      {{"--range=3", "5", "--go"}, {}, {"3", "5"}},
+      {{"--go", "--range", "5", "3"}, {"--range wants FROM at most TO"}, {"5", "3"}},
+      {{"--go", "--range", "3"}, {"--range needs 2 values, FROM TO"}, {}},
+      {{"--go", "--range=", "3"}, {"--range needs 2 values, FROM TO"}, {}},
+      {{"--range", "3", "5"}, {"--range goes with --go"}, {"3", "5"}},
+      {{"--go=1", "--range", "3", "5", "--frames"},
+       {"--go takes no value", "unknown option --frames"},
+       {"3", "5"}},
+  };
+  for (const auto& c : cases) {
+    read.clear();
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    EXPECT_EQ(ParseCommandLine(c.args, table).errors, c.errors) << line;
+    EXPECT_EQ(read, c.read) << line;
+  }
+}
+
 // --help and docs/options.md are both made from the option table; the page
 // must be written again (tools/options-doc.sh) whenever the table changes.
 TEST(CommandLineTest, HelpAndTheOptionsPageShowEveryRowOfTheTable) {
