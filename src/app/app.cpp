@@ -441,14 +441,20 @@ std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, cons
   std::ostream& out = hooks.out ? *hooks.out : std::cout;
   std::ostream& err = hooks.err ? *hooks.err : std::cerr;
   const CommandLine commandLine = ParseCommandLine(args);
-  if (!commandLine.error.empty()) {
-    err << "suntan: " << commandLine.error << "\nTry 'suntan --help'.\n";
+  if (!commandLine.errors.empty()) {
+    for (const std::string& error : commandLine.errors) err << "suntan: " << error << '\n';
+    err << "Try 'suntan --help'.\n";
     status = kExitUsage;
     return nullptr;
   }
   const AppOptions& options = commandLine.options;
   if (options.help) {
     out << UsageText();
+    status = kExitOk;
+    return nullptr;
+  }
+  if (options.helpMarkdown) {
+    out << OptionsMarkdown();
     status = kExitOk;
     return nullptr;
   }

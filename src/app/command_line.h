@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace suntan {
 // once game.json is read.
 struct AppOptions {
   bool help = false;
+  bool helpMarkdown = false;
   bool headless = false;
   bool validate = false;
   bool bakeStencils = false;
@@ -45,15 +48,56 @@ struct AppOptions {
   std::optional<int64_t> contentBudgetMb;  // what decoded content may take in memory
 };
 
+// The sections of --help and of the options page, in their order.
+enum class OptionGroup { Play, Output, ContentTools, Autoplay, Diagnostics };
+
+// One option of the command line. The parser, --help and the options page
+// are all made from these rows, so an option is added by adding its row.
+struct OptionRow {
+  std::string_view name = {};   // "--frames"
+  std::string_view alias = {};  // a short spelling ("-h"); seldom
+  // What --help calls its value ("N"), a word per argument it takes ("FROM
+  // TO"); empty for a switch.
+  std::string_view value = {};
+  OptionGroup group = OptionGroup::Play;
+  std::string_view help = {};  // for --help and the page
+  std::string_view more = {};  // for the page only: the details --help leaves out
+  // The option that must be given too, else a usage error ("--levels" needs
+  // "--autoplay"); empty when it stands alone.
+  std::string_view goesWith = {};
+  bool repeatable = false;  // each use adds one more; otherwise the last one wins
+  // Takes the values in, one per word of `value` (none for a switch).
+  // Returns what the option wants when they will not do ("a whole number of
+  // frames, 0 or more"), else an empty string.
+  std::function<std::string(AppOptions&, const std::vector<std::string>& values)> read = {};
+};
+
+const std::vector<OptionRow>& OptionTable();
+
+struct ExitStatusRow {
+  int status = 0;
+  std::string_view help = {};  // for --help and the page
+  std::string_view more = {};  // for the page only
+};
+
+const std::vector<ExitStatusRow>& ExitStatusTable();
+
 struct CommandLine {
   AppOptions options;
-  std::string error;  // a usage error when not empty
+  std::vector<std::string> errors;  // usage errors, in the order found
 };
 
 // The arguments after the program name. Options take their value as the
 // next argument or after '=' ("--frames 10", "--frames=10").
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The same with another table, for tests of the parser itself.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<OptionRow>& table);
 
 std::string UsageText();
+
+// The option and exit status tables of docs/options.md, in Markdown, as
+// --help-markdown prints them.
+std::string OptionsMarkdown();
 
 }  // namespace suntan
