@@ -52,6 +52,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   SUNTAN_TYPE(Stencil);
   SUNTAN_TYPE(Level);
   SUNTAN_TYPE(ObjectMaterials);
+  SUNTAN_TYPE(MadeDropSpots);
   SUNTAN_TYPE(LevelMakerSettings);
 
   SUNTAN_TYPE(GameStarter);

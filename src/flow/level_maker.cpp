@@ -298,6 +298,12 @@ Level MadeLevelRecord(const MadeChoice& choice, const LevelMakerSettings& settin
   level.stencilDistance = choice.stencilDistance;
   level.characterType = choice.body;
   level.isMale = choice.body == CharacterType::male_01;
+  // Two or three tans each on a spot of their own, as an authored level's.
+  for (const MadeDropSpots& body : settings.dropSpots) {
+    if (body.characterType != choice.body) continue;
+    if (level.correctStencilCount == 2) level.dropSpots = body.two;
+    if (level.correctStencilCount == 3) level.dropSpots = body.three;
+  }
   return level;
 }
 

@@ -16,17 +16,34 @@ namespace suntan::game {
 
 // What content says about the levels past the authored list: whether the game
 // makes them, the seed every player shares, and the designs it may lay out.
+// Where a body's stencils lie on a made level of two or of three correct
+// ones, as a level record's dropSpots: offsets from the drop target, in the
+// order they are laid.
+struct MadeDropSpots {
+  CharacterType characterType = CharacterType::female_01;
+  std::vector<Vec3> two;
+  std::vector<Vec3> three;
+
+  static void Bind(RecordBuilder<MadeDropSpots>& b) {
+    SUNTAN_FIELD(b, characterType);
+    SUNTAN_FIELD(b, two);
+    SUNTAN_FIELD(b, three);
+  }
+};
+
 struct LevelMakerSettings {
   bool makeLevels = false;
   int seed = 0;
   float stencilDistance = 0.22f;
   std::vector<Ref<GameObject>> stencils;  // templates, in a fixed order
+  std::vector<MadeDropSpots> dropSpots;   // one a body; none: all on the drop target
 
   static void Bind(RecordBuilder<LevelMakerSettings>& b) {
     SUNTAN_FIELD(b, makeLevels);
     SUNTAN_FIELD(b, seed);
     SUNTAN_FIELD(b, stencilDistance);
     SUNTAN_FIELD(b, stencils);
+    SUNTAN_FIELD(b, dropSpots);
   }
 };
 

@@ -250,10 +250,21 @@ TEST(MadeLevels, AMadeLevelIsTheMakersChoiceAsALevelRecord) {
   settings.makeLevels = true;
   settings.seed = 33;
   settings.stencils = MakerTemplates(world);
+  // Two or three correct stencils lie on the spots of their body.
+  const std::vector<Vec3> femaleTwo{{-0.08f, 0, 0}, {0.08f, 0, 0}};
+  const std::vector<Vec3> maleThree{{-0.09f, 0, 0.05f}, {0.05f, 0, 0.05f}, {0, 0, -0.1f}};
+  settings.dropSpots = {{CharacterType::female_01, femaleTwo, {}},
+                        {CharacterType::male_01, {}, maleThree}};
   const LevelMaker maker = Maker();
-  for (int number = kFirst; number < kFirst + 40; ++number) {
+  for (int number = kFirst; number < kFirst + 200; ++number) {
     const MadeChoice choice = maker.Choose(number);
     const Level level = MadeLevelRecord(choice, settings, {});
+    const bool male = choice.body == CharacterType::male_01;
+    const int correct = choice.correctCount();
+    const std::vector<Vec3> spots = !male && correct == 2  ? femaleTwo
+                                    : male && correct == 3 ? maleThree
+                                                           : std::vector<Vec3>{};
+    EXPECT_EQ(level.dropSpots, spots) << "level " << number;
     ASSERT_EQ(level.stencils.size(), choice.strip.size());
     EXPECT_EQ(level.correctStencilCount, choice.correctCount());
     EXPECT_EQ(level.isMale, choice.body == CharacterType::male_01);
