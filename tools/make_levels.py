@@ -55,16 +55,18 @@ STENCIL_DISTANCE = 0.22
 # has its own: any correct stencil may be laid at any of its level's spots,
 # so every spot keeps the widest opening on skin the cream can reach. The
 # male's skin runs out sooner on the +x side of the target, where his arm
-# lies close to the waist; the female's ends sooner below the target, at
-# her bikini, so her third stencil lies above the other two.
+# lies close to the waist, and his waist is too narrow for two of the wider
+# designs, so his first spot lies a little higher, where the chest is wider;
+# the female's skin ends sooner below the target, at her bikini, so her third
+# stencil lies above the other two.
 DROP_SPOTS = {
     "female": {
         2: [[-0.08, 0, 0], [0.08, 0, 0]],
-        3: [[-0.085, 0, -0.03], [0.085, 0, -0.03], [0, 0, 0.1]],
+        3: [[-0.085, 0, -0.035], [0.085, 0, -0.035], [0, 0, 0.1]],
     },
     "male": {
-        2: [[-0.1, 0, 0], [0.06, 0, 0]],
-        3: [[-0.1, 0, 0.05], [0.055, 0, 0.05], [-0.02, 0, -0.11]],
+        2: [[-0.08, 0, 0.04], [0.06, 0, 0]],
+        3: [[-0.09, 0, 0.05], [0.055, 0, 0.05], [-0.015, 0, -0.1]],
     },
 }
 
