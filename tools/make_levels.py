@@ -52,10 +52,23 @@ LOOP_START = 4
 STENCIL_DISTANCE = 0.22
 # Where the stencils of a level of two or three lie, in the order they are
 # laid: offsets from the game scene's drop target (world units, x across the
-# body, z towards the head), so that each tan keeps its own shape on the belly.
+# body, z towards the head), so that each tan keeps its own shape. Each body
+# has its own: any correct stencil may be laid at any of its level's spots,
+# so every spot keeps the widest opening on skin the cream can reach. The
+# male's skin runs out sooner on the +x side of the target, where his arm
+# lies close to the waist, and his waist is too narrow for two of the wider
+# designs, so his first spot lies a little higher, where the chest is wider;
+# the female's skin ends sooner below the target, at her bikini, so her third
+# stencil lies above the other two.
 DROP_SPOTS = {
-    2: [[-0.08, 0, 0], [0.08, 0, 0]],
-    3: [[-0.085, 0, 0.05], [0.085, 0, 0.05], [0, 0, -0.1]],
+    "female": {
+        2: [[-0.08, 0, 0], [0.08, 0, 0]],
+        3: [[-0.085, 0, -0.035], [0.085, 0, -0.035], [0, 0, 0.1]],
+    },
+    "male": {
+        2: [[-0.08, 0, 0.04], [0.06, 0, 0]],
+        3: [[-0.09, 0, 0.05], [0.055, 0, 0.05], [-0.015, 0, -0.1]],
+    },
 }
 
 # Past the last level the game makes levels from these designs and this seed
@@ -85,8 +98,8 @@ def level(body, strip):
               "stencilDistance": STENCIL_DISTANCE,
               "characterType": "male_01" if body == "male" else "female_01",
               "isMale": body == "male"}
-    if len(pictures) in DROP_SPOTS:
-        record["dropSpots"] = DROP_SPOTS[len(pictures)]
+    if len(pictures) in DROP_SPOTS[body]:
+        record["dropSpots"] = DROP_SPOTS[body][len(pictures)]
     return record
 
 

@@ -74,7 +74,7 @@ class Autoplay : public ::testing::Test {
     const fs::path out = folder_ / "out.txt";
     const fs::path err = folder_ / "err.txt";
     const std::string limit = timeLimit > 0 ? "timeout " + std::to_string(timeLimit) + " " : "";
-    const std::string command = limit + "'" + kProgram + "' --headless --content '" + kContent +
+    const std::string command = limit + "'" + kProgram + "' --headless --content '" + content_ +
                                 "' --save-dir '" + (folder_ / save).string() + "' " + arguments +
                                 " > '" + out.string() + "' 2> '" + err.string() + "'";
     const int raw = std::system(command.c_str());
@@ -86,6 +86,7 @@ class Autoplay : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::string content_ = kContent;
 };
 
 TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
@@ -125,6 +126,58 @@ TEST_F(Autoplay, WinsTheFirstFiveLevelsFromAFreshSave) {
   EXPECT_EQ(prefs["DragSunCream"]["int"], 1);
   EXPECT_EQ(prefs["SwipeStencil"]["int"], 1);
   EXPECT_FALSE(prefs.contains("Currency"));
+}
+
+// Any correct stencil may be laid at any of its level's drop spots, so each
+// spot must leave the whole opening on skin the cream reaches: one that hangs
+// over the body's edge holds the bar short of full for good. The levels of two
+// and three stencils are played with their correct stencils turned round their
+// strip places (the autoplay lays them in strip order), so each design is laid
+// at each spot of its level; the tutorials are taken as seen.
+TEST_F(Autoplay, WinsEveryLevelWhicheverSpotEachStencilIsLaidAt) {
+  const json original = json::parse(ReadFile(kContent + "/levels/levels.json"));
+  for (const int turn : {0, 1, 2}) {
+    SCOPED_TRACE("correct stencils turned by " + std::to_string(turn));
+    json document = original;
+    document["levels"] = json::array();
+    for (json level : original["levels"]) {
+      std::vector<size_t> places;
+      for (size_t i = 0; i < level["stencils"].size(); ++i)
+        if (level["stencils"][i]["isCorrectStencil"].get<bool>()) places.push_back(i);
+      if (places.size() < 2 || static_cast<size_t>(turn) >= places.size()) continue;
+      const json stencils = level["stencils"];
+      const json pictures = level["refImages"];
+      for (size_t k = 0; k < places.size(); ++k) {
+        const size_t from = (k + turn) % places.size();
+        level["stencils"][places[k]] = stencils[places[from]];
+        level["refImages"][k] = pictures[from];
+      }
+      document["levels"].push_back(level);
+    }
+    const int levelCount = static_cast<int>(document["levels"].size());
+    ASSERT_GT(levelCount, 0);
+    document["maxLevel"] = levelCount - 1;
+    document["loopStartLevel"] = 0;
+    const fs::path content = folder_ / ("content-" + std::to_string(turn));
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "levels" / "levels.json") << document.dump(2);
+    content_ = content.string();
+    const std::string save = "save-" + std::to_string(turn);
+    fs::create_directories(folder_ / save);
+    std::ofstream(folder_ / save / "prefs.json")
+        << R"({"SwipeSwimSuit": {"int": 1}, "DragStencil": {"int": 1},)"
+        << R"( "DragSunCream": {"int": 1}, "SwipeStencil": {"int": 1}})";
+    const Outcome run = Suntan(save, "--autoplay --levels " + std::to_string(levelCount));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> levels = LinesStartingWith(run.out, "level ");
+    ASSERT_EQ(static_cast<int>(levels.size()), levelCount) << run.out;
+    for (int i = 0; i < levelCount; ++i) {
+      const std::string begins =
+          "level " + std::to_string(i + 1) + " (content " + std::to_string(i) + "): won, accuracy ";
+      ASSERT_TRUE(levels[i].starts_with(begins)) << levels[i];
+      EXPECT_GE(std::stod(levels[i].substr(begins.size())), 99.0) << levels[i];
+    }
+  }
 }
 
 TEST_F(Autoplay, FailsEverySecondLevelAndRestartsIt) {
