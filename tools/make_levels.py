@@ -121,7 +121,11 @@ def main():
     levels = [level(body, strip) for body, strip in LEVELS]
     maker = {"makeLevels": MAKE_LEVELS, "seed": MAKER_SEED, "stencilDistance": STENCIL_DISTANCE,
              "stencils": [{"template": f"templates/stencils/{name}.json"}
-                          for name in MAKER_DESIGNS]}
+                          for name in MAKER_DESIGNS],
+             # Made levels lay two or three correct stencils on the spots above.
+             "dropSpots": [{"characterType": "male_01" if body == "male" else "female_01",
+                            "two": spots[2], "three": spots[3]}
+                           for body, spots in DROP_SPOTS.items()]}
     document = {"maxLevel": len(LEVELS) - 1, "loopStartLevel": LOOP_START, "levels": levels,
                 "levelMaker": maker}
     os.makedirs(os.path.dirname(LEVEL_FILE), exist_ok=True)
