@@ -74,6 +74,7 @@ DROP_SPOTS = {
 # Past the last level the game makes levels from these designs and this seed
 # (LevelCreater.levelMaker); with makeLevels false the list loops as above.
 MAKE_LEVELS = True
+MAKER_DROP_SPOTS = False  # see main()
 MAKER_SEED = 33
 MAKER_DESIGNS = ["heart", "star", "circle", "moon", "sun", "flower", "bolt", "note", "anchor",
                  "butterfly", "crown", "paw", "seven",
@@ -121,11 +122,16 @@ def main():
     levels = [level(body, strip) for body, strip in LEVELS]
     maker = {"makeLevels": MAKE_LEVELS, "seed": MAKER_SEED, "stencilDistance": STENCIL_DISTANCE,
              "stencils": [{"template": f"templates/stencils/{name}.json"}
-                          for name in MAKER_DESIGNS],
-             # Made levels lay two or three correct stencils on the spots above.
-             "dropSpots": [{"characterType": "male_01" if body == "male" else "female_01",
-                            "two": spots[2], "three": spots[3]}
-                           for body, spots in DROP_SPOTS.items()]}
+                          for name in MAKER_DESIGNS]}
+    # The maker can lay two or three correct stencils on spots of their own
+    # ("dropSpots": one {"characterType", "two", "three"} a body), but the
+    # spots above were chosen for the authored designs: some of the others
+    # hang over skin the cream cannot reach there, so made levels keep to
+    # the drop target until each spot is proved for every design.
+    if MAKER_DROP_SPOTS:
+        maker["dropSpots"] = [{"characterType": "male_01" if body == "male" else "female_01",
+                               "two": spots[2], "three": spots[3]}
+                              for body, spots in DROP_SPOTS.items()]
     document = {"maxLevel": len(LEVELS) - 1, "loopStartLevel": LOOP_START, "levels": levels,
                 "levelMaker": maker}
     os.makedirs(os.path.dirname(LEVEL_FILE), exist_ok=True)
