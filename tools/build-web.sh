@@ -15,6 +15,17 @@ tools/install-web-deps.sh
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j "$jobs" --target suntan_web
+# What the wasm's code is made of, by part of the program: the same link
+# again with function names kept, into build-web/sizes/ (SUNTAN_WASM_SIZES=0
+# leaves it out).
+if [ "${SUNTAN_WASM_SIZES:-1}" != 0 ]; then
+  mkdir -p build-web/sizes
+  link=$(ninja -C build-web -t commands suntan_web | tail -n 1 | sed 's/^: && //; s/ && :$//')
+  (cd build-web && eval "${link/ -o suntan.js / -o sizes/suntan.js --profiling-funcs }") \
+    >build-web/sizes/link.log 2>&1 || { cat build-web/sizes/link.log >&2; exit 1; }
+  python3 tools/wasm_sizes.py build-web/sizes/suntan.wasm
+fi
+
 # The second character's meshes and pictures, which the page fetches after the
 # game's first frame (the link packed the rest; see src/app/CMakeLists.txt).
 # shellcheck disable=SC2046 # one --preload-file a line, paths without spaces

@@ -5,11 +5,20 @@ and what may come after the first frame.
     tools/split_content.py CONTENT OUT TEMPLATE...
 
 Writes OUT/first (every file of CONTENT but the late ones), OUT/late (the
-late ones) and OUT/late.txt (their paths, a line each). The late files are
-the meshes and pictures that only the named templates reach, through the
-JSON files they name: the game stands an empty asset in for each until the
-browser has them (AssetStore::ExpectLate). JSON files always stay in the
-first part, since building a scene reads them all.
+late ones) and OUT/late.txt (their paths, a line each). The first part holds
+what the first level's first seconds need; the late files are
+- the meshes and pictures that only the named templates reach, through the
+  JSON files they name;
+- the meshes and sounds that only the levels after the first name (a level
+  list is a JSON list "levels" of objects): every level but the first waits
+  for the late part before its first frame;
+- the music (the clip of an AudioSource in the group "Music"): the browser
+  holds every sound until the player's first touch, and a loop asked for
+  before its clip is in starts when the clip comes.
+The game stands an empty asset in for each until the browser has them
+(AssetStore::ExpectLate). JSON files always stay in the first part, since
+building a scene reads them all. Pictures stay there unless a named template
+alone reaches them: a picture shown as a sprite takes its size from the file.
 """
 import json
 import os
@@ -17,6 +26,53 @@ import shutil
 import sys
 
 LATE_KINDS = (".glb", ".png")
+# What later levels and the music may hold back: these fill in place whole.
+LEVEL_LATE_KINDS = (".glb", ".ogg")
+
+
+def names_in(content, value, seen):
+    """Every content file the JSON value names, and what those name."""
+    stack = [value]
+    while stack:
+        value = stack.pop()
+        if isinstance(value, dict):
+            stack.extend(value.values())
+        elif isinstance(value, list):
+            stack.extend(value)
+        elif isinstance(value, str):
+            path = os.path.normpath(value.split("#")[0])
+            if os.path.isfile(os.path.join(content, path)):
+                named_files(content, path, seen)
+
+
+def held_back(content):
+    """The files only later levels name, and the music's clips."""
+    later, first, music = set(), set(), set()
+    for folder, _, names in os.walk(content):
+        for name in sorted(names):
+            if not name.endswith(".json"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                document = json.load(f)
+            stack = [document]
+            while stack:
+                value = stack.pop()
+                if isinstance(value, list):
+                    stack.extend(value)
+                if not isinstance(value, dict):
+                    continue
+                stack.extend(value.values())
+                levels = value.get("levels")
+                if isinstance(levels, list) and levels and all(isinstance(l, dict) for l in levels):
+                    names_in(content, levels[0], first)
+                    for level in levels[1:]:
+                        names_in(content, level, later)
+                fields = value.get("fields")
+                if value.get("type") == "AudioSource" and isinstance(fields, dict) and \
+                        fields.get("group") == "Music" and isinstance(fields.get("clip"), str):
+                    music.add(os.path.normpath(fields["clip"]))
+    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)}
 
 
 def named_files(content, relative, seen):
@@ -52,7 +108,10 @@ def main():
     reached = set()
     for root in roots:
         named_files(content, root, reached)
-    late = sorted(f for f in reached - first if f.endswith(LATE_KINDS))
+    late = {f for f in reached - first if f.endswith(LATE_KINDS)}
+    # Held back whatever else names them, unless the first level's own
+    # templates reach them too.
+    late = sorted(late | held_back(content))
 
     shutil.rmtree(out, ignore_errors=True)
     for folder, _, names in os.walk(content):

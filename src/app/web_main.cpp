@@ -34,12 +34,29 @@ namespace {
 // The page's game: the storage its services keep their data in, the session
 // and the driver that plays it. Members go in the order they must outlive
 // one another.
+// The start after main(): the GL context, the first scenes' assets decoded a
+// few at a time, the scenes; each a piece of its own animation frame, so the
+// page answers between them.
+enum class StartUp { Driver, Decode, Scenes, Playing };
+
 struct WebGame {
   LocalStorage storage;
   StoredAnalytics storedAnalytics{storage};
   std::unique_ptr<Session> session;
   std::unique_ptr<WebDriver> driver;
+  StartUp startUp = StartUp::Driver;
 };
+
+// About what a piece of the start decodes: a phone several times slower
+// than a desktop still answers within a frame or two.
+constexpr double kStartUpPiece = 0.012;
+
+constexpr const char* kCouldNotStart = "The game could not start; the browser's console says why.";
+constexpr const char* kNoWebGL2 =
+    "Suntan needs WebGL 2, which this browser does not offer. Try an up-to-date browser, or "
+    "switch on hardware acceleration in its settings.";
+
+bool StartUpPiece();
 
 WebGame* webGame = nullptr;
 
@@ -55,23 +72,23 @@ GameServices LocalStorageServices(WebGame& game) {
   return services;
 }
 
-// The second character's files come after the first frame. A level of that
-// character reached before they are in (a save that resumes there, a slow
-// network) waits between frames, showing the last one, rather than draw and
-// paint an empty body.
+// Only the first level's files come before the first frame. Any other level
+// reached before the rest are in (a save that resumes there, a slow network)
+// waits between frames, showing the last one, rather than draw and paint an
+// empty body or stencil.
 bool WaitsForLateContent(Session& session) {
   const AssetStore* const assets = session.runtime().service<AssetStore>();
   if (!assets || assets->waiting_late() == 0) return false;
   game::LevelCreater* const creater = game::LevelCreater::instance.get();
   const game::Level* const level = creater ? creater->CurrentLevel() : nullptr;
-  return level && !creater->levels.empty() &&
-         level->characterType != creater->levels.front().characterType;
+  return level && !creater->levels.empty() && level != &creater->levels.front();
 }
 
 // One animation frame: a frame of the session and its work after the frame,
 // as RunFrames does it on the other drivers, or --frames-per-draw of them
 // with the last one drawn. False: the game has stopped.
 bool Frame() {
+  if (webGame->startUp != StartUp::Playing) return StartUpPiece();
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
   if (WaitsForLateContent(session)) {
@@ -125,17 +142,44 @@ int Start(const std::vector<std::string>& args) {
   hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
   hooks.err = &ConsoleErrorStream();
   hooks.beforeScenes = ExpectLateContent;
+  hooks.scenesLater = true;
   int status = kExitOk;
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
-  webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
-  if (webGame->session->options().dt)
-    webGame->driver->SetFixedStep(*webGame->session->options().dt);
-  if (StartDriver(*webGame->session, *webGame->driver) != Driver::StartResult::Started)
-    return kExitNoWindow;
-  AnswerThePage(*webGame->driver, ReadField);
   RunOnAnimationFrames(Frame);
   return kExitOk;
+}
+
+// The rest of the start, a piece an animation frame (see Frame).
+bool StartUpPiece() {
+  Session& session = *webGame->session;
+  switch (webGame->startUp) {
+    case StartUp::Driver:
+      webGame->driver = std::make_unique<WebDriver>(session.runtime());
+      if (session.options().dt) webGame->driver->SetFixedStep(*session.options().dt);
+      if (StartDriver(session, *webGame->driver) != Driver::StartResult::Started) {
+        ShowFailureOnPage(kNoWebGL2);
+        return false;
+      }
+      AnswerThePage(*webGame->driver, ReadField);
+      webGame->startUp = StartUp::Decode;
+      return true;
+    case StartUp::Decode:
+      if (AssetStore* const assets = session.runtime().service<AssetStore>();
+          !assets || assets->PrefetchStep(kStartUpPiece))
+        webGame->startUp = StartUp::Scenes;
+      return true;
+    case StartUp::Scenes:
+      if (session.BuildFirstScenes() != kExitOk) {
+        ShowFailureOnPage(kCouldNotStart);
+        return false;
+      }
+      webGame->startUp = StartUp::Playing;
+      return true;
+    case StartUp::Playing:
+      break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -149,6 +193,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
   AssetStore* const assets = webGame->session->runtime().service<AssetStore>();
   if (!assets) return;
   for (const std::string& error : assets->ArriveLate()) Log::Error(error);
+  if (Mixer* const mixer = webGame->session->runtime().service<Mixer>()) mixer->StartArrivedClips();
 }
 
 int main(int argc, char** argv) {
@@ -156,7 +201,7 @@ int main(int argc, char** argv) {
   const int status = suntan::Start({argv + 1, argv + argc});
   if (status == suntan::kExitUsage || status == suntan::kExitContent ||
       status == suntan::kExitTraceNotWritten) {
-    suntan::ShowFailureOnPage("The game could not start; the browser's console says why.");
+    suntan::ShowFailureOnPage(suntan::kCouldNotStart);
   }
   return status;
 }

@@ -175,14 +175,14 @@ std::vector<std::string> AssetStore::ArriveLate() {
   return errors;
 }
 
-void AssetStore::Prefetch(std::vector<std::string> files) {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+void AssetStore::Prefetch(std::vector<std::string> files, const bool inSteps) {
   prefetch_.reset();
   prefetch_ = std::make_unique<AssetPrefetch>(files_.root(), backgroundDecoders_, std::move(files),
-                                              budget_left());
-#else
-  (void)files;
-#endif
+                                              budget_left(), !inSteps && kHasThreads);
+}
+
+bool AssetStore::PrefetchStep(const double seconds) {
+  return !prefetch_ || prefetch_->Step(seconds);
 }
 
 std::shared_ptr<void> AssetStore::TakePrefetched(std::type_index type, const ContentFile& file) {
