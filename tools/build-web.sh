@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser page with Debian's Emscripten in build-web/, then writes
 # the site alone into dist/web: index.html, the game's JavaScript, wasm and
-# packed content under content-hashed names, the title picture, the icons, the
-# manifest and a service worker, each beside a brotli (.br) and a gzip (.gz)
-# copy. Prints what a first visit moves against the budget of 1.0 MB (the
+# packed content under content-hashed names (the title picture inside the
+# page), the icons, the manifest and a service worker, each beside a brotli
+# (.br) and a gzip (.gz) copy. Prints what a first visit moves against the budget of 1.0 MB (the
 # brotli copies, as a browser that accepts them receives the site) and exits 1
 # when it is over. SUNTAN_SITE names another folder for the site.
 set -euo pipefail
@@ -49,9 +49,6 @@ make_site() {
     cp "build-web/$file" "$site/$name"
     names[$file]=$name
   done
-  hash=$(sha256sum web/title.svg | cut -c1-12)
-  names[title.svg]="title.$hash.svg"
-  cp web/title.svg "$site/${names[title.svg]}"
   cp web/icon.svg web/manifest.webmanifest build-web/icon-192.png build-web/icon-512.png "$site/"
   names[sw.js]=sw.js
 
@@ -69,16 +66,17 @@ make_site() {
   local version
   # A changed page, worker, manifest or icon is a new version too.
   version=$( (printf '%s\n' "${names[@]}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
-    web/icon.svg) | sha256sum | cut -c1-12)
+    web/icon.svg web/title.svg) | sha256sum | cut -c1-12)
   python3 - "$site" "$json" "$list" "$version" <<'PY'
-import json, sys
+import base64, json, sys
 site, names, files, version = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
 page = open("web/index.html").read()
 page = page.replace('<script id="site-files" type="application/json">{}</script>',
                     '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
-page = page.replace('src="title.svg"', 'src="%s"' % names["title.svg"])
-for name in ("suntan.js", "suntan.wasm", "suntan.data"):
-    page = page.replace('href="%s"' % name, 'href="%s"' % names[name])
+# The title picture goes into the page itself, so that it is painted with the
+# page's first frame.
+title = base64.b64encode(open("web/title.svg", "rb").read()).decode()
+page = page.replace('src="title.svg"', 'src="data:image/svg+xml;base64,%s"' % title)
 open(site + "/index.html", "w").write(page)
 worker = open("web/sw.js").read().replace("SUNTAN_VERSION", version).replace("SUNTAN_FILES", files)
 open(site + "/sw.js", "w").write(worker)

@@ -34,10 +34,10 @@ namespace {
 // The page's game: the storage its services keep their data in, the session
 // and the driver that plays it. Members go in the order they must outlive
 // one another.
-// The start after main(): the GL context, the first scenes' assets decoded a
-// few at a time, the scenes; each a piece of its own animation frame, so the
-// page answers between them.
-enum class StartUp { Driver, Decode, Scenes, Playing };
+// The start after main(): the GL context, the sound, the first scenes'
+// assets decoded a few at a time, the scenes; each a piece of its own
+// animation frame, so the page answers between them.
+enum class StartUp { Driver, Sound, Decode, Scenes, Playing };
 
 struct WebGame {
   LocalStorage storage;
@@ -45,6 +45,7 @@ struct WebGame {
   std::unique_ptr<Session> session;
   std::unique_ptr<WebDriver> driver;
   StartUp startUp = StartUp::Driver;
+  bool lateFilling = false;  // the late files are in; filled a few a frame
 };
 
 // About what a piece of the start decodes: a phone several times slower
@@ -87,10 +88,23 @@ bool WaitsForLateContent(Session& session) {
 // One animation frame: a frame of the session and its work after the frame,
 // as RunFrames does it on the other drivers, or --frames-per-draw of them
 // with the last one drawn. False: the game has stopped.
+// The late files, once in, fill in what stood in for them a stretch a frame,
+// before the frame: decoding the second body at once would hold the page
+// while the player plays.
+void FillLateContent(Session& session) {
+  AssetStore* const assets = session.runtime().service<AssetStore>();
+  if (!assets) return;
+  bool through = false;
+  for (const std::string& error : assets->ArriveLate(kStartUpPiece, through)) Log::Error(error);
+  if (Mixer* const mixer = session.runtime().service<Mixer>()) mixer->StartArrivedClips();
+  webGame->lateFilling = !through;
+}
+
 bool Frame() {
   if (webGame->startUp != StartUp::Playing) return StartUpPiece();
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
+  if (webGame->lateFilling) FillLateContent(session);
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;
@@ -162,6 +176,10 @@ bool StartUpPiece() {
         return false;
       }
       AnswerThePage(*webGame->driver, ReadField);
+      webGame->startUp = StartUp::Sound;
+      return true;
+    case StartUp::Sound:
+      webGame->driver->OpenSound();
       webGame->startUp = StartUp::Decode;
       return true;
     case StartUp::Decode:
@@ -185,15 +203,10 @@ bool StartUpPiece() {
 }  // namespace
 }  // namespace suntan
 
-// Called by the page once the late content is in the file system: fills in
-// what stood in for it.
+// Called by the page once the late content is in the file system: what stood
+// in for it is filled in over the next frames (FillLateContent).
 extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
-  using namespace suntan;
-  if (!webGame || !webGame->session) return;
-  AssetStore* const assets = webGame->session->runtime().service<AssetStore>();
-  if (!assets) return;
-  for (const std::string& error : assets->ArriveLate()) Log::Error(error);
-  if (Mixer* const mixer = webGame->session->runtime().service<Mixer>()) mixer->StartArrivedClips();
+  if (suntan::webGame && suntan::webGame->session) suntan::webGame->lateFilling = true;
 }
 
 int main(int argc, char** argv) {

@@ -266,11 +266,14 @@ async function visit(context, base, network, { swipe = false, complete = true } 
 
 // A downward swipe over the body from the frame it is first seen: the game
 // takes it when the finger lifts (it sets the swipe's direction then). Gives
-// the page's times of the lift and of the first look that finds the swipe
-// taken, and the latter's time after the first frame.
+// when the finger came down and lifted, and when the first look found the
+// swipe taken (looks 1 ms apart).
 async function swipeAtOnce(page, session) {
   await look(page, `(() => {
     window.swipeTaken = null;
+    document.getElementById("canvas").addEventListener("touchstart", () => {
+      window.fingerDown = performance.now();
+    }, { once: true });
     document.getElementById("canvas").addEventListener("touchend", () => {
       window.fingerLifted = performance.now();
       const poll = setInterval(() => {
@@ -291,8 +294,8 @@ async function swipeAtOnce(page, session) {
   await waitFor(page, "window.swipeTaken !== null", stepTimeout).catch(() => {});
   return look(page, `window.swipeTaken === null ? null : {
     afterLift: window.swipeTaken - window.fingerLifted,
-    afterFirstFrame: window.swipeTaken - window.suntanFirstFrame,
-    liftAfterFirstFrame: window.fingerLifted - window.suntanFirstFrame }`);
+    downAfterFirstFrame: window.fingerDown - window.suntanFirstFrame,
+    liftAfterDown: window.fingerLifted - window.fingerDown }`);
 }
 
 // The smallest WebGL 2 page of the same toolchain (tests/web/hello), built
@@ -349,10 +352,10 @@ async function checkVisits(browser) {
       `${(first.bytesByFirstFrame / 1e3).toFixed(1)} KB received before the first frame (goal 450 KB), ` +
       `${(first.bytes / 1e3).toFixed(1)} KB in all`);
     if (first.answer) {
-      console.log(`# the first swipe, begun at the first frame: the finger lifted ` +
-        `${first.answer.liftAfterFirstFrame.toFixed(0)} ms after it, the game took the swipe ` +
-        `${first.answer.afterLift.toFixed(0)} ms after the lift, ${first.answer.afterFirstFrame.toFixed(0)} ms ` +
-        `after the first frame (goal 100 ms)`);
+      console.log(`# the first swipe, begun at the first frame: the finger down ` +
+        `${first.answer.downAfterFirstFrame.toFixed(0)} ms after it and lifted ` +
+        `${first.answer.liftAfterDown.toFixed(0)} ms later (the test's own steps, a frame apart), ` +
+        `the game took the swipe ${first.answer.afterLift.toFixed(0)} ms after the lift (goal 100 ms)`);
     }
     // The service worker has the site once it is active.
     await waitFor(first.page, `navigator.serviceWorker.ready.then((r) => !!r.active)`, stepTimeout);

@@ -96,6 +96,10 @@ class AssetStore {
   // Fills in every empty asset whose file is there now; the errors of those
   // that cannot be loaded, as Load words them.
   std::vector<std::string> ArriveLate();
+  // The same in a stretch of about `seconds` (at least one file): `through`
+  // tells whether it came to the end of those waiting, or must be called
+  // again for the rest.
+  std::vector<std::string> ArriveLate(double seconds, bool& through);
   size_t waiting_late() const {
     return waitingLate_.size();
   }

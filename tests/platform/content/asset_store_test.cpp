@@ -445,7 +445,15 @@ TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
 
   files.Write("textures/late.png", SolidPng(8, 4, 10, 20, 30));
   files.Write("textures/broken.png", "not a picture");
-  const std::vector<std::string> errors = store.ArriveLate();
+  // In stretches (the page fills one file a frame or so): the first file
+  // that is there comes in each stretch, the missing mesh is passed over.
+  bool through = true;
+  EXPECT_TRUE(store.ArriveLate(0, through).empty());
+  EXPECT_FALSE(through);
+  EXPECT_EQ(texture->width(), 8);
+  EXPECT_EQ(store.waiting_late(), 2u);
+  const std::vector<std::string> errors = store.ArriveLate(0, through);
+  EXPECT_TRUE(through);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("cannot load texture 'textures/broken.png'"));
   EXPECT_EQ(texture->width(), 8);
