@@ -125,15 +125,15 @@ def main():
     with open(os.path.join(out, "late.txt"), "w", encoding="utf-8") as f:
         f.write("".join(path + "\n" for path in late))
     # The packager takes a folder in the order the disk lists it; named one by
-    # one in the order of their paths, like files sit side by side and
-    # compress better.
+    # one, files of a kind side by side and then in the order of their paths,
+    # like files sit together and compress better.
     for part in ("first", "late"):
         files = []
         for folder, _, names in os.walk(os.path.join(out, part)):
             files += [os.path.relpath(os.path.join(folder, n), os.path.join(out, part)) for n in names]
         with open(os.path.join(out, part + ".files"), "w", encoding="utf-8") as f:
             f.write("".join("--preload-file %s@/content/%s\n" % (os.path.join(out, part, p), p)
-                            for p in sorted(files)))
+                            for p in sorted(files, key=lambda p: (os.path.splitext(p)[1], p))))
 
 
 if __name__ == "__main__":
