@@ -2,7 +2,7 @@
 """Splits the content folder for the browser into what the first level needs
 and what may come after the first frame.
 
-    tools/split_content.py CONTENT OUT TEMPLATE...
+    tools/split_content.py CONTENT OUT [--after-start FILE]... TEMPLATE...
 
 Writes OUT/first (every file of CONTENT but the late ones), OUT/late (the
 late ones) and OUT/late.txt (their paths, a line each). The first part holds
@@ -14,7 +14,12 @@ what the first level's first seconds need; the late files are
   for the late part before its first frame;
 - the music (the clip of an AudioSource in the group "Music"): the browser
   holds every sound until the player's first touch, and a loop asked for
-  before its clip is in starts when the clip comes.
+  before its clip is in starts when the clip comes;
+- each sound or mesh named with --after-start: what the first level names but
+  shows or plays only well after its first frame (the sounds of its end, the
+  looks of the levels after it). A one-shot asked for before its clip is in
+  is not heard, a loop starts when its clip comes, a mesh is drawn once it
+  is filled in.
 The game stands an empty asset in for each until the browser has them
 (AssetStore::ExpectLate). JSON files always stay in the first part, since
 building a scene reads them all. Pictures stay there unless a named template
@@ -98,7 +103,17 @@ def named_files(content, relative, seen):
 
 
 def main():
-    content, out, roots = sys.argv[1], sys.argv[2], [os.path.normpath(r) for r in sys.argv[3:]]
+    content, out, args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    after_start = set()
+    while args[:1] == ["--after-start"] and len(args) > 1:
+        after_start.add(os.path.normpath(args[1]))
+        args = args[2:]
+    missing = sorted(f for f in after_start
+                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(LEVEL_LATE_KINDS))
+    if missing:
+        raise SystemExit("split_content: --after-start names no sound or mesh of the content: " +
+                         ", ".join(missing))
+    roots = [os.path.normpath(r) for r in args]
     with open(os.path.join(content, "game.json"), encoding="utf-8") as f:
         scenes = json.load(f)["scenes"]
     first = set(roots)  # marked seen, so the walk from the scenes stops at them
@@ -111,7 +126,7 @@ def main():
     late = {f for f in reached - first if f.endswith(LATE_KINDS)}
     # Held back whatever else names them, unless the first level's own
     # templates reach them too.
-    late = sorted(late | held_back(content))
+    late = sorted(late | held_back(content) | after_start)
 
     shutil.rmtree(out, ignore_errors=True)
     for folder, _, names in os.walk(content):
