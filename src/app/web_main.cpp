@@ -22,6 +22,7 @@
 #include "platform/drivers/web/console_log.h"
 #include "platform/drivers/web/local_storage.h"
 #include "platform/drivers/web/web_driver.h"
+#include "platform/render/mesh.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_storage_backend.h"
 #include "platform/services/preference_store.h"
@@ -46,6 +47,7 @@ struct WebGame {
   std::unique_ptr<WebDriver> driver;
   StartUp startUp = StartUp::Driver;
   bool lateFilling = false;  // the late files are in; filled a few a frame
+  bool drewFrame = false;    // the game's first frame is on the screen
 };
 
 // About what a piece of the start decodes: a phone several times slower
@@ -105,6 +107,11 @@ bool Frame() {
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
   if (webGame->lateFilling) FillLateContent(session);
+  // What a level prepares ahead of need (the body's ray-cast tree, its
+  // surface map), which the other builds make on a worker, is made here once
+  // the first frame is on the screen, one an animation frame of its own: the
+  // page shows the last frame meanwhile. A user that comes first makes it.
+  if (webGame->drewFrame && MeshDerivedData::BuildOneHeldBack()) return true;
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;
@@ -116,6 +123,7 @@ bool Frame() {
     running = driver.RunFrame() && session.AfterFrame();
   }
   driver.SetDrawing(true);
+  webGame->drewFrame = true;
   if (running) return true;
   driver.Stop();
   const int status = session.Finish(session.failed() ? kExitContent : driver.exitStatus());
