@@ -68,15 +68,16 @@ make_site() {
   version=$( (printf '%s\n' "${names[@]}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
     web/icon.svg web/title.svg) | sha256sum | cut -c1-12)
   python3 - "$site" "$json" "$list" "$version" <<'PY'
-import base64, json, sys
+import json, sys, urllib.parse
 site, names, files, version = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
 page = open("web/index.html").read()
 page = page.replace('<script id="site-files" type="application/json">{}</script>',
                     '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
 # The title picture goes into the page itself, so that it is painted with the
-# page's first frame.
-title = base64.b64encode(open("web/title.svg", "rb").read()).decode()
-page = page.replace('src="title.svg"', 'src="data:image/svg+xml;base64,%s"' % title)
+# page's first frame: as text with only what a URL in a quoted attribute
+# cannot hold escaped, which brotli packs far smaller than base64.
+title = urllib.parse.quote(open("web/title.svg", encoding="utf-8").read(), safe=" /=:;,'()-._~!*")
+page = page.replace('src="title.svg"', 'src="data:image/svg+xml,%s"' % title)
 open(site + "/index.html", "w").write(page)
 worker = open("web/sw.js").read().replace("SUNTAN_VERSION", version).replace("SUNTAN_FILES", files)
 open(site + "/sw.js", "w").write(worker)
