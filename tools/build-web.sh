@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser page with Debian's Emscripten in build-web/, then writes
 # the site alone into dist/web: index.html, the game's JavaScript, wasm and
-# packed content under content-hashed names, the title picture, the icons, the
-# manifest and a service worker, each beside a brotli (.br) and a gzip (.gz)
-# copy. Prints what a first visit moves against the budget of 1.0 MB (the
+# packed content under content-hashed names (the title picture inside the
+# page), the icons, the manifest and a service worker, each beside a brotli
+# (.br) and a gzip (.gz) copy. Prints what a first visit moves against the budget of 1.0 MB (the
 # brotli copies, as a browser that accepts them receives the site) and exits 1
 # when it is over. SUNTAN_SITE names another folder for the site;
 # SUNTAN_COLLECTOR_URL the collector the page sends its events to (none:
@@ -17,6 +17,17 @@ tools/install-web-deps.sh
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j "$jobs" --target suntan_web
+# What the wasm's code is made of, by part of the program: the same link
+# again with function names kept, into build-web/sizes/ (SUNTAN_WASM_SIZES=0
+# leaves it out).
+if [ "${SUNTAN_WASM_SIZES:-1}" != 0 ]; then
+  mkdir -p build-web/sizes
+  link=$(ninja -C build-web -t commands suntan_web | tail -n 1 | sed 's/^: && //; s/ && :$//')
+  (cd build-web && eval "${link/ -o suntan.js / -o sizes/suntan.js --profiling-funcs }") \
+    >build-web/sizes/link.log 2>&1 || { cat build-web/sizes/link.log >&2; exit 1; }
+  python3 tools/wasm_sizes.py build-web/sizes/suntan.wasm
+fi
+
 # The second character's meshes and pictures, which the page fetches after the
 # game's first frame (the link packed the rest; see src/app/CMakeLists.txt).
 # shellcheck disable=SC2046 # one --preload-file a line, paths without spaces
@@ -40,9 +51,6 @@ make_site() {
     cp "build-web/$file" "$site/$name"
     names[$file]=$name
   done
-  hash=$(sha256sum web/title.svg | cut -c1-12)
-  names[title.svg]="title.$hash.svg"
-  cp web/title.svg "$site/${names[title.svg]}"
   cp web/icon.svg web/manifest.webmanifest build-web/icon-192.png build-web/icon-512.png "$site/"
   names[sw.js]=sw.js
 
@@ -60,18 +68,20 @@ make_site() {
   local version
   # A changed page, worker, manifest or icon is a new version too.
   version=$( (printf '%s\n' "${names[@]}" "${SUNTAN_COLLECTOR_URL:-}" | sort; cat web/index.html web/sw.js web/manifest.webmanifest \
-    web/icon.svg) | sha256sum | cut -c1-12)
+    web/icon.svg web/title.svg) | sha256sum | cut -c1-12)
   python3 - "$site" "$json" "$list" "$version" "${SUNTAN_COLLECTOR_URL:-}" <<'PY'
-import html, json, sys
+import html, json, sys, urllib.parse
 site, names, files, version, collector = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
 page = open("web/index.html").read()
 page = page.replace('<meta name="suntan-collector" content="">',
                     '<meta name="suntan-collector" content="%s">' % html.escape(collector, quote=True))
 page = page.replace('<script id="site-files" type="application/json">{}</script>',
                     '<script id="site-files" type="application/json">%s</script>' % json.dumps(names, sort_keys=True))
-page = page.replace('src="title.svg"', 'src="%s"' % names["title.svg"])
-for name in ("suntan.js", "suntan.wasm", "suntan.data"):
-    page = page.replace('href="%s"' % name, 'href="%s"' % names[name])
+# The title picture goes into the page itself, so that it is painted with the
+# page's first frame: as text with only what a URL in a quoted attribute
+# cannot hold escaped, which brotli packs far smaller than base64.
+title = urllib.parse.quote(open("web/title.svg", encoding="utf-8").read(), safe=" /=:;,'()-._~!*")
+page = page.replace('src="title.svg"', 'src="data:image/svg+xml,%s"' % title)
 open(site + "/index.html", "w").write(page)
 worker = open("web/sw.js").read().replace("SUNTAN_VERSION", version).replace("SUNTAN_FILES", files)
 open(site + "/sw.js", "w").write(worker)

@@ -2,17 +2,31 @@
 """Splits the content folder for the browser into what the first level needs
 and what may come after the first frame.
 
-    tools/split_content.py CONTENT OUT TEMPLATE...
+    tools/split_content.py CONTENT OUT [--after-start FILE]... TEMPLATE...
 
 Writes OUT/first (every file of CONTENT but the late ones), OUT/late (the
-late ones) and OUT/late.txt (their paths, a line each). The late files are
-the meshes and pictures that only the named templates reach, through the
-JSON files they name: the game stands an empty asset in for each until the
-browser has them (AssetStore::ExpectLate). JSON files always stay in the
-first part, since building a scene reads them all. The stencil designs that
-only made levels lay out (those of levels/levels.json's levelMaker that no
-authored level names) are late as well: the first made level is far past the
-first frame.
+late ones) and OUT/late.txt (their paths, a line each). The first part holds
+what the first level's first seconds need; the late files are
+- the meshes and pictures that only the named templates reach, through the
+  JSON files they name;
+- the meshes and sounds that only the levels after the first name (a level
+  list is a JSON list "levels" of objects): every level but the first waits
+  for the late part before its first frame;
+- the music (the clip of an AudioSource in the group "Music"): the browser
+  holds every sound until the player's first touch, and a loop asked for
+  before its clip is in starts when the clip comes;
+- each sound or mesh named with --after-start: what the first level names but
+  shows or plays only well after its first frame (the sounds of its end, the
+  looks of the levels after it). A one-shot asked for before its clip is in
+  is not heard, a loop starts when its clip comes, a mesh is drawn once it
+  is filled in.
+The game stands an empty asset in for each until the browser has them
+(AssetStore::ExpectLate). JSON files always stay in the first part, since
+building a scene reads them all. Pictures stay there unless a named template
+alone reaches them: a picture shown as a sprite takes its size from the file.
+The stencil designs that only made levels lay out (those of
+levels/levels.json's levelMaker that no authored level names) are late as
+well: the first made level is far past the first frame.
 """
 import json
 import os
@@ -20,6 +34,53 @@ import shutil
 import sys
 
 LATE_KINDS = (".glb", ".png")
+# What later levels and the music may hold back: these fill in place whole.
+LEVEL_LATE_KINDS = (".glb", ".ogg")
+
+
+def names_in(content, value, seen):
+    """Every content file the JSON value names, and what those name."""
+    stack = [value]
+    while stack:
+        value = stack.pop()
+        if isinstance(value, dict):
+            stack.extend(value.values())
+        elif isinstance(value, list):
+            stack.extend(value)
+        elif isinstance(value, str):
+            path = os.path.normpath(value.split("#")[0])
+            if os.path.isfile(os.path.join(content, path)):
+                named_files(content, path, seen)
+
+
+def held_back(content):
+    """The files only later levels name, and the music's clips."""
+    later, first, music = set(), set(), set()
+    for folder, _, names in os.walk(content):
+        for name in sorted(names):
+            if not name.endswith(".json"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                document = json.load(f)
+            stack = [document]
+            while stack:
+                value = stack.pop()
+                if isinstance(value, list):
+                    stack.extend(value)
+                if not isinstance(value, dict):
+                    continue
+                stack.extend(value.values())
+                levels = value.get("levels")
+                if isinstance(levels, list) and levels and all(isinstance(l, dict) for l in levels):
+                    names_in(content, levels[0], first)
+                    for level in levels[1:]:
+                        names_in(content, level, later)
+                fields = value.get("fields")
+                if value.get("type") == "AudioSource" and isinstance(fields, dict) and \
+                        fields.get("group") == "Music" and isinstance(fields.get("clip"), str):
+                    music.add(os.path.normpath(fields["clip"]))
+    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)}
 
 
 def named_files(content, relative, seen):
@@ -58,7 +119,17 @@ def made_level_designs(content):
 
 
 def main():
-    content, out, roots = sys.argv[1], sys.argv[2], [os.path.normpath(r) for r in sys.argv[3:]]
+    content, out, args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    after_start = set()
+    while args[:1] == ["--after-start"] and len(args) > 1:
+        after_start.add(os.path.normpath(args[1]))
+        args = args[2:]
+    missing = sorted(f for f in after_start
+                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(LEVEL_LATE_KINDS))
+    if missing:
+        raise SystemExit("split_content: --after-start names no sound or mesh of the content: " +
+                         ", ".join(missing))
+    roots = [os.path.normpath(r) for r in args]
     roots += [r for r in made_level_designs(content) if r not in roots]
     with open(os.path.join(content, "game.json"), encoding="utf-8") as f:
         scenes = json.load(f)["scenes"]
@@ -69,7 +140,10 @@ def main():
     reached = set()
     for root in roots:
         named_files(content, root, reached)
-    late = sorted(f for f in reached - first if f.endswith(LATE_KINDS))
+    late = {f for f in reached - first if f.endswith(LATE_KINDS)}
+    # Held back whatever else names them, unless the first level's own
+    # templates reach them too.
+    late = sorted(late | held_back(content) | after_start)
 
     shutil.rmtree(out, ignore_errors=True)
     for folder, _, names in os.walk(content):
@@ -83,15 +157,15 @@ def main():
     with open(os.path.join(out, "late.txt"), "w", encoding="utf-8") as f:
         f.write("".join(path + "\n" for path in late))
     # The packager takes a folder in the order the disk lists it; named one by
-    # one in the order of their paths, like files sit side by side and
-    # compress better.
+    # one, files of a kind side by side and then in the order of their paths,
+    # like files sit together and compress better.
     for part in ("first", "late"):
         files = []
         for folder, _, names in os.walk(os.path.join(out, part)):
             files += [os.path.relpath(os.path.join(folder, n), os.path.join(out, part)) for n in names]
         with open(os.path.join(out, part + ".files"), "w", encoding="utf-8") as f:
             f.write("".join("--preload-file %s@/content/%s\n" % (os.path.join(out, part, p), p)
-                            for p in sorted(files)))
+                            for p in sorted(files, key=lambda p: (os.path.splitext(p)[1], p))))
 
 
 if __name__ == "__main__":

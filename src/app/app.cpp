@@ -181,6 +181,10 @@ int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
       window_.reset();
   }
   reported_ = content.errors().size();
+  return hooks.scenesLater ? kExitOk : BuildFirstScenes();
+}
+
+int Session::BuildFirstScenes() {
   runtime_.LoadSceneNow(0);
   // The boot scene hands over to the game at once: the first frame draws the game.
   runtime_.LoadRequestedSceneNow();

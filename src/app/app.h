@@ -50,6 +50,10 @@ struct AppHooks {
   std::function<GameServices(const AppOptions&)> services;
   // Called once the session is wired, just before its first scene is built.
   std::function<void(Session&)> beforeScenes;
+  // The caller builds the first scenes (Session::BuildFirstScenes), once it
+  // has let the prefetch decode what they need: the page does both over
+  // several animation frames, where no single stretch may hold the page.
+  bool scenesLater = false;
   std::ostream* out = nullptr;  // std::cout when not set
   std::ostream* err = nullptr;  // std::cerr when not set
 };
@@ -79,6 +83,10 @@ class Session {
   // The window the session plays in (AppHooks::desktop), opened before the
   // first scene is built so that the two overlap; nullptr: none.
   Driver* window() { return window_.get(); }
+
+  // With AppHooks::scenesLater: the first scenes, as SetUpSession builds them
+  // otherwise; the exit status to stop with when they have content errors.
+  int BuildFirstScenes();
 
   // Between frames: saves, the trace line, and a stop on a content error or
   // on a trace that no longer goes in. False: run no more frames.

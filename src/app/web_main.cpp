@@ -24,6 +24,7 @@
 #include "platform/drivers/web/local_storage.h"
 #include "platform/drivers/web/page_events.h"
 #include "platform/drivers/web/web_driver.h"
+#include "platform/render/mesh.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_storage_backend.h"
 #include "platform/services/preference_store.h"
@@ -36,12 +37,31 @@ namespace {
 // The page's game: the storage its services keep their data in, the session
 // and the driver that plays it. Members go in the order they must outlive
 // one another.
+// The start after main(): the GL context, the sound, the first scenes'
+// assets decoded a few at a time, the scenes; each a piece of its own
+// animation frame, so the page answers between them.
+enum class StartUp { Driver, Sound, Decode, Scenes, Playing };
+
 struct WebGame {
   LocalStorage storage;
   StoredAnalytics storedAnalytics{storage};
   std::unique_ptr<Session> session;
   std::unique_ptr<WebDriver> driver;
+  StartUp startUp = StartUp::Driver;
+  bool lateFilling = false;  // the late files are in; filled a few a frame
+  bool drewFrame = false;    // the game's first frame is on the screen
 };
+
+// About what a piece of the start decodes: a phone several times slower
+// than a desktop still answers within a frame or two.
+constexpr double kStartUpPiece = 0.012;
+
+constexpr const char* kCouldNotStart = "The game could not start; the browser's console says why.";
+constexpr const char* kNoWebGL2 =
+    "Suntan needs WebGL 2, which this browser does not offer. Try an up-to-date browser, or "
+    "switch on hardware acceleration in its settings.";
+
+bool StartUpPiece();
 
 WebGame* webGame = nullptr;
 
@@ -71,10 +91,10 @@ GameServices LocalStorageServices(WebGame& game) {
   return services;
 }
 
-// The second character's files and the made levels' own designs come after
-// the first frame. A level that needs them reached before they are in (a save that resumes there, a
-// slow network) waits between frames, showing the last one, rather than draw and paint an empty
-// body.
+// Only the first level's files come before the first frame. Any other level
+// reached before the rest are in (a save that resumes there, a slow network)
+// waits between frames, showing the last one, rather than draw and paint an
+// empty body or stencil.
 bool WaitsForLateContent(Session& session) {
   const AssetStore* const assets = session.runtime().service<AssetStore>();
   if (!assets || assets->waiting_late() == 0) return false;
@@ -86,16 +106,34 @@ bool WaitsForLateContent(Session& session) {
       canvas->level >= static_cast<int>(creater->levels.size()))
     return true;
   const game::Level* const level = creater ? creater->CurrentLevel() : nullptr;
-  return level && !creater->levels.empty() &&
-         level->characterType != creater->levels.front().characterType;
+  return level && !creater->levels.empty() && level != &creater->levels.front();
 }
 
 // One animation frame: a frame of the session and its work after the frame,
 // as RunFrames does it on the other drivers, or --frames-per-draw of them
 // with the last one drawn. False: the game has stopped.
+// The late files, once in, fill in what stood in for them a stretch a frame,
+// before the frame: decoding the second body at once would hold the page
+// while the player plays.
+void FillLateContent(Session& session) {
+  AssetStore* const assets = session.runtime().service<AssetStore>();
+  if (!assets) return;
+  bool through = false;
+  for (const std::string& error : assets->ArriveLate(kStartUpPiece, through)) Log::Error(error);
+  if (Mixer* const mixer = session.runtime().service<Mixer>()) mixer->StartArrivedClips();
+  webGame->lateFilling = !through;
+}
+
 bool Frame() {
+  if (webGame->startUp != StartUp::Playing) return StartUpPiece();
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
+  if (webGame->lateFilling) FillLateContent(session);
+  // What a level prepares ahead of need (the body's ray-cast tree, its
+  // surface map), which the other builds make on a worker, is made here once
+  // the first frame is on the screen, one an animation frame of its own: the
+  // page shows the last frame meanwhile. A user that comes first makes it.
+  if (webGame->drewFrame && MeshDerivedData::BuildOneHeldBack()) return true;
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;
@@ -107,6 +145,7 @@ bool Frame() {
     running = driver.RunFrame() && session.AfterFrame();
   }
   driver.SetDrawing(true);
+  webGame->drewFrame = true;
   if (running) return true;
   driver.Stop();
   const int status = session.Finish(session.failed() ? kExitContent : driver.exitStatus());
@@ -147,30 +186,57 @@ int Start(const std::vector<std::string>& args) {
   hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
   hooks.err = &ConsoleErrorStream();
   hooks.beforeScenes = ExpectLateContent;
+  hooks.scenesLater = true;
   int status = kExitOk;
   webGame->session = SetUpSession(args, hooks, status);
   if (!webGame->session) return status == kExitOk ? kExitUsage : status;
-  webGame->driver = std::make_unique<WebDriver>(webGame->session->runtime());
-  if (webGame->session->options().dt)
-    webGame->driver->SetFixedStep(*webGame->session->options().dt);
-  if (StartDriver(*webGame->session, *webGame->driver) != Driver::StartResult::Started)
-    return kExitNoWindow;
-  AnswerThePage(*webGame->driver, ReadField);
   RunOnAnimationFrames(Frame);
   return kExitOk;
+}
+
+// The rest of the start, a piece an animation frame (see Frame).
+bool StartUpPiece() {
+  Session& session = *webGame->session;
+  switch (webGame->startUp) {
+    case StartUp::Driver:
+      webGame->driver = std::make_unique<WebDriver>(session.runtime());
+      if (session.options().dt) webGame->driver->SetFixedStep(*session.options().dt);
+      if (StartDriver(session, *webGame->driver) != Driver::StartResult::Started) {
+        ShowFailureOnPage(kNoWebGL2);
+        return false;
+      }
+      AnswerThePage(*webGame->driver, ReadField);
+      webGame->startUp = StartUp::Sound;
+      return true;
+    case StartUp::Sound:
+      webGame->driver->OpenSound();
+      webGame->startUp = StartUp::Decode;
+      return true;
+    case StartUp::Decode:
+      if (AssetStore* const assets = session.runtime().service<AssetStore>();
+          !assets || assets->PrefetchStep(kStartUpPiece))
+        webGame->startUp = StartUp::Scenes;
+      return true;
+    case StartUp::Scenes:
+      if (session.BuildFirstScenes() != kExitOk) {
+        ShowFailureOnPage(kCouldNotStart);
+        return false;
+      }
+      webGame->startUp = StartUp::Playing;
+      return true;
+    case StartUp::Playing:
+      break;
+  }
+  return true;
 }
 
 }  // namespace
 }  // namespace suntan
 
-// Called by the page once the late content is in the file system: fills in
-// what stood in for it.
+// Called by the page once the late content is in the file system: what stood
+// in for it is filled in over the next frames (FillLateContent).
 extern "C" EMSCRIPTEN_KEEPALIVE void suntan_late_content_arrived() {
-  using namespace suntan;
-  if (!webGame || !webGame->session) return;
-  AssetStore* const assets = webGame->session->runtime().service<AssetStore>();
-  if (!assets) return;
-  for (const std::string& error : assets->ArriveLate()) Log::Error(error);
+  if (suntan::webGame && suntan::webGame->session) suntan::webGame->lateFilling = true;
 }
 
 int main(int argc, char** argv) {

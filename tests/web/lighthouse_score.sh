@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Prints the lighthouse accessibility score of the built site, served as
-# ./play --web serves it, in Debian's Chromium:
+# Prints the lighthouse performance and accessibility scores of the built
+# site on a phone (its slow network and CPU simulated), served as ./play --web
+# serves it, in Debian's Chromium, with the largest paint and the longest
+# main-thread task they come from:
 #   tests/web/lighthouse_score.sh [SITE_DIR]
 # Lighthouse (npm, pinned) is installed into build-web/lighthouse on first
 # use. A score is a figure, not a check: when lighthouse cannot be installed
@@ -12,7 +14,7 @@ dir=build-web/lighthouse
 mkdir -p "$dir"
 if [ ! -x "$dir/node_modules/.bin/lighthouse" ] &&
   ! (cd "$dir" && npm i -E lighthouse@12.2.3 --no-audit --no-fund --loglevel=error >/dev/null); then
-  echo "lighthouse: could not be installed; no accessibility score"
+  echo "lighthouse: could not be installed; no scores"
   exit 0
 fi
 
@@ -28,14 +30,24 @@ done
 flags="--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --mute-audio"
 if [ "$(id -u)" -eq 0 ]; then flags+=" --no-sandbox"; fi
 if ! CHROME_PATH=/usr/bin/chromium "$dir/node_modules/.bin/lighthouse" "$url" --quiet \
-  --only-categories=accessibility --form-factor=mobile --chrome-flags="$flags" \
+  --only-categories=performance,accessibility --form-factor=mobile --chrome-flags="$flags" \
   --output=json --output-path="$dir/report.json" >"$dir/run.log" 2>&1; then
-  echo "lighthouse: the run failed (see $dir/run.log); no accessibility score"
+  echo "lighthouse: the run failed (see $dir/run.log); no scores"
   exit 0
 fi
 node -e '
 const report = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-const failed = Object.values(report.audits).filter((a) => a.score === 0).map((a) => a.id);
-console.log(`lighthouse accessibility score: ${Math.round(100 * report.categories.accessibility.score)}` +
-  (failed.length ? ` (failing: ${failed.join(", ")})` : ""));
+const score = (category) => report.categories[category].score === null ? "none" :
+  Math.round(100 * report.categories[category].score);
+const audit = (id) => report.audits[id] || {};
+const failed = report.categories.accessibility.auditRefs.map((r) => audit(r.id))
+  .filter((a) => a.score === 0).map((a) => a.id);
+const lcp = audit("largest-contentful-paint");
+const figure = (id) => audit(id).displayValue || audit(id).errorMessage || "none";
+console.log(`lighthouse performance score: ${score("performance")}, accessibility score: ` +
+  `${score("accessibility")}` + (failed.length ? ` (failing: ${failed.join(", ")})` : ""));
+console.log(`lighthouse figures: largest paint ${lcp.numericValue ? figure("largest-contentful-paint") : "none (" +
+  (lcp.errorMessage || "not recorded") + ")"}, first paint ${figure("first-contentful-paint")}, ` +
+  `speed index ${figure("speed-index")}, blocking time ${figure("total-blocking-time")}, ` +
+  `longest task ${figure("max-potential-fid")} (goal under 200 ms), layout shift ${figure("cumulative-layout-shift")}`);
 ' "$dir/report.json"

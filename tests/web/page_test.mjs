@@ -6,7 +6,7 @@
 // collector (PROGRAM, build/tools/suntan-collector by default) with a
 // PostgreSQL server of the test's own behind it. Prints one line per check and "N passed, N failed"
 // at the end; exits 1 when any failed.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { request as httpRequest } from "node:http";
 import { createServer } from "node:net";
 import { chmodSync, chownSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
@@ -314,7 +314,9 @@ const slowNetwork = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 
 // Opens the site in `context` and gives the bytes received (the browser's own
 // network events) by the game's first frame and in all, once the content that
 // comes after the first frame is in too, and the time of the first frame.
-async function visit(context, base, network) {
+// With `swipe`, a finger swipes the swimsuit off as soon as the first frame is
+// drawn, and `answer` says when the game took the swipe.
+async function visit(context, base, network, { swipe = false, complete = true } = {}) {
   const page = await context.newPage();
   await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   const session = await page.createCDPSession();
@@ -322,33 +324,123 @@ async function visit(context, base, network) {
   if (network) await session.send("Network.emulateNetworkConditions", network);
   let bytes = 0;
   session.on("Network.loadingFinished", (event) => { bytes += event.encodedDataLength; });
-  await page.goto(base, { waitUntil: "load", timeout: loadTimeout });
-  await waitFor(page, "typeof window.suntanFirstFrame === 'number'", loadTimeout);
+  await page.goto(base, { waitUntil: "domcontentloaded", timeout: loadTimeout });
+  // Polled in the page, so that the finger comes within a few milliseconds
+  // of the frame.
+  await look(page, `new Promise((resolve, reject) => {
+    const poll = setInterval(() => {
+      if (typeof window.suntanFirstFrame === "number") { clearInterval(poll); resolve(); }
+    }, 2);
+    setTimeout(() => reject(new Error("no first frame in ${loadTimeout / 1000} s")), ${loadTimeout});
+  })`);
   const firstFrame = await look(page, "window.suntanFirstFrame");
   const bytesByFirstFrame = bytes;
-  await waitFor(page, "window.suntanContentComplete === true", loadTimeout);
-  return { page, bytes, bytesByFirstFrame, firstFrame };
+  let answer = null;
+  if (swipe) answer = await swipeAtOnce(page, session);
+  if (complete) await waitFor(page, "window.suntanContentComplete === true", loadTimeout);
+  return { page, bytes, bytesByFirstFrame, firstFrame, answer };
+}
+
+// A downward swipe over the body from the frame it is first seen: the game
+// takes it when the finger lifts (it sets the swipe's direction then). Gives
+// when the finger came down and lifted, and when the first look found the
+// swipe taken (looks 1 ms apart).
+async function swipeAtOnce(page, session) {
+  await look(page, `(() => {
+    window.swipeTaken = null;
+    document.getElementById("canvas").addEventListener("touchstart", () => {
+      window.fingerDown = performance.now();
+    }, { once: true });
+    document.getElementById("canvas").addEventListener("touchend", () => {
+      window.fingerLifted = performance.now();
+      const poll = setInterval(() => {
+        const swipe = window.suntan.read("InteractionController.currentSwipe");
+        if (swipe && swipe[1] < 0) { window.swipeTaken = performance.now(); clearInterval(poll); }
+      }, 1);
+    }, { once: true });
+  })()`);
+  const frame = () => look(page, "new Promise((r) => requestAnimationFrame(() => r()))");
+  const point = (y) => [{ x: phone.width / 2, y: phone.height * y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(0.35) });
+  await frame();
+  await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(0.55) });
+  await frame();
+  await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(0.75) });
+  await frame();
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await waitFor(page, "window.swipeTaken !== null", stepTimeout).catch(() => {});
+  return look(page, `window.swipeTaken === null ? null : {
+    afterLift: window.swipeTaken - window.fingerLifted,
+    downAfterFirstFrame: window.fingerDown - window.suntanFirstFrame,
+    liftAfterDown: window.fingerLifted - window.fingerDown }`);
+}
+
+// The smallest WebGL 2 page of the same toolchain (tests/web/hello), built
+// here into a site of its own with brotli copies as the game's site has.
+function buildHelloPage() {
+  const source = fileURLToPath(new URL("hello/", import.meta.url));
+  const folder = mkdtempSync(join(tmpdir(), "suntan-hello-"));
+  const built = spawnSync(process.env.EMCC || "emcc", [join(source, "hello.c"), "-Oz", "-sENVIRONMENT=web",
+    "-sMIN_WEBGL_VERSION=2", "-sMAX_WEBGL_VERSION=2", "-o", join(folder, "hello.js")],
+  { encoding: "utf8", env: { ...process.env, NODE_PATH: "/usr/share/nodejs" } });
+  if (built.status !== 0) {
+    rmSync(folder, { recursive: true, force: true });
+    console.log(`# the hello-triangle page could not be built: ${(built.stderr || built.error || "").toString().trim()}`);
+    return null;
+  }
+  cpSync(join(source, "index.html"), join(folder, "index.html"));
+  for (const name of readdirSync(folder)) spawnSync("brotli", ["-q", "11", "-k", join(folder, name)]);
+  return folder;
 }
 
 async function checkVisits(browser) {
   // A game left running in another tab would draw on the same processors
   // and slow the timed starts.
   for (const open of await browser.pages()) await open.close();
+  // The floor a first visit cannot go under, measured in the same run.
+  let hello = null;
+  const helloFolder = buildHelloPage();
+  if (helloFolder) {
+    const helloSite = await serve(helloFolder);
+    const helloContext = await browser.createBrowserContext();
+    try {
+      const visited = await visit(helloContext, helloSite.url, slowNetwork, { complete: false });
+      hello = visited.firstFrame;
+      await visited.page.close();
+    } finally {
+      await helloContext.close();
+      helloSite.close();
+      rmSync(helloFolder, { recursive: true, force: true });
+    }
+  }
   const site = await serve(normalize(pageDir + "/"));
   const context = await browser.createBrowserContext();
   try {
-    const first = await visit(context, site.url, slowNetwork);
+    const first = await visit(context, site.url, slowNetwork, { swipe: true });
     const mb = first.bytes / 1e6;
     check("a first visit moves at most 1.0 MB", mb <= 1.0,
       `${mb.toFixed(3)} MB received, ${(first.bytesByFirstFrame / 1e6).toFixed(3)} MB of it by the first frame`);
+    check("a swipe from the first frame is taken", first.answer !== null,
+      first.answer ? `taken ${first.answer.afterLift.toFixed(0)} ms after the finger lifted` : "not taken");
+    const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
+    console.log(`# first visit at 1.6 Mbit/s and 150 ms: the game's first frame ${seconds(first.firstFrame)} ` +
+      `(goal 3.0 s), a hello-triangle page's ${hello === null ? "not measured" : seconds(hello) +
+      ` (the game ${(first.firstFrame / hello).toFixed(1)}x)`}; ` +
+      `${(first.bytesByFirstFrame / 1e3).toFixed(1)} KB received before the first frame (goal 450 KB), ` +
+      `${(first.bytes / 1e3).toFixed(1)} KB in all`);
+    if (first.answer) {
+      console.log(`# the first swipe, begun at the first frame: the finger down ` +
+        `${first.answer.downAfterFirstFrame.toFixed(0)} ms after it and lifted ` +
+        `${first.answer.liftAfterDown.toFixed(0)} ms later (the test's own steps, a frame apart), ` +
+        `the game took the swipe ${first.answer.afterLift.toFixed(0)} ms after the lift (goal 100 ms)`);
+    }
     // The service worker has the site once it is active.
     await waitFor(first.page, `navigator.serviceWorker.ready.then((r) => !!r.active)`, stepTimeout);
     await waitFor(first.page, `caches.keys().then((k) => k.some((n) => n.startsWith("suntan-")))`, stepTimeout);
     await first.page.close();
     const second = await visit(context, site.url, slowNetwork);
-    console.log(`# first game frame on a slow network (1.6 Mbit/s, 150 ms): first visit ` +
-      `${(first.firstFrame / 1000).toFixed(2)} s (goal 6 s), second visit ` +
-      `${(second.firstFrame / 1000).toFixed(2)} s (goal 1.5 s); ${(second.bytes / 1e3).toFixed(1)} KB received`);
+    console.log(`# second visit on the same network: first game frame ${seconds(second.firstFrame)} ` +
+      `(goal 1.5 s); ${(second.bytes / 1e3).toFixed(1)} KB received`);
     await second.page.close();
 
     // No network at all: the server is gone.

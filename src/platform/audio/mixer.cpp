@@ -11,7 +11,8 @@ Mixer::Mixer(std::unique_ptr<AudioDevice> device)
 void Mixer::UseDevice(std::unique_ptr<AudioDevice> device) {
   if (!device) return;
   std::erase_if(voices_, [this](const auto& entry) {
-    return !entry.second.loop || !device_->IsPlaying(entry.second.deviceVoice);
+    return !entry.second.loop ||
+           (!Waits(entry.second) && !device_->IsPlaying(entry.second.deviceVoice));
   });
   device_ = std::move(device);
   device_->SetPaused(paused_);
@@ -24,11 +25,12 @@ int Mixer::Play(const std::shared_ptr<const AudioClip>& clip, AudioGroup group, 
   if (!clip) return 0;
   started_.push_back(SoundName(*clip));
   // Forget voices that ended on their own, so the table stays small.
-  std::erase_if(
-      voices_, [this](const auto& entry) { return !device_->IsPlaying(entry.second.deviceVoice); });
+  std::erase_if(voices_, [this](const auto& entry) {
+    return !Waits(entry.second) && !device_->IsPlaying(entry.second.deviceVoice);
+  });
   Voice voice{clip, group, std::clamp(volume, 0.0f, 1.0f), pitch, loop, 0};
   voice.deviceVoice = device_->Play(clip, GainOf(voice), pitch, loop);
-  if (voice.deviceVoice <= 0) return 0;
+  if (voice.deviceVoice <= 0 && !Waits(voice)) return 0;
   const int id = nextVoice_;
   nextVoice_ = nextVoice_ == std::numeric_limits<int>::max() ? 1 : nextVoice_ + 1;
   voices_[id] = std::move(voice);
@@ -37,7 +39,19 @@ int Mixer::Play(const std::shared_ptr<const AudioClip>& clip, AudioGroup group, 
 
 bool Mixer::IsPlaying(int voice) const {
   const auto it = voices_.find(voice);
-  return it != voices_.end() && device_->IsPlaying(it->second.deviceVoice);
+  return it != voices_.end() && (Waits(it->second) || device_->IsPlaying(it->second.deviceVoice));
+}
+
+// A loop whose clip has not come yet (content that arrives after the first
+// frame) is kept, and heard once the clip is filled in.
+bool Mixer::Waits(const Voice& voice) const {
+  return voice.loop && voice.deviceVoice <= 0 && voice.clip->frameCount() == 0;
+}
+
+void Mixer::StartArrivedClips() {
+  for (auto& [id, voice] : voices_)
+    if (voice.loop && voice.deviceVoice <= 0 && voice.clip->frameCount() > 0)
+      voice.deviceVoice = device_->Play(voice.clip, GainOf(voice), voice.pitch, true);
 }
 
 void Mixer::Stop(int voice) {

@@ -28,7 +28,11 @@ class Mixer {
   int Play(const std::shared_ptr<const AudioClip>& clip, AudioGroup group, float volume,
            float pitch, bool loop);
   void Stop(int voice);
+  // True too for a loop that waits for its clip to come (see Waits).
   bool IsPlaying(int voice) const;
+  // Starts the loops whose clips were empty when asked for and have been
+  // filled in since (AssetStore::ArriveLate).
+  void StartArrivedClips();
   void SetVolume(int voice, float volume);
 
   void SetGroupVolume(AudioGroup group, float volume);
@@ -53,6 +57,7 @@ class Mixer {
     bool loop;
     int deviceVoice;
   };
+  bool Waits(const Voice& voice) const;
   float GainOf(const Voice& voice) const;
   void ApplyGains();
 

@@ -1,5 +1,6 @@
 #include "platform/content/asset_prefetch.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_path.h"
@@ -21,9 +22,16 @@ bool EndsWith(std::string_view text, std::string_view end) {
 }  // namespace
 
 AssetPrefetch::AssetPrefetch(fs::path root, std::vector<Decoder> decoders,
-                             std::vector<std::string> files, const size_t maxBytes)
-    : root_(std::move(root)), decoders_(std::move(decoders)), maxBytes_(maxBytes) {
-  worker_ = std::thread([this, files = std::move(files)] { Run(files); });
+                             std::vector<std::string> files, const size_t maxBytes,
+                             const bool threaded)
+    : root_(std::move(root)),
+      decoders_(std::move(decoders)),
+      maxBytes_(maxBytes),
+      threaded_(threaded) {
+  if (threaded_)
+    worker_ = std::thread([this, files = std::move(files)] { Run(files); });
+  else
+    files_ = std::move(files);
 }
 
 AssetPrefetch::~AssetPrefetch() {
@@ -31,7 +39,26 @@ AssetPrefetch::~AssetPrefetch() {
     const std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool AssetPrefetch::Step(const double seconds) {
+  if (threaded_ || finished_) return true;
+  if (!walked_) {
+    walked_ = true;
+    for (const std::string& file : files_) Visit(file, 0);
+    files_.clear();
+    return pending_.empty() ? (finished_ = true) : false;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    const auto& [decoder, path] = pending_[next_++];
+    Decode(*decoder, path);
+  } while (next_ < pending_.size() && std::chrono::steady_clock::now() < end);
+  if (next_ < pending_.size()) return false;
+  pending_.clear();
+  finished_ = true;
+  return true;
 }
 
 void AssetPrefetch::Run(const std::vector<std::string>& files) {
@@ -46,7 +73,7 @@ void AssetPrefetch::Visit(const std::string& relative, const int depth) {
     const std::lock_guard lock(mutex_);
     if (stop_) return;
   }
-  if (depth > kMaxDepth || !walked_.emplace(relative, true).second) return;
+  if (depth > kMaxDepth || !seen_.emplace(relative, true).second) return;
   std::string error;
   const std::optional<ContentFile> file = ResolveContentPath(root_, relative, "file", error);
   std::string bytes;
@@ -80,10 +107,17 @@ void AssetPrefetch::Visit(const std::string& relative, const int depth) {
       std::string problem;
       if (const std::optional<ContentFile> asset =
               ResolveContentPath(root_, named, "asset", problem))
-        Decode(decoder, asset->path);
+        Found(decoder, asset->path);
       break;
     }
   }
+}
+
+void AssetPrefetch::Found(const Decoder& decoder, const fs::path& path) {
+  if (threaded_)
+    Decode(decoder, path);
+  else
+    pending_.emplace_back(&decoder, path);
 }
 
 bool AssetPrefetch::Claim(const Key& key) {
@@ -123,6 +157,11 @@ std::shared_ptr<void> AssetPrefetch::Take(const std::type_index type, const std:
 }
 
 void AssetPrefetch::Wait() {
+  if (!threaded_) {
+    while (!Step(1e9)) {
+    }
+    return;
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return finished_; });
 }

@@ -21,7 +21,9 @@ namespace suntan {
 // GL context open on the main thread meanwhile. It reads the files on its
 // own and shares nothing with the loads but what it hands over, so a load
 // gives the same asset and the same errors whether the worker got there
-// first or not.
+// first or not. Where there are no threads (the page) it decodes in steps on
+// the caller's thread instead (Step), a few files at a time, so that no
+// stretch of the main thread runs long.
 class AssetPrefetch {
  public:
   // A file's bytes into an asset of a type that takes `took` bytes, at most
@@ -42,8 +44,9 @@ class AssetPrefetch {
   // Starts at once on `files` (JSON files of the content folder `root`,
   // which must be canonical), following the JSON files they name, each
   // file in the order it names them. What it decodes takes `maxBytes` in all.
+  // With `threaded` false nothing happens but in Step.
   AssetPrefetch(std::filesystem::path root, std::vector<Decoder> decoders,
-                std::vector<std::string> files, size_t maxBytes);
+                std::vector<std::string> files, size_t maxBytes, bool threaded = true);
   ~AssetPrefetch();
   AssetPrefetch(const AssetPrefetch&) = delete;
   AssetPrefetch& operator=(const AssetPrefetch&) = delete;
@@ -53,7 +56,13 @@ class AssetPrefetch {
   // to the file: the file is then the caller's, and the worker leaves it.
   std::shared_ptr<void> Take(std::type_index type, const std::string& path);
 
-  // Blocks until the worker has gone through every file (tests, benchmarks).
+  // Without a worker: walks the JSON files (the first step), then decodes
+  // files until `seconds` have passed, at least one. True once every file is
+  // done; always true with a worker.
+  bool Step(double seconds);
+
+  // Blocks until the worker has gone through every file (tests, benchmarks);
+  // without one, takes every step that is left.
   void Wait();
   size_t decoded() const;
 
@@ -66,6 +75,7 @@ class AssetPrefetch {
   using Key = std::pair<std::type_index, std::string>;
 
   void Run(const std::vector<std::string>& files);
+  void Found(const Decoder& decoder, const std::filesystem::path& path);
   void Visit(const std::string& relative, int depth);
   void Decode(const Decoder& decoder, const std::filesystem::path& path);
   bool Claim(const Key& key);
@@ -73,14 +83,19 @@ class AssetPrefetch {
   const std::filesystem::path root_;
   const std::vector<Decoder> decoders_;
   const size_t maxBytes_;
-  size_t spent_ = 0;                    // the worker's own
-  std::map<std::string, bool> walked_;  // JSON files seen, the worker's own
+  size_t spent_ = 0;                  // the worker's own
+  std::map<std::string, bool> seen_;  // JSON files seen, the worker's own
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<Key, Entry> entries_;
   size_t decoded_ = 0;
   bool finished_ = false;
   bool stop_ = false;
+  const bool threaded_;
+  std::vector<std::string> files_;  // the stepped walk's, until it is taken
+  bool walked_ = false;
+  std::vector<std::pair<const Decoder*, std::filesystem::path>> pending_;
+  size_t next_ = 0;
   std::thread worker_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/content/asset_store.h"
 
+#include <chrono>
+#include <limits>
 #include <system_error>
 
 #include "platform/content/json_file.h"
@@ -144,8 +146,16 @@ std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::stri
 }
 
 std::vector<std::string> AssetStore::ArriveLate() {
+  bool through = false;
+  return ArriveLate(std::numeric_limits<double>::infinity(), through);
+}
+
+std::vector<std::string> AssetStore::ArriveLate(const double seconds, bool& through) {
   std::vector<std::string> errors;
   std::vector<Key> still;
+  const auto start = std::chrono::steady_clock::now();
+  bool decodedOne = false;
+  through = true;
   for (const Key& key : waitingLate_) {
     const auto entry = assets_.find(key);
     if (entry == assets_.end()) continue;  // released before it came
@@ -157,6 +167,16 @@ std::vector<std::string> AssetStore::ArriveLate() {
       still.push_back(key);
       continue;
     }
+    // A file that is there is decoded unless the stretch is over (the first
+    // always is, so that every call moves on).
+    if (decodedOne &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+            seconds) {
+      still.push_back(key);
+      through = false;
+      continue;
+    }
+    decodedOne = true;
     const std::string what = "cannot load " + TypeName(key.first) + " '" + relative + "': ";
     std::string bytes;
     size_t took = 0;
@@ -175,14 +195,14 @@ std::vector<std::string> AssetStore::ArriveLate() {
   return errors;
 }
 
-void AssetStore::Prefetch(std::vector<std::string> files) {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+void AssetStore::Prefetch(std::vector<std::string> files, const bool inSteps) {
   prefetch_.reset();
   prefetch_ = std::make_unique<AssetPrefetch>(files_.root(), backgroundDecoders_, std::move(files),
-                                              budget_left());
-#else
-  (void)files;
-#endif
+                                              budget_left(), !inSteps && kHasThreads);
+}
+
+bool AssetStore::PrefetchStep(const double seconds) {
+  return !prefetch_ || prefetch_->Step(seconds);
 }
 
 std::shared_ptr<void> AssetStore::TakePrefetched(std::type_index type, const ContentFile& file) {

@@ -236,6 +236,6 @@ void DrawUi(State& state, const DrawList& list, int width, int height);
 void WarmShaderVariants(State& state);
 // The still picture's framebuffer at the frame's size; false when it cannot
 // be complete.
-bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, int width, int height);
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, int width, int height, bool gles);
 
 }  // namespace suntan::gl

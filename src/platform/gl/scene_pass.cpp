@@ -513,7 +513,8 @@ bool Meet(const ReshadeBox& a, const ReshadeBox& b) {
 bool DrawGroundPicture(State& state, GLuint& program, const std::vector<ReshadeBox>* boxes) {
   const Api& gl = state.gl;
   GroundPicture& picture = state.ground;
-  const bool complete = EnsureGroundPicture(gl, picture, state.frameWidth, state.frameHeight);
+  const bool complete =
+      EnsureGroundPicture(gl, picture, state.frameWidth, state.frameHeight, state.gles);
   if (complete) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
     gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
@@ -789,7 +790,12 @@ bool GroundFromPicture(State& state, const DrawList& list, const float aspect, G
 
 }  // namespace
 
-bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height) {
+// `gles`: OpenGL ES 3.0 (WebGL 2) makes both formats renderable, so the
+// framebuffer is complete and is not asked: in a browser the question waits
+// for everything drawn before it (on the first frames, a good tenth of a
+// second on a phone), where the page should be answering its first touch.
+bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width, const int height,
+                         const bool gles) {
   if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
   if (picture.color != 0) gl.DeleteTextures(1, &picture.color);
   if (picture.depth != 0) gl.DeleteTextures(1, &picture.depth);
@@ -806,7 +812,7 @@ bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, const int width,
   gl.BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture.depth, 0);
-  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return gles || gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void ReleaseGroundPicture(State& state) {

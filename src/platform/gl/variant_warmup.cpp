@@ -50,8 +50,9 @@ void WarmShaderVariants(State& state) {
   gl.DepthMask(GL_TRUE);
 
   // Into the still picture: the ground, lit.
-  const bool picture = state.frameWidth > 0 &&
-                       EnsureGroundPicture(gl, state.ground, state.frameWidth, state.frameHeight);
+  const bool picture =
+      state.frameWidth > 0 &&
+      EnsureGroundPicture(gl, state.ground, state.frameWidth, state.frameHeight, state.gles);
   if (picture) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, state.ground.framebuffer);
     gl.DepthFunc(GL_LESS);

@@ -1,9 +1,11 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -30,6 +32,22 @@ void YieldToTheFrame() {
 }
 #endif
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+bool holdBack = true;
+#else
+bool holdBack = false;
+#endif
+// The meshes with entries held back, oldest first. A mesh leaves the list
+// when it goes, so that a build never reads a mesh that is gone.
+std::mutex heldBackLock;
+std::vector<MeshDerivedData*> heldBack;
+
+std::shared_future<std::shared_ptr<const void>> Made(std::shared_ptr<const void> value) {
+  std::promise<std::shared_ptr<const void>> made;
+  made.set_value(std::move(value));
+  return made.get_future().share();
+}
+
 }  // namespace
 
 Mesh::Mesh() : id(NextMeshId()) {}
@@ -40,6 +58,7 @@ MeshDerivedData::Entry* MeshDerivedData::Find(const std::string& key, const size
     if (entry.key == key) {
       if (entry.vertices == vertices && entry.indices == indices) return &entry;
       entry.value = {};
+      entry.heldBack = nullptr;
     }
   return nullptr;
 }
@@ -48,7 +67,7 @@ bool MeshDerivedData::Has(const std::string& key, const size_t vertices,
                           const size_t indices) const {
   for (const Entry& entry : entries_)
     if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
-        entry.value.valid())
+        (entry.value.valid() || entry.heldBack))
       return true;
   return false;
 }
@@ -64,36 +83,81 @@ bool MeshDerivedData::Building(const std::string& key, const size_t vertices,
 
 void MeshDerivedData::Forget(const std::string& key) {
   for (Entry& entry : entries_)
-    if (entry.key == key) entry.value = {};
+    if (entry.key == key) {
+      entry.value = {};
+      entry.heldBack = nullptr;
+    }
 }
 
 std::shared_ptr<const void> MeshDerivedData::Get(const std::string& key, const size_t vertices,
                                                  const size_t indices, const Build& build) {
   Entry* entry = Find(key, vertices, indices);
   if (entry && entry->value.valid()) return entry->value.get();
-  std::promise<std::shared_ptr<const void>> made;
-  made.set_value(build());
-  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}});
-  entry->value = made.get_future().share();
+  if (entry && entry->heldBack) {
+    const Build held = std::move(entry->heldBack);
+    entry->heldBack = nullptr;
+    std::shared_ptr<const void> value = held();
+    entry = Find(key, vertices, indices);  // the build may have added entries
+    if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+    entry->value = Made(std::move(value));
+    return entry->value.get();
+  }
+  std::shared_ptr<const void> value = build();
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+  entry->value = Made(std::move(value));
   return entry->value.get();
+}
+
+MeshDerivedData::~MeshDerivedData() {
+  const std::lock_guard<std::mutex> lock(heldBackLock);
+  std::erase(heldBack, this);
+}
+
+void MeshDerivedData::HoldBackBuilds(const bool hold) {
+  holdBack = hold;
 }
 
 void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, const size_t indices,
                               Build build) {
   Entry* entry = Find(key, vertices, indices);
-  if (entry && entry->value.valid()) return;
-  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}});
+  if (entry && (entry->value.valid() || entry->heldBack)) return;
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+  if (holdBack) {
+    entry->heldBack = std::move(build);
+    const std::lock_guard<std::mutex> lock(heldBackLock);
+    if (std::find(heldBack.begin(), heldBack.end(), this) == heldBack.end())
+      heldBack.push_back(this);
+    return;
+  }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  // No worker threads on this build: made now, in the load.
-  std::promise<std::shared_ptr<const void>> made;
-  made.set_value(build());
-  entry->value = made.get_future().share();
+  entry->value = Made(build());
 #else
   entry->value = std::async(std::launch::async, [build = std::move(build)] {
                    YieldToTheFrame();
                    return build();
                  }).share();
 #endif
+}
+
+bool MeshDerivedData::BuildOneHeldBack() {
+  std::unique_lock<std::mutex> lock(heldBackLock);
+  while (!heldBack.empty()) {
+    MeshDerivedData* const data = heldBack.front();
+    const auto entry = std::find_if(data->entries_.begin(), data->entries_.end(),
+                                    [](const Entry& e) { return e.heldBack != nullptr; });
+    if (entry == data->entries_.end()) {
+      heldBack.erase(heldBack.begin());
+      continue;
+    }
+    const std::string key = entry->key;
+    const size_t vertices = entry->vertices, indices = entry->indices;
+    // Made as its first user would make it, outside the lock: a build may
+    // prepare entries of its own.
+    lock.unlock();
+    data->Get(key, vertices, indices, nullptr);
+    return true;
+  }
+  return false;
 }
 
 int Mesh::BlendShapeIndex(const std::string& shapeName) const {

@@ -55,16 +55,28 @@ class MeshDerivedData {
   MeshDerivedData() = default;
   MeshDerivedData(const MeshDerivedData&) {}
   MeshDerivedData& operator=(const MeshDerivedData&) { return *this; }
+  ~MeshDerivedData();
 
   // The entry under `key`, built now when there is none.
   std::shared_ptr<const void> Get(const std::string& key, size_t vertices, size_t indices,
                                   const Build& build);
   // Starts building the entry under `key` on a worker when there is none.
+  // Where builds are held back, it is only noted instead: built by
+  // BuildOneHeldBack() or by its first user, whichever comes first.
   void Prepare(const std::string& key, size_t vertices, size_t indices, Build build);
   bool Has(const std::string& key, size_t vertices, size_t indices) const;
   // Started on a worker and not done yet: Get() would wait for it.
   bool Building(const std::string& key, size_t vertices, size_t indices) const;
   void Forget(const std::string& key);
+
+  // A build with no worker to run it (the browser's build has no threads)
+  // would hold the frame that loads the mesh, the level's first. Held back,
+  // each one waits for a moment of its own between frames. On by default
+  // where there are no threads; tests turn it on elsewhere.
+  static void HoldBackBuilds(bool hold);
+  // Builds the oldest entry held back that nobody has used yet, of a mesh
+  // that still exists; false when there is none.
+  static bool BuildOneHeldBack();
 
  private:
   struct Entry {
@@ -72,6 +84,7 @@ class MeshDerivedData {
     size_t vertices = 0;
     size_t indices = 0;
     std::shared_future<std::shared_ptr<const void>> value;
+    Build heldBack;  // held back, not built yet: no value meanwhile
   };
   Entry* Find(const std::string& key, size_t vertices, size_t indices);
 

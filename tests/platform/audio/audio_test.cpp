@@ -269,6 +269,55 @@ TEST_F(MixerTest, ASoundCardThatArrivesLateTakesTheLoopsThatArePlaying) {
   EXPECT_TRUE(seen.gains.empty());
 }
 
+// The page's music comes after the first frame: its loop, asked for while
+// the clip is still empty (a device refuses that, as the browser's does),
+// waits through other sounds and a change of device, and is heard once the
+// clip is filled in; a one-shot of an empty clip is simply not heard.
+TEST(MixerWaitTest, ALoopOfAClipThatHasNotComeStartsWhenItArrives) {
+  class RefusesEmpty final : public AudioDevice {
+   public:
+    bool audible() const override { return true; }
+    int Play(const std::shared_ptr<const AudioClip>& clip, float gain, float, bool) override {
+      if (clip->frameCount() == 0) return 0;
+      gains[++last] = gain;
+      return last;
+    }
+    void Stop(int voice) override { gains.erase(voice); }
+    void SetGain(int voice, float gain) override { gains[voice] = gain; }
+    bool IsPlaying(int voice) const override { return gains.count(voice) != 0; }
+    void SetPaused(bool) override {}
+    void Update(double) override {}
+    std::map<int, float> gains;
+    int last = 0;
+  };
+  Mixer mixer(std::make_unique<SilentAudioDevice>());
+  auto late = std::make_shared<AudioClip>();
+  auto sound = std::make_shared<AudioClip>();
+  sound->sampleRate = 100;
+  sound->channels = 1;
+  sound->samples.assign(10, 0);
+  mixer.SetGroupVolume(AudioGroup::Music, 0.5f);
+  const int music = mixer.Play(late, AudioGroup::Music, 0.8f, 1, true);
+  auto device = std::make_unique<RefusesEmpty>();
+  RefusesEmpty& seen = *device;
+  mixer.UseDevice(std::move(device));
+  EXPECT_EQ(mixer.Play(late, AudioGroup::Effects, 1, 1, false), 0);
+  const int effect = mixer.Play(sound, AudioGroup::Effects, 1, 1, false);
+  EXPECT_TRUE(mixer.IsPlaying(music));
+  EXPECT_EQ(seen.gains.size(), 1u);
+  mixer.StartArrivedClips();  // nothing has come yet
+  EXPECT_EQ(seen.gains.size(), 1u);
+  *late = *sound;
+  mixer.StartArrivedClips();
+  ASSERT_EQ(seen.gains.size(), 2u);
+  EXPECT_FLOAT_EQ(seen.gains.rbegin()->second, 0.4f);
+  mixer.StartArrivedClips();  // once
+  EXPECT_EQ(seen.gains.size(), 2u);
+  mixer.Stop(music);
+  EXPECT_EQ(seen.gains.size(), 1u);
+  EXPECT_TRUE(mixer.IsPlaying(effect));
+}
+
 TEST(MixerGainTest, GroupVolumesAndMuteReachPlayingVoices) {
   auto device = std::make_unique<RecordingDevice>();
   RecordingDevice& seen = *device;

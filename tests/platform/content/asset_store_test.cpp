@@ -363,8 +363,9 @@ TEST_F(AssetStoreTest, DamagedFontFilesAreLoadErrors) {
 }
 
 // The pictures a scene names, through the files it names, decode on a worker
-// ahead of their loads; what a load gives is the same with it or without it,
-// errors and the budget included.
+// ahead of their loads, or in steps on the caller's thread where there are no
+// threads (the page); what a load gives is the same with it or without it,
+// errors and the budget included, also when the steps were cut short.
 TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
   for (const char* name : {"a", "b", "c"})
     files.Write(std::string("textures/") + name + ".png", SolidPng(256, 256, 1, 2, 3));
@@ -379,12 +380,19 @@ TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
     std::vector<Color> colours;
     size_t used = 0;
   };
-  const auto load = [&](const bool prefetch) {
+  enum class Ahead { None, Worker, Steps, StepsCutShort };
+  const auto load = [&](const Ahead ahead) {
     AssetStore store(files.folder());
     store.set_budget(size_t{5} << 17);  // two of the three pictures
-    if (prefetch) {
-      store.Prefetch({"scenes/one.json"});
+    if (ahead == Ahead::Worker) {
+      store.Prefetch({"scenes/one.json"}, false);
       EXPECT_EQ(store.WaitForPrefetch(), 4u);  // a, b, bad and c, which does not fit
+    } else if (ahead != Ahead::None) {
+      store.Prefetch({"scenes/one.json"}, true);
+      // The walk, then a file a step when no time is given.
+      int steps = 1;
+      while (!store.PrefetchStep(0) && (ahead == Ahead::Steps || steps < 2)) ++steps;
+      EXPECT_EQ(steps, ahead == Ahead::Steps ? 5 : 2);
     }
     Loaded loaded;
     std::string error;
@@ -399,10 +407,14 @@ TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
     loaded.used = store.budget_used();
     return loaded;
   };
-  const Loaded alone = load(false), ahead = load(true);
-  EXPECT_EQ(ahead.colours, alone.colours);
-  EXPECT_EQ(ahead.errors, alone.errors);
-  EXPECT_EQ(ahead.used, alone.used);
+  const Loaded alone = load(Ahead::None);
+  for (const Ahead way : {Ahead::Worker, Ahead::Steps, Ahead::StepsCutShort}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const Loaded ahead = load(way);
+    EXPECT_EQ(ahead.colours, alone.colours);
+    EXPECT_EQ(ahead.errors, alone.errors);
+    EXPECT_EQ(ahead.used, alone.used);
+  }
   EXPECT_THAT(alone.errors[2], HasSubstr("memory left to content"));
   EXPECT_THAT(alone.errors[1], HasSubstr("textures/bad.png"));
 }
@@ -433,7 +445,15 @@ TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
 
   files.Write("textures/late.png", SolidPng(8, 4, 10, 20, 30));
   files.Write("textures/broken.png", "not a picture");
-  const std::vector<std::string> errors = store.ArriveLate();
+  // In stretches (the page fills one file a frame or so): the first file
+  // that is there comes in each stretch, the missing mesh is passed over.
+  bool through = true;
+  EXPECT_TRUE(store.ArriveLate(0, through).empty());
+  EXPECT_FALSE(through);
+  EXPECT_EQ(texture->width(), 8);
+  EXPECT_EQ(store.waiting_late(), 2u);
+  const std::vector<std::string> errors = store.ArriveLate(0, through);
+  EXPECT_TRUE(through);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("cannot load texture 'textures/broken.png'"));
   EXPECT_EQ(texture->width(), 8);

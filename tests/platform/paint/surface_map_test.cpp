@@ -92,6 +92,44 @@ TEST(SurfaceMapGrid, IsMadeOncePerMeshAndTextureSize) {
   EXPECT_NE(SurfaceMap::Of(copy, 256, 256), first);
 }
 
+// Where no worker can build ahead of need, the builds wait for moments of
+// their own: one at a time, oldest first, none twice, none read by its first
+// user before it is made, and none of a mesh that is gone.
+TEST(MeshDerivedData, BuildsHeldBackAreMadeOneAtATimeOrByTheirFirstUser) {
+  MeshDerivedData::HoldBackBuilds(true);
+  std::vector<std::string> made;
+  auto builder = [&made](std::string name, int value) {
+    return [&made, name, value] {
+      made.push_back(name);
+      return std::make_shared<const int>(value);
+    };
+  };
+  {
+    const Mesh gone = Mesh::Sphere(1.0f, 8, 4);
+    gone.PrepareDerived<int>("tree", builder("gone", 0));
+  }
+  const Mesh first = Mesh::Sphere(1.0f, 8, 4);
+  const Mesh second = Mesh::Sphere(1.0f, 8, 4);
+  first.PrepareDerived<int>("tree", builder("first tree", 1));
+  second.PrepareDerived<int>("tree", builder("second tree", 2));
+  first.PrepareDerived<int>("map", builder("first map", 3));
+  first.PrepareDerived<int>("tree", builder("again", 4));  // already noted
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(first.derived.Has("tree", first.positions.size(), first.indices.size()));
+
+  // Its user comes before the moment: made then, and skipped later.
+  const auto map = first.Derived<int>("map", builder("map in use", 5));
+  EXPECT_EQ(*map, 3);
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack());
+  EXPECT_EQ(made, (std::vector<std::string>{"first map", "first tree"}));
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack());
+  EXPECT_FALSE(MeshDerivedData::BuildOneHeldBack());
+  EXPECT_EQ(made, (std::vector<std::string>{"first map", "first tree", "second tree"}));
+  EXPECT_EQ(*second.Derived<int>("tree", builder("built twice", 6)), 2);
+  EXPECT_EQ(made.size(), 3u);
+  MeshDerivedData::HoldBackBuilds(false);
+}
+
 #if defined(__linux__)
 // A build ahead of need must not take a core from the first frames: its
 // thread runs at the lowest priority, and the caller's is left as it was.

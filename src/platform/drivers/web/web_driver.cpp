@@ -164,7 +164,6 @@ Driver::StartResult WebDriver::Start() {
     return StartResult::Failed;
   }
   ListenToThePage();
-  OpenSound(runtime_);
   runtime_.SetService<Haptics>(std::make_shared<WebHaptics>());
   running_ = true;
   runtime_.SetDrawHook([this] {
@@ -174,6 +173,10 @@ Driver::StartResult WebDriver::Start() {
   });
   FitCanvas();
   return StartResult::Started;
+}
+
+void WebDriver::OpenSound() {
+  suntan::OpenSound(runtime_);
 }
 
 void WebDriver::ListenToThePage() {

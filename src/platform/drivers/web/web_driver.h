@@ -52,10 +52,14 @@ class WebDriver final : public Driver {
   WebDriver(const WebDriver&) = delete;
   WebDriver& operator=(const WebDriver&) = delete;
 
-  // Creates the context and the renderer, listens to the page and opens the
-  // sound. Unavailable when the browser has no WebGL 2, Failed when the
-  // renderer cannot start; the reason is in the log and on the page.
+  // Creates the context and the renderer and listens to the page; the sound
+  // opens in OpenSound, after it. Unavailable when the browser has no WebGL
+  // 2, Failed when the renderer cannot start; the reason is in the log and on
+  // the page.
   StartResult Start() override;
+  // Opens the page's sound (the mixer plays silently until then): a stretch
+  // of the main thread of its own, apart from the context's.
+  void OpenSound();
   // One runtime frame with the time since the last one (at most 0.1 s), or
   // the fixed step when there is one; false once stopped.
   bool RunFrame() override;
