@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the README pictures of the HUD with `suntan --screenshot`.
+"""Makes the docs/ pictures of the HUD with `suntan --screenshot`.
 
 docs/tutorial-swimsuit.png: the first level on a fresh save, with the
 swimsuit tutorial's hand on its way down.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the README pictures of a female and a male level with
+"""Makes the docs/ pictures of a female and a male level with
 `suntan --screenshot`, at the phone's 540 x 960:
 
 docs/level-start.png         the first level at load, the swimsuit on

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the README pictures of a made level with `suntan --screenshot`, at
+"""Makes the docs/ pictures of a made level with `suntan --screenshot`, at
 the phone's 540 x 960: level 203 of a fresh save, six stencils on the strip
 and three of them asked for, played by the autoplay.
 

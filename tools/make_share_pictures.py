@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the README pictures of the win page's Share with `suntan --screenshot`:
+"""Makes the docs/ pictures of the win page's Share with `suntan --screenshot`:
 
 docs/share-button.png: the first level won by
 tests/data/levels/female_level0.json, its win page a moment after the player

@@ -219,7 +219,7 @@ const std::vector<OptionRow>& OptionTable() {
        .help = "pointer events to play, a JSON list such as [{\"frame\": 12, \"pointer\": "
                "\"down\", \"x\": 270, \"y\": 480}], x and y in pixels from the screen's "
                "bottom-left corner (y grows upwards)",
-       .more = "See Pointer scripts in the README.",
+       .more = "See Pointer scripts in docs/playing.md.",
        .read = Path(&AppOptions::inputFile)},
       {.name = "--save-dir",
        .value = "DIR",
@@ -276,14 +276,14 @@ const std::vector<OptionRow>& OptionTable() {
        .help = "lay every stencil template on every character at the drop target, spray its "
                "whole opening, write the vertex counts it exposes into the templates' "
                "characterUVCounts, and exit",
-       .more = "See Baking the stencil counts in the README.",
+       .more = "See Baking the stencil counts in docs/content.md.",
        .read = Switch(&AppOptions::bakeStencils)},
       {.name = "--bake-references",
        .group = ContentTools,
        .help = "draw every level's reference pictures, the tan each correct stencil leaves at "
                "the drop target, with the game's renderer, and exit; needs a display (Xvfb "
                "will do)",
-       .more = "See Making the art in the README. Exit status 1 when no window can be opened.",
+       .more = "See Making the art in docs/art.md. Exit status 1 when no window can be opened.",
        .read = Switch(&AppOptions::bakeReferences)},
 
       {.name = "--prove-levels",
@@ -295,7 +295,7 @@ const std::vector<OptionRow>& OptionTable() {
                "a summary; exit 6 on the first level not proved",
        .more = "In a save kept in memory; a level's strip must not be the one before it. It "
                "plays by itself, so it goes with no `--autoplay`, `--fail-every`, `--chaos` or "
-               "`--input`. See Levels without end in the README.",
+               "`--input`. See Levels without end in docs/content.md.",
        .read = [](AppOptions& o, const std::vector<std::string>& v) -> std::string {
          int64_t from = 0, to = 0;
          if (!ParseInt(v[0], from) || !ParseInt(v[1], to) || from < 1 || to < from || to > 1000000)
@@ -308,7 +308,7 @@ const std::vector<OptionRow>& OptionTable() {
        .group = Autoplay,
        .help = "play by itself, through pointer input alone, and print a line per level",
        .more = "Headless, it runs until its levels are played (`--frames` still stops it). "
-               "See Autoplay in the README.",
+               "See Autoplay in docs/playing.md.",
        .read = Switch(&AppOptions::autoplay)},
       {.name = "--levels",
        .value = "N",
@@ -343,7 +343,7 @@ const std::vector<OptionRow>& OptionTable() {
        .value = "FILE",
        .group = Diagnostics,
        .help = "write one JSON object per frame to FILE (JSON lines)",
-       .more = "See Traces in the README.",
+       .more = "See Traces in docs/playing.md.",
        .read = Path(&AppOptions::traceFile)},
       {.name = "--watch",
        .value = "Type.field",
@@ -375,8 +375,8 @@ const std::vector<OptionRow>& OptionTable() {
        .value = "FILE",
        .group = Diagnostics,
        .help = "write the run's pointer as an input script as it goes (--input replays it)",
-       .more = "Each event reaches the file in the frame it happens. See Bug reports in the "
-               "README.",
+       .more = "Each event reaches the file in the frame it happens. See Bug reports in "
+               "docs/playing.md.",
        .read = Path(&AppOptions::recordFile)},
       {.name = "--report-memory",
        .group = Diagnostics,

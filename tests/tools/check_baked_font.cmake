@@ -16,6 +16,6 @@ foreach(file fonts/DejaVuSans-Bold.png fonts/DejaVuSans-Bold.json)
     ${SOURCE}/content/${file} RESULT_VARIABLE different)
   if(NOT different EQUAL 0)
     message(FATAL_ERROR "content/${file} is not what tools/bake_font makes of "
-      "tools/fonts/DejaVuSans-Bold.ttf; bake it again (see the README)")
+      "tools/fonts/DejaVuSans-Bold.ttf; bake it again (see docs/content.md)")
   endif()
 endforeach()
