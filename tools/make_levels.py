@@ -74,7 +74,7 @@ DROP_SPOTS = {
 # Past the last level the game makes levels from these designs and this seed
 # (LevelCreater.levelMaker); with makeLevels false the list loops as above.
 MAKE_LEVELS = True
-MAKER_DROP_SPOTS = False  # see main()
+MAKER_DROP_SPOTS = True  # see main()
 MAKER_SEED = 33
 MAKER_DESIGNS = ["heart", "star", "circle", "moon", "sun", "flower", "bolt", "note", "anchor",
                  "butterfly", "crown", "paw", "seven",

@@ -19,6 +19,7 @@
 #include "platform/core/runtime.h"
 #include "platform/paint/opening_spray.h"
 #include "platform/paint/paint_mask.h"
+#include "platform/paint/paint_stream.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -27,6 +28,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "stencils/referance_controller.h"
 #include "stencils/stencil_controller.h"
+#include "suncream/drag_handler.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
@@ -47,6 +49,9 @@ constexpr float kGlideSpeedFactor = 1.3f;
 constexpr float kLaidScale = 1.5f;
 constexpr float kLaidArrival = 0.001f;
 constexpr float kRejectedScale = 0.7f;
+// How near its first hit a stream must land to cream a vertex, when the
+// stream names no brush of its own.
+constexpr float kLaidReach = 0.02f;
 constexpr float kStripResetDelay = 2.0f;
 constexpr float kEndGlideSpeedFactor = 4.0f;
 constexpr float kEndArrival = 0.1f;
@@ -539,7 +544,19 @@ float InteractionController::CountAtSpot(GameObject& copy, const UVHandler& meas
   const Vec3 scale = placed.localScale();
   placed.SetParent(targetStencilContainer.get(), true);
   RestOnTarget(placed, *targetStencilPoint, spot);
-  const int count = CountVerticesUnderOpening(*body, *mask, mesh->uvs);
+  // What the held bottle's slanted stream reaches through the opening, not
+  // what lies straight under it: where the sheet stands off the skin or the
+  // skin slopes away, part of that is never creamed and the bar could not
+  // fill.
+  const CameraController* cameras = cameraController.get();
+  const GameObject* bottleObject = cameras ? cameras->sunCream.get() : nullptr;
+  const DragHandler* bottle = bottleObject ? bottleObject->GetComponent<DragHandler>() : nullptr;
+  const PaintStream* stream =
+      bottle && bottle->particle ? bottle->particle->GetComponent<PaintStream>() : nullptr;
+  const int count = bottle ? CountVerticesReachedThroughOpening(
+                                 *body, *mask, mesh->uvs, bottle->HeldStreamDirection(),
+                                 stream ? stream->radius : kLaidReach)
+                           : CountVerticesUnderOpening(*body, *mask, mesh->uvs);
   placed.SetParent(parent, true);
   placed.SetPosition(position);
   placed.SetRotation(rotation);

@@ -169,6 +169,19 @@ void DragHandler::SendStencilOn() {
   SwipeStencilOnce();
 }
 
+Quat DragHandler::HeldRotation() {
+  return FromEuler(kHeldEulerAngles);
+}
+
+Vec3 DragHandler::HeldStreamDirection() const {
+  const Transform& bottle = transform();
+  const Quat parent = bottle.parent() ? bottle.parent()->rotation() : Quat(1, 0, 0, 0);
+  // The stream keeps its own turn within the bottle.
+  const Quat within = particle ? glm::inverse(bottle.rotation()) * particle->transform().rotation()
+                               : Quat(1, 0, 0, 0);
+  return parent * HeldRotation() * within * Vec3(0, 1, 0);
+}
+
 void DragHandler::OnPointerDown() {
   if (SliderValue() >= 1) return;
   if (StopArrival()) {

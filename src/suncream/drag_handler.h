@@ -51,6 +51,12 @@ class DragHandler : public Component {
   // "Done": sends the laid stencil on with what has been creamed so far.
   void SendStencilOn();
 
+  // The bottle's local rotation while it is held: the slant the stream comes
+  // in at.
+  static Quat HeldRotation();
+  // The way the stream points while the bottle is held, in world space.
+  Vec3 HeldStreamDirection() const;
+
   static void Bind(TypeBuilder<DragHandler>& b) {
     SUNTAN_FIELD(b, mouseZDistance);
     SUNTAN_FIELD(b, objectUpDistance);

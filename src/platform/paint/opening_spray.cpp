@@ -18,6 +18,9 @@ namespace {
 // well clear of a sheet lying on a curved body.
 constexpr float kStandOff = 0.5f;
 constexpr float kOpeningDepth = 0.15f;
+// How far in front of a laid sheet the cream stream starts at the nearest,
+// in world units.
+constexpr float kNozzleClearance = 0.05f;
 
 }  // namespace
 
@@ -83,22 +86,68 @@ int CountPaintedVertices(const PaintableTexture& target) {
   return count;
 }
 
+namespace {
+
+uint32_t TexelAt(const Vec2& uv, const int w, const int h) {
+  const int x = std::clamp(static_cast<int>(std::floor(uv.x * w)), 0, w - 1);
+  const int y = std::clamp(static_cast<int>(std::floor(uv.y * h)), 0, h - 1);
+  return static_cast<uint32_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x);
+}
+
+int CountOn(const std::vector<uint32_t>& texels, const std::vector<Vec2>& uvs, const int w,
+            const int h) {
+  int count = 0;
+  for (const Vec2& uv : uvs)
+    count += std::binary_search(texels.begin(), texels.end(), TexelAt(uv, w, h)) ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
 int CountVerticesUnderOpening(const PaintableTexture& target, const PaintMask& mask,
                               const std::vector<Vec2>& uvs) {
   const std::shared_ptr<Texture> texture = target.texture();
   if (!texture) return 0;
-  const std::vector<uint32_t> under = TexelsUnderOpening(target, mask);
+  return CountOn(TexelsUnderOpening(target, mask), uvs, texture->width(), texture->height());
+}
+
+int CountVerticesReachedThroughOpening(const PaintableTexture& target, const PaintMask& mask,
+                                       const std::vector<Vec2>& uvs, const Vec3 stream,
+                                       const float reach) {
+  const std::shared_ptr<Texture> texture = target.texture();
+  MeshCollider* collider = target.gameObject().GetComponent<MeshCollider>();
+  const Mesh* mesh = collider ? collider->collisionMesh() : nullptr;
+  if (!texture || !mesh || glm::length(stream) <= 0.0f) return 0;
   const int w = texture->width();
   const int h = texture->height();
-  int count = 0;
-  for (const Vec2& uv : uvs) {
-    const int x = std::clamp(static_cast<int>(std::floor(uv.x * w)), 0, w - 1);
-    const int y = std::clamp(static_cast<int>(std::floor(uv.y * h)), 0, h - 1);
-    const auto texel =
-        static_cast<uint32_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x);
-    count += std::binary_search(under.begin(), under.end(), texel) ? 1 : 0;
+  const Vec3 along = glm::normalize(stream);
+  const Transform& body = target.transform();
+  const MaskSheet sheet = mask.Sheet();
+  const Vec3 alongOnSheet = Vec3(sheet.toLocal * Vec4(along, 0.0f));
+  if (std::abs(alongOnSheet.z) < 1e-6f) return 0;
+  std::vector<uint32_t> reached;
+  const size_t n = std::min(mesh->positions.size(), mesh->uvs.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 point = body.TransformPoint(mesh->positions[i]);
+    // The stream is looked at from just in front of the sheet: skin farther
+    // back up the stream lies behind the bottle's nozzle.
+    const float toSheet = Vec3(sheet.toLocal * Vec4(point, 1.0f)).z / alongOnSheet.z;
+    if (!(toSheet > 0.0f)) continue;
+    const float back = toSheet + kNozzleClearance;
+    const Vec3 origin = point - along * back;
+    if (!sheet.LetsThrough(point, origin)) continue;
+    if (i < mesh->normals.size() && glm::dot(body.TransformDirection(mesh->normals[i]), along) >= 0)
+      continue;
+    // Skin in front of it along the stream takes the cream instead.
+    RaycastHit hit;
+    if (!collider->Raycast(Ray{origin, along}, back * 2, hit) ||
+        glm::distance(hit.point, point) > reach)
+      continue;
+    reached.push_back(TexelAt(mesh->uvs[i], w, h));
   }
-  return count;
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  return CountOn(reached, uvs, w, h);
 }
 
 }  // namespace suntan

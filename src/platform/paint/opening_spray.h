@@ -36,4 +36,14 @@ int CountPaintedVertices(const PaintableTexture& target);
 int CountVerticesUnderOpening(const PaintableTexture& target, const PaintMask& mask,
                               const std::vector<Vec2>& uvs);
 
+// How many of `uvs` fall on a texel of a vertex that a stream coming in
+// along `stream` (a world direction) creams through the opening of `mask`:
+// the vertex faces the stream, the stream passes the sheet through its
+// opening on its way there, and the stream's first hit on the target lands
+// within `reach` of it. A sheet that stands off the skin, or lies on skin
+// sloping away from a slanted stream, lets the cream onto other skin than
+// what lies straight under its opening.
+int CountVerticesReachedThroughOpening(const PaintableTexture& target, const PaintMask& mask,
+                                       const std::vector<Vec2>& uvs, Vec3 stream, float reach);
+
 }  // namespace suntan

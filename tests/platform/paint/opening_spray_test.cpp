@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,10 +29,10 @@ PaintMask& LayRoundSheet(PaintScene& scene) {
   });
 }
 
-int VerticesWithin(PaintScene& scene, const float radius) {
+int VerticesWithin(PaintScene& scene, const float radius, const float centreX = 0.0f) {
   int count = 0;
   const Mesh* mesh = scene.paintable().gameObject().GetComponent<MeshCollider>()->collisionMesh();
-  for (const Vec3& p : mesh->positions) count += glm::length(Vec2(p.x, p.z)) < radius;
+  for (const Vec3& p : mesh->positions) count += glm::length(Vec2(p.x - centreX, p.z)) < radius;
   return count;
 }
 
@@ -84,6 +85,38 @@ TEST(OpeningSpray, AStreamSweptOverTheWholeSheetFindsWhatTheBakeCounted) {
   // The measurement shows a full slider above 95 %.
   EXPECT_GT(found, 0.95 * expected);
   EXPECT_LE(found, expected);
+}
+
+// A slanted stream passes the sheet 0.05 above the plate and lands farther
+// on: it creams the opening's disc moved along the slant, and nothing from
+// beneath or alongside the sheet.
+TEST(OpeningSpray, AStreamCreamsTheSkinItReachesThroughTheOpeningAlongItsSlant) {
+  PaintScene scene(kPlate, kSize, 16);
+  scene.stream().set_enabled(false);
+  const PaintMask& sheet = LayRoundSheet(scene);
+  const std::vector<Vec2>& uvs =
+      scene.paintable().gameObject().GetComponent<MeshCollider>()->collisionMesh()->uvs;
+  const float tolerance = 0.045f;
+  struct Case {
+    const char* name;
+    float slantDegrees;  // from straight down, towards +x
+    bool reaches;
+  };
+  for (const Case& c : {Case{"straight down", 0.0f, true}, Case{"slanted", 25.0f, true},
+                        Case{"steeply slanted", 60.0f, true}, Case{"from beneath", 180.0f, false},
+                        Case{"along the sheet", 90.0f, false}}) {
+    const float a = glm::radians(c.slantDegrees);
+    const Vec3 stream(std::sin(a), -std::cos(a), 0.0f);
+    const int counted =
+        CountVerticesReachedThroughOpening(scene.paintable(), sheet, uvs, stream, 0.02f);
+    if (!c.reaches) {
+      EXPECT_EQ(counted, 0) << c.name;
+      continue;
+    }
+    const float shift = 0.05f * std::tan(a);
+    EXPECT_GE(counted, VerticesWithin(scene, kOpeningRadius - tolerance, shift)) << c.name;
+    EXPECT_LE(counted, VerticesWithin(scene, kOpeningRadius + tolerance, shift)) << c.name;
+  }
 }
 
 TEST(OpeningSearch, FoundASliceAtATimeIsTheSameSetAsFoundAtOnce) {
