@@ -74,7 +74,7 @@ DROP_SPOTS = {
 # Past the last level the game makes levels from these designs and this seed
 # (LevelCreater.levelMaker); with makeLevels false the list loops as above.
 MAKE_LEVELS = True
-MAKER_DROP_SPOTS = True  # see main()
+MAKER_DROP_SPOTS = True
 MAKER_SEED = 33
 MAKER_DESIGNS = ["heart", "star", "circle", "moon", "sun", "flower", "bolt", "note", "anchor",
                  "butterfly", "crown", "paw", "seven",
@@ -123,11 +123,8 @@ def main():
     maker = {"makeLevels": MAKE_LEVELS, "seed": MAKER_SEED, "stencilDistance": STENCIL_DISTANCE,
              "stencils": [{"template": f"templates/stencils/{name}.json"}
                           for name in MAKER_DESIGNS]}
-    # The maker can lay two or three correct stencils on spots of their own
-    # ("dropSpots": one {"characterType", "two", "three"} a body), but the
-    # spots above were chosen for the authored designs: some of the others
-    # hang over skin the cream cannot reach there, so made levels keep to
-    # the drop target until each spot is proved for every design.
+    # Made levels lay two or three correct stencils on the same spots: one
+    # {"characterType", "two", "three"} a body.
     if MAKER_DROP_SPOTS:
         maker["dropSpots"] = [{"characterType": "male_01" if body == "male" else "female_01",
                                "two": spots[2], "three": spots[3]}
