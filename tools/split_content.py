@@ -91,18 +91,7 @@ def named_files(content, relative, seen):
     if not relative.endswith(".json"):
         return
     with open(os.path.join(content, relative), encoding="utf-8") as f:
-        document = json.load(f)
-    stack = [document]
-    while stack:
-        value = stack.pop()
-        if isinstance(value, dict):
-            stack.extend(value.values())
-        elif isinstance(value, list):
-            stack.extend(value)
-        elif isinstance(value, str):
-            path = os.path.normpath(value.split("#")[0])
-            if os.path.isfile(os.path.join(content, path)):
-                named_files(content, path, seen)
+        names_in(content, json.load(f), seen)
 
 
 def made_level_designs(content):

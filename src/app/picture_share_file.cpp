@@ -4,18 +4,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-// Static: the renderer compiles stb's writer too, for its screenshots.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "platform/gl/png_writer.h"
 
 namespace suntan {
 
@@ -28,12 +17,7 @@ std::string SaveFolderPictureShare::Share(const std::vector<uint8_t>& rgba, cons
       rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     return "The picture could not be made.";
   std::string png;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<size_t>(size));
-      },
-      &png, width, height, 4, rgba.data(), width * 4);
+  EncodePng(width, height, rgba, false, png);
   const fs::path file = saveDir_ / fileName;
   const fs::path temporary = file.string() + ".part";
   std::error_code error;

@@ -42,21 +42,31 @@ bool WriteWhole(const std::string& path, const unsigned char* bytes, const size_
 
 }  // namespace
 
+bool EncodePng(const int width, const int height, const std::vector<uint8_t>& rgba,
+               const bool bottomRowFirst, std::string& png) {
+  png.clear();
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+    return false;
+  const int stride = width * 4;
+  // Bottom row first: start at the top row and step backwards through memory.
+  const uint8_t* topRow =
+      bottomRowFirst ? rgba.data() + static_cast<size_t>(height - 1) * stride : rgba.data();
+  const auto append = [](void* context, void* data, const int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+  };
+  return stbi_write_png_to_func(append, &png, width, height, 4, topRow,
+                                bottomRowFirst ? -stride : stride) != 0;
+}
+
 bool WritePng(const std::string& path, const int width, const int height,
               const std::vector<uint8_t>& rgba, std::string& error) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
     error = "the picture has no pixels";
     return false;
   }
-  const int stride = width * 4;
-  // Start at the top row and step backwards through memory.
-  const uint8_t* topRow = rgba.data() + static_cast<size_t>(height - 1) * stride;
   std::string png;
-  const auto append = [](void* context, void* data, const int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<size_t>(size));
-  };
-  if (!stbi_write_png_to_func(append, &png, width, height, 4, topRow, -stride)) {
+  if (!EncodePng(width, height, rgba, true, png)) {
     error = "the picture could not be encoded";
     return false;
   }
