@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <future>
-#include <variant>
 
 #include "platform/audio/mixer.h"
 #include "platform/core/log.h"
@@ -13,6 +11,7 @@
 #include "platform/drivers/background_pause.h"
 #include "platform/drivers/desktop/gl_window.h"
 #include "platform/drivers/desktop/openal_audio_device.h"
+#include "platform/drivers/screen_texts.h"
 #include "platform/gl/png_writer.h"
 #include "platform/render/scene_draw.h"
 #include "platform/services/pause_requests.h"
@@ -219,56 +218,10 @@ class DesktopDriver::Impl {
     return 0;
   }
 
-  // Each text with its box, its colour and whether a picture drawn after it
-  // (a menu's dimmed backdrop, a card) lies over its middle.
   bool WriteTexts(const std::string& path) const {
-    const std::vector<UiDraw>& ui = drawer_.list().ui;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "[";
-    bool first = true;
-    for (size_t i = 0; i < ui.size(); ++i) {
-      const UiText* text = std::get_if<UiText>(&ui[i]);
-      if (!text) continue;
-      const ScreenRect& r = text->rect;
-      out << (first ? "\n" : ",\n") << "{\"text\": " << JsonString(text->text) << ", \"rect\": ["
-          << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "], \"color\": ["
-          << text->color.r << ", " << text->color.g << ", " << text->color.b << ", "
-          << text->color.a << "], \"covered\": " << (CoveredLater(ui, i) ? "true" : "false") << "}";
-      first = false;
-    }
-    out << "\n]\n";
+    out << ScreenTextsJson(drawer_.list().ui) << "\n";
     return static_cast<bool>(out.flush());
-  }
-
-  static bool CoveredLater(const std::vector<UiDraw>& ui, const size_t index) {
-    const ScreenRect& r = std::get<UiText>(ui[index]).rect;
-    const float x = r.x + r.width / 2;
-    const float y = r.y + r.height / 2;
-    for (size_t j = index + 1; j < ui.size(); ++j) {
-      const UiImage* image = std::get_if<UiImage>(&ui[j]);
-      if (!image || image->color.a < 0.3f) continue;
-      const ScreenRect& over = image->rect;
-      if (x >= over.x && x <= over.x + over.width && y >= over.y && y <= over.y + over.height)
-        return true;
-    }
-    return false;
-  }
-
-  static std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-      if (c == '"' || c == '\\') {
-        quoted += '\\';
-        quoted += c;
-      } else if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-        quoted += escaped;
-      } else {
-        quoted += c;
-      }
-    }
-    return quoted + "\"";
   }
 
   DesktopDriver& owner_;

@@ -1,10 +1,9 @@
 // What the page's tests ask the running game. Reads only.
 #include <emscripten.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
-#include <variant>
 
+#include "platform/drivers/screen_texts.h"
 #include "platform/drivers/web/web_driver.h"
 
 namespace suntan {
@@ -41,21 +40,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_read(const char* field) {
   return answers.last.c_str();
 }
 
-// The texts the last frame drew, as a JSON list of {"text", "rect": [x, y,
-// width, height] in drawing-buffer pixels from the bottom-left, "color": [r,
-// g, b, a]}.
+// The texts the last frame drew, as the screenshot's texts file lists them.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* suntan_texts() {
-  using namespace suntan;
-  PageAnswers& answers = Answers();
+  suntan::PageAnswers& answers = suntan::Answers();
   if (!answers.driver) return nullptr;
-  nlohmann::json texts = nlohmann::json::array();
-  for (const UiDraw& draw : answers.driver->drawList().ui) {
-    const UiText* text = std::get_if<UiText>(&draw);
-    if (!text) continue;
-    texts.push_back({{"text", text->text},
-                     {"rect", {text->rect.x, text->rect.y, text->rect.width, text->rect.height}},
-                     {"color", {text->color.r, text->color.g, text->color.b, text->color.a}}});
-  }
-  answers.last = texts.dump();
+  answers.last = suntan::ScreenTextsJson(answers.driver->drawList().ui);
   return answers.last.c_str();
 }
