@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench_main.h"
 #include "collector_server.h"
 #include "event_store.h"
 #include "scratch_postgres.h"
@@ -104,15 +105,8 @@ void PinToTwoCores() {
   sched_setaffinity(0, sizeof(two), &two);
 }
 
-}  // namespace
-}  // namespace suntan::collector
-
-int main(int argc, char** argv) {
-  using namespace suntan::collector;
-  // Before any thread or server starts: all of them inherit it.
-  PinToTwoCores();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+// The benchmarks run without PostgreSQL too: its own reports that it has no store.
+bool StartServers() {
   scratch = fs::temp_directory_path() / ("suntan-collector-bench-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   sqlite = std::make_unique<RunningCollector>("sqlite:" + (scratch / "events.sqlite").string());
@@ -122,11 +116,20 @@ int main(int argc, char** argv) {
   } else {
     std::cerr << "collector_bench: " << postgresServer->problem() << '\n';
   }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  return true;
+}
+
+void StopServers() {
   sqlite.reset();
   postgres.reset();
   postgresServer.reset();
   fs::remove_all(scratch);
-  return 0;
 }
+
+}  // namespace
+}  // namespace suntan::collector
+
+// Pinned before any thread or server starts: all of them inherit it.
+SUNTAN_TOOL_BENCHMARK_MAIN(.first = suntan::collector::PinToTwoCores,
+                           .setUp = suntan::collector::StartServers,
+                           .tearDown = suntan::collector::StopServers)

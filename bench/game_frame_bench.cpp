@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
-#include "median_reporter.h"
 
 #include "game_setup.h"
 
@@ -161,27 +160,20 @@ void BM_GameScenePlayFrameCastersMove(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScenePlayFrameCastersMove)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+void PrintSummary(const MedianReporter& reporter) {
+  const double drawn = reporter.median("BM_GameSceneRenderedFrame");
+  if (drawn <= 0) return;
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf(
+      "game_frame: drawn frame at %d x %d %.1f ms wall (target 16.7 ms), %.1f ms with casters "
+      "moving and the shadow map drawn again (target 16.7 ms), %.1f ms with every caster drawn "
+      "again (a level's first frame); LP_NUM_THREADS=%s\n",
+      kWidth, kHeight, drawn, reporter.median("BM_GameScenePlayFrameCastersMove"),
+      reporter.median("BM_GameSceneRenderedFrameNewShadowMap"),
+      threads != nullptr ? threads : "unset");
+}
+
 }  // namespace
 }  // namespace suntan
 
-int main(int argc, char** argv) {
-  using namespace suntan;
-  SetUpAllocator();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double drawn = reporter.median("BM_GameSceneRenderedFrame");
-  if (drawn > 0) {
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf(
-        "game_frame: drawn frame at %d x %d %.1f ms wall (target 16.7 ms), %.1f ms with casters "
-        "moving and the shadow map drawn again (target 16.7 ms), %.1f ms with every caster drawn "
-        "again (a level's first frame); LP_NUM_THREADS=%s\n",
-        kWidth, kHeight, drawn, reporter.median("BM_GameScenePlayFrameCastersMove"),
-        reporter.median("BM_GameSceneRenderedFrameNewShadowMap"),
-        threads != nullptr ? threads : "unset");
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+SUNTAN_BENCHMARK_MAIN(.summary = suntan::PrintSummary)

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/core/allocator.h"
+#include "bench_main.h"
 
 #include <algorithm>
 #include <chrono>
@@ -123,18 +123,17 @@ void BM_InterleavedUploads(benchmark::State& state) {
 
 BENCHMARK(BM_InterleavedUploads)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-}  // namespace
-}  // namespace suntan
+std::unique_ptr<Bench> opened;
 
-int main(int argc, char** argv) {
-  suntan::SetUpAllocator();
-  using namespace suntan;
-  benchmark::Initialize(&argc, argv);
+bool Open() {
   Log::SetEchoToStderr(false);
-  Bench state;
-  if (!state.Open()) return 0;  // no display: nothing to measure
-  bench = &state;
-  benchmark::RunSpecifiedBenchmarks();
+  opened = std::make_unique<Bench>();
+  if (!opened->Open()) return false;  // no display: nothing to measure
+  bench = opened.get();
+  return true;
+}
+
+void PrintAndClose() {
   const double none = Median(samples.none);
   const double rows = Median(samples.rows);
   const double whole = Median(samples.whole);
@@ -151,6 +150,10 @@ int main(int argc, char** argv) {
     std::printf("whole-texture upload: %.0f us a texture\n", wholeUpload / kTextures);
   }
   bench = nullptr;
-  benchmark::Shutdown();
-  return 0;
+  opened.reset();
 }
+
+}  // namespace
+}  // namespace suntan
+
+SUNTAN_BENCHMARK_MAIN(.setUp = suntan::Open, .tearDown = suntan::PrintAndClose)

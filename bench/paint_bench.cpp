@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/core/allocator.h"
+#include "bench_main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "median_reporter.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
@@ -119,25 +118,24 @@ BENCHMARK(BM_ReadableCopy1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Memcpy1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_WhiteScan1025)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+bool QuietLog() {
+  Log::SetEchoToStderr(false);
+  return true;
+}
+
+void PrintSummary(const MedianReporter& reporter) {
+  const auto get = [&](const char* name) { return reporter.median(name); };
+  const double memcpy = get("BM_Memcpy1024");
+  if (memcpy <= 0) return;
+  std::printf(
+      "paint: one 2 cm stamp %.1f us; readable copy %.2fx a memcpy into an existing buffer "
+      "(target "
+      "1.5x); white scan of 1025 x 1025 %.2fx (target 3x)\n",
+      get("BM_BrushStamp2cm"), get("BM_ReadableCopy1024") / memcpy,
+      get("BM_WhiteScan1025") / memcpy);
+}
+
 }  // namespace
 }  // namespace suntan
 
-int main(int argc, char** argv) {
-  suntan::SetUpAllocator();
-  using namespace suntan;
-  benchmark::Initialize(&argc, argv);
-  Log::SetEchoToStderr(false);
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto get = [&](const char* name) { return reporter.median(name); };
-  const double memcpy = get("BM_Memcpy1024");
-  if (memcpy > 0) {
-    std::printf(
-        "paint: one 2 cm stamp %.1f us; readable copy %.2fx a memcpy into an existing buffer "
-        "(target "
-        "1.5x); white scan of 1025 x 1025 %.2fx (target 3x)\n",
-        get("BM_BrushStamp2cm"), get("BM_ReadableCopy1024") / memcpy,
-        get("BM_WhiteScan1025") / memcpy);
-  }
-  return 0;
-}
+SUNTAN_BENCHMARK_MAIN(.setUp = suntan::QuietLog, .summary = suntan::PrintSummary)

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/core/allocator.h"
+#include "bench_main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -89,21 +89,26 @@ void BM_RevealRowByRow(benchmark::State& state) {
 
 BENCHMARK(BM_RevealRowByRow)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
-}  // namespace suntan
+std::unique_ptr<Reveal> opened;
 
-int main(int argc, char** argv) {
-  suntan::SetUpAllocator();
-  using namespace suntan;
-  benchmark::Initialize(&argc, argv);
+bool Open() {
   Log::SetEchoToStderr(false);
-  Reveal state;
-  if (!state.Open()) return 0;  // no display: nothing to measure
-  reveal = &state;
-  benchmark::RunSpecifiedBenchmarks();
+  opened = std::make_unique<Reveal>();
+  if (!opened->Open()) return false;  // no display: nothing to measure
+  reveal = opened.get();
+  return true;
+}
+
+void PrintAndClose() {
   std::printf(
       "paint: the row-by-row reveal sent %ld texture rows, %.3fx one whole-texture upload of %d "
       "rows (target 1.05x)\n",
       lastRows, static_cast<double>(lastRows) / kTextureSize, kTextureSize);
-  return 0;
+  reveal = nullptr;
+  opened.reset();
 }
+
+}  // namespace
+}  // namespace suntan
+
+SUNTAN_BENCHMARK_MAIN(.setUp = suntan::Open, .tearDown = suntan::PrintAndClose)
