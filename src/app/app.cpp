@@ -16,9 +16,7 @@
 #include "app/game_checks.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
-#ifndef __EMSCRIPTEN__
 #include "app/picture_share_file.h"
-#endif
 #include "app/report_text.h"
 #include "app/trace.h"
 #include "app/type_registration.h"
@@ -222,10 +220,7 @@ void Session::Wire(const AppHooks& hooks) {
       return startMs + std::llround(runtime_.time().unscaledTimeAsDouble() * 1000);
     });
     services_.eventLog->Observe(*services_.analytics);
-#ifndef __EMSCRIPTEN__
-    // The page brings a share of its own (web_main.cpp).
-    services_.share = std::make_shared<SaveFolderPictureShare>(saveDir);
-#endif
+    services_.share = SaveFolderShare(saveDir);
     services_.social = std::make_shared<SocialSdk>();
     // Silent until a visible window opens the sound card: headless runs and
     // screenshots never depend on the machine's sound.

@@ -39,4 +39,8 @@ std::string SaveFolderPictureShare::Share(const std::vector<uint8_t>& rgba, cons
   return "Saved to " + file.string();
 }
 
+std::shared_ptr<PictureShare> SaveFolderShare(fs::path saveDir) {
+  return std::make_shared<SaveFolderPictureShare>(std::move(saveDir));
+}
+
 }  // namespace suntan

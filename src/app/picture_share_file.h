@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/services/picture_share.h"
 
@@ -17,5 +18,10 @@ class SaveFolderPictureShare final : public PictureShare {
  private:
   std::filesystem::path saveDir_;
 };
+
+// The share of a run that keeps its files in a save folder: the one above on
+// the desktop; none in the page's build, which brings a share of its own
+// (web_main.cpp).
+std::shared_ptr<PictureShare> SaveFolderShare(std::filesystem::path saveDir);
 
 }  // namespace suntan

@@ -14,6 +14,7 @@
 
 #include "platform/content/asset_prefetch.h"
 #include "platform/content/content_path.h"
+#include "platform/core/threads.h"
 
 namespace suntan {
 
@@ -27,13 +28,6 @@ inline constexpr size_t kDefaultContentBudget = size_t{256} << 20;
 // meshes, materials, fonts and sprites; other modules may add their own.
 class AssetStore {
  public:
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-  static constexpr bool kHasThreads = true;
-#else
-  static constexpr bool kHasThreads = false;
-#endif
-
- public:
   // Makes the asset from its file; nullptr with `error` when it cannot.
   using LoadFn =
       std::function<std::shared_ptr<void>(AssetStore&, const ContentFile&, std::string& error)>;
@@ -41,9 +35,7 @@ class AssetStore {
   // `folder` is the content folder.
   explicit AssetStore(const std::filesystem::path& folder);
 
-  const std::filesystem::path& folder() const {
-    return files_.root();
-  }
+  const std::filesystem::path& folder() const { return files_.root(); }
 
   void SetLoader(std::type_index type, std::string typeName, LoadFn load);
   template <class T>
@@ -100,26 +92,16 @@ class AssetStore {
   // tells whether it came to the end of those waiting, or must be called
   // again for the rest.
   std::vector<std::string> ArriveLate(double seconds, bool& through);
-  size_t waiting_late() const {
-    return waitingLate_.size();
-  }
+  size_t waiting_late() const { return waitingLate_.size(); }
 
   // The memory decoded assets may take in all. A loader asks for what an
   // asset will take before it makes it (`budget_left()` is what it may
   // ask for) and charges it once made; the charge goes back when the asset
   // is released.
-  void set_budget(size_t bytes) {
-    budget_ = bytes;
-  }
-  size_t budget() const {
-    return budget_;
-  }
-  size_t budget_used() const {
-    return used_;
-  }
-  size_t budget_left() const {
-    return budget_ > used_ ? budget_ - used_ : 0;
-  }
+  void set_budget(size_t bytes) { budget_ = bytes; }
+  size_t budget() const { return budget_; }
+  size_t budget_used() const { return used_; }
+  size_t budget_left() const { return budget_ > used_ ? budget_ - used_ : 0; }
   // Charges `bytes` to the asset being loaded; false, with the reason, when
   // they are more than is left.
   bool Charge(size_t bytes, std::string& error);
@@ -131,9 +113,7 @@ class AssetStore {
   // nullptr, the stand-ins are forgotten and a later request reads the file.
   using StandInFn = std::function<std::shared_ptr<void>()>;
   void SetStandIn(std::type_index type, StandInFn make);
-  const std::vector<std::string>& standIns() const {
-    return standInPaths_;
-  }
+  const std::vector<std::string>& standIns() const { return standInPaths_; }
 
   // The content path an asset of this store was loaded from; empty otherwise.
   std::string PathOf(const void* asset) const;
@@ -143,9 +123,7 @@ class AssetStore {
   // Frees every asset that nothing outside the store holds any more, and
   // then those that only such assets held. Returns how many went.
   size_t ReleaseUnused();
-  size_t size() const {
-    return assets_.size();
-  }
+  size_t size() const { return assets_.size(); }
 
  private:
   using Key = std::pair<std::type_index, std::string>;  // type, canonical path

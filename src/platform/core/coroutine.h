@@ -1,7 +1,7 @@
 #pragma once
 
 // The web toolchain's standard library only has the Coroutines TS header.
-#if __has_include(<coroutine>) && !defined(__EMSCRIPTEN__)
+#if __has_include(<coroutine>)
 #include <coroutine>
 namespace suntan::coro {
 using std::coroutine_handle;

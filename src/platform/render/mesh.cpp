@@ -8,6 +8,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/core/threads.h"
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,7 +22,6 @@ uint64_t NextMeshId() {
   return next++;
 }
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 // A build ahead of need runs at the lowest priority: on a machine of two
 // cores it would otherwise take a core from the first frames (the main
 // thread and the software rasteriser's threads) for what is first read at
@@ -30,13 +31,9 @@ void YieldToTheFrame() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
-#endif
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-bool holdBack = true;
-#else
-bool holdBack = false;
-#endif
+// Held back by default where there are no threads (see HoldBackBuilds).
+bool holdBack = !kHasThreads;
 // The meshes with entries held back, oldest first. A mesh leaves the list
 // when it goes, so that a build never reads a mesh that is gone.
 std::mutex heldBackLock;
@@ -129,14 +126,14 @@ void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, con
       heldBack.push_back(this);
     return;
   }
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  entry->value = Made(build());
-#else
-  entry->value = std::async(std::launch::async, [build = std::move(build)] {
-                   YieldToTheFrame();
-                   return build();
-                 }).share();
-#endif
+  if constexpr (!kHasThreads) {
+    entry->value = Made(build());
+  } else {
+    entry->value = std::async(std::launch::async, [build = std::move(build)] {
+                     YieldToTheFrame();
+                     return build();
+                   }).share();
+  }
 }
 
 bool MeshDerivedData::BuildOneHeldBack() {
