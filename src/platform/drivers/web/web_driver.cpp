@@ -137,6 +137,7 @@ WebDriver::WebDriver(Runtime& runtime, std::string canvas)
 
 WebDriver::~WebDriver() {
   Stop();
+  StopListening();
   renderer_.Shutdown();
   if (context_ != 0) emscripten_webgl_destroy_context(context_);
 }
@@ -190,6 +191,24 @@ void WebDriver::ListenToThePage() {
   // A button let go outside the canvas still ends the press.
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
   emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  listening_ = true;
+}
+
+// Each of the page's callbacks holds this driver: none may outlive it. A
+// driver that only stopped keeps them, so that a touch on the finished game
+// still neither scrolls nor zooms the page.
+void WebDriver::StopListening() {
+  if (!listening_) return;
+  listening_ = false;
+  const char* const canvas = canvas_.c_str();
+  emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
 }
 
 void WebDriver::FitCanvas() {

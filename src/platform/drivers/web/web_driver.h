@@ -80,6 +80,7 @@ class WebDriver final : public Driver {
 
  private:
   void ListenToThePage();
+  void StopListening();
   void FitCanvas();
 
   Runtime& runtime_;
@@ -96,6 +97,7 @@ class WebDriver final : public Driver {
   bool drawing_ = true;
   bool running_ = false;
   bool started_ = false;
+  bool listening_ = false;
 };
 
 }  // namespace suntan
