@@ -398,7 +398,7 @@ std::vector<BakedReference> WantedPictures(const BakeStage& stage, Content& cont
     }
   }
   // Only the pictures this bake draws may be missing.
-  for (const std::string& missing : content.assets().standIns())
+  for (const std::string& missing : content.assets().waiting_late_paths())
     if (!byPath.count(missing))
       errors.push_back({stage.sceneName, 0, 0, "", "", "",
                         "missing sprite '" + missing +
@@ -410,12 +410,12 @@ std::vector<BakedReference> WantedPictures(const BakeStage& stage, Content& cont
 // to be drawn, so that the game scene builds whole.
 struct MissingPicturesStandIn {
   explicit MissingPicturesStandIn(AssetStore& store) : store(store) {
-    store.SetStandIn(typeid(Sprite), [] {
+    store.ExpectLate(typeid(Sprite), [] {
       return std::make_shared<Sprite>(
           Sprite::Whole(std::make_shared<Texture>(1, 1, Color::White())));
     });
   }
-  ~MissingPicturesStandIn() { store.SetStandIn(typeid(Sprite), nullptr); }
+  ~MissingPicturesStandIn() { store.ExpectLate(typeid(Sprite), nullptr); }
   MissingPicturesStandIn(const MissingPicturesStandIn&) = delete;
   MissingPicturesStandIn& operator=(const MissingPicturesStandIn&) = delete;
   AssetStore& store;

@@ -44,7 +44,7 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
       error.clear();
       return late;
     }
-    return StandIn(type, path, error);
+    return nullptr;
   }
   const Key key{type, file->path.string()};
   if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
@@ -72,48 +72,6 @@ std::shared_ptr<void> AssetStore::Load(std::type_index type, std::string_view pa
   return asset;
 }
 
-void AssetStore::SetStandIn(std::type_index type, StandInFn make) {
-  if (make) {
-    standInMakers_.insert_or_assign(type, std::move(make));
-    return;
-  }
-  standInMakers_.erase(type);
-  for (size_t i = standIns_.size(); i-- > 0;) {
-    if (standIns_[i].first != type) continue;
-    if (const auto entry = assets_.find(standIns_[i]); entry != assets_.end()) {
-      paths_.erase(entry->second.asset.get());
-      assets_.erase(entry);
-    }
-    standIns_.erase(standIns_.begin() + static_cast<std::ptrdiff_t>(i));
-    standInPaths_.erase(standInPaths_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
-// Only a file that is missing from inside the folder has a stand-in: a path
-// that is absolute or leads out keeps its error.
-std::shared_ptr<void> AssetStore::StandIn(std::type_index type, std::string_view path,
-                                          std::string& error) {
-  const auto make = standInMakers_.find(type);
-  if (make == standInMakers_.end()) return nullptr;
-  const std::filesystem::path written(path);
-  std::error_code ec;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder() / written, ec);
-  if (written.has_root_path() || ec || !IsInsideFolder(folder(), resolved) ||
-      std::filesystem::exists(resolved, ec))
-    return nullptr;
-  const Key key{type, resolved.string()};
-  if (const auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
-  std::shared_ptr<void> asset = make->second();
-  if (!asset) return nullptr;
-  const std::string relative = resolved.lexically_relative(folder()).generic_string();
-  assets_.emplace(key, Entry{asset, relative, 0});
-  paths_.emplace(asset.get(), relative);
-  standIns_.push_back(key);
-  standInPaths_.push_back(relative);
-  error.clear();
-  return asset;
-}
-
 void AssetStore::SetBackgroundDecoder(AssetPrefetch::Decoder decoder) {
   backgroundDecoders_.push_back(std::move(decoder));
 }
@@ -132,17 +90,75 @@ void AssetStore::ExpectLate(const std::vector<std::string>& files) {
     late_.insert(std::filesystem::path(file).lexically_normal().generic_string());
 }
 
+void AssetStore::ExpectLate(std::type_index type, StandInFn make) {
+  if (make) {
+    lateTypes_.insert_or_assign(type, std::move(make));
+    return;
+  }
+  lateTypes_.erase(type);
+  std::vector<Key> still;
+  for (const Key& key : waitingLate_) {
+    const auto entry = assets_.find(key);
+    if (key.first == type && entry != assets_.end() && MadeByType(key, entry->second.relative)) {
+      LetGo(key);
+    } else {
+      still.push_back(key);
+    }
+  }
+  waitingLate_ = std::move(still);
+}
+
 std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::string_view path) {
   const std::string relative = std::filesystem::path(path).lexically_normal().generic_string();
-  const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
-  if (!late_.count(relative) || !decoder) return nullptr;
-  const Key key{type, (files_.root() / relative).lexically_normal().string()};
-  if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
-  std::shared_ptr<void> standIn = decoder->makeEmpty(relative);
-  assets_.emplace(key, Entry{standIn, relative, 0});
-  paths_.emplace(standIn.get(), relative);
+  if (const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
+      decoder && late_.count(relative)) {
+    const Key key{type, (files_.root() / relative).lexically_normal().string()};
+    if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+    return StandIn(key, relative, decoder->makeEmpty(relative));
+  }
+  const auto make = lateTypes_.find(type);
+  if (make == lateTypes_.end()) return nullptr;
+  // Only a file that is missing from inside the folder: a path that is
+  // absolute or leads out keeps its error.
+  const std::filesystem::path written(path);
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder() / written, ec);
+  if (written.has_root_path() || ec || !IsInsideFolder(folder(), resolved) ||
+      std::filesystem::exists(resolved, ec))
+    return nullptr;
+  const Key key{type, resolved.string()};
+  if (const auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+  return StandIn(key, resolved.lexically_relative(folder()).generic_string(), make->second());
+}
+
+std::shared_ptr<void> AssetStore::StandIn(const Key& key, const std::string& relative,
+                                          std::shared_ptr<void> asset) {
+  if (!asset) return nullptr;
+  assets_.emplace(key, Entry{asset, relative, 0});
+  paths_.emplace(asset.get(), relative);
   waitingLate_.push_back(key);
-  return standIn;
+  return asset;
+}
+
+// What a type's maker made, rather than an empty asset to fill in place.
+bool AssetStore::MadeByType(const Key& key, const std::string& relative) const {
+  return !late_.count(relative) || !DecoderFor(key.first, relative);
+}
+
+void AssetStore::LetGo(const Key& key) {
+  const auto entry = assets_.find(key);
+  if (entry == assets_.end()) return;
+  paths_.erase(entry->second.asset.get());
+  used_ -= entry->second.charged;
+  assets_.erase(entry);
+}
+
+std::vector<std::string> AssetStore::waiting_late_paths() const {
+  std::vector<std::string> paths;
+  for (const Key& key : waitingLate_)
+    if (const auto entry = assets_.find(key); entry != assets_.end())
+      paths.push_back(entry->second.relative);
+  return paths;
 }
 
 std::vector<std::string> AssetStore::ArriveLate() {
@@ -160,13 +176,17 @@ std::vector<std::string> AssetStore::ArriveLate(const double seconds, bool& thro
     const auto entry = assets_.find(key);
     if (entry == assets_.end()) continue;  // released before it came
     const std::string& relative = entry->second.relative;
-    const AssetPrefetch::Decoder* decoder = DecoderFor(key.first, relative);
     std::string error;
     const std::optional<ContentFile> file = files_.Resolve(relative, "asset", error);
     if (!file) {
       still.push_back(key);
       continue;
     }
+    if (MadeByType(key, relative)) {
+      LetGo(key);  // the next load reads the file
+      continue;
+    }
+    const AssetPrefetch::Decoder* decoder = DecoderFor(key.first, relative);
     // A file that is there is decoded unless the stretch is over (the first
     // always is, so that every call moves on).
     if (decodedOne &&

@@ -85,6 +85,14 @@ class AssetStore {
   // asset of its type that ArriveLate() fills in place, the same object,
   // once the file is there. Only pictures, meshes and sounds can come late.
   void ExpectLate(const std::vector<std::string>& files);
+  // The same for every file of `type` missing from inside the folder, for a
+  // tool that makes some of the files it reads (the reference bake): what
+  // stands in is what `make` gives, listed in waiting_late_paths(), and
+  // ArriveLate() lets it go once its file is there, so that the next load
+  // reads the file. Given nullptr, the type is no longer expected and its
+  // stand-ins are let go.
+  using StandInFn = std::function<std::shared_ptr<void>()>;
+  void ExpectLate(std::type_index type, StandInFn make);
   // Fills in every empty asset whose file is there now; the errors of those
   // that cannot be loaded, as Load words them.
   std::vector<std::string> ArriveLate();
@@ -93,6 +101,8 @@ class AssetStore {
   // again for the rest.
   std::vector<std::string> ArriveLate(double seconds, bool& through);
   size_t waiting_late() const { return waitingLate_.size(); }
+  // The files standing in, as the content names them, first asked first.
+  std::vector<std::string> waiting_late_paths() const;
 
   // The memory decoded assets may take in all. A loader asks for what an
   // asset will take before it makes it (`budget_left()` is what it may
@@ -105,15 +115,6 @@ class AssetStore {
   // Charges `bytes` to the asset being loaded; false, with the reason, when
   // they are more than is left.
   bool Charge(size_t bytes, std::string& error);
-
-  // For a tool that makes some of the files it reads (the reference bake):
-  // while a maker is set for `type`, an asset of that type whose file is
-  // missing is what the maker gives instead of an error, shared under its
-  // path like any other, and the path is listed in standIns(). Set to
-  // nullptr, the stand-ins are forgotten and a later request reads the file.
-  using StandInFn = std::function<std::shared_ptr<void>()>;
-  void SetStandIn(std::type_index type, StandInFn make);
-  const std::vector<std::string>& standIns() const { return standInPaths_; }
 
   // The content path an asset of this store was loaded from; empty otherwise.
   std::string PathOf(const void* asset) const;
@@ -137,8 +138,6 @@ class AssetStore {
     LoadFn load;
   };
 
-  std::shared_ptr<void> StandIn(std::type_index type, std::string_view path, std::string& error);
-
   ContentPathResolver files_;
   std::map<Key, Entry> assets_;
   std::unordered_map<const void*, std::string> paths_;
@@ -147,16 +146,18 @@ class AssetStore {
   std::vector<size_t> charges_;  // of each load under way, the innermost last
   const AssetPrefetch::Decoder* DecoderFor(std::type_index type, std::string_view path) const;
   std::shared_ptr<void> StandInForLate(std::type_index type, std::string_view path);
+  std::shared_ptr<void> StandIn(const Key& key, const std::string& relative,
+                                std::shared_ptr<void> asset);
+  bool MadeByType(const Key& key, const std::string& relative) const;
+  void LetGo(const Key& key);
 
   std::vector<AssetPrefetch::Decoder> backgroundDecoders_;
   std::set<std::string> late_;    // as the content names them, normalised
-  std::vector<Key> waitingLate_;  // stand-ins to fill in
+  std::vector<Key> waitingLate_;  // stand-ins to fill in or let go
+  std::unordered_map<std::type_index, StandInFn> lateTypes_;
   std::unique_ptr<AssetPrefetch> prefetch_;
   size_t budget_ = kDefaultContentBudget;
   size_t used_ = 0;
-  std::unordered_map<std::type_index, StandInFn> standInMakers_;
-  std::vector<Key> standIns_;
-  std::vector<std::string> standInPaths_;
 };
 
 // The loaders AssetStore starts with (see asset_loaders.cpp).

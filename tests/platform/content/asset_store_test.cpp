@@ -133,7 +133,7 @@ TEST_F(AssetStoreTest, PathsThatLeaveTheContentFolderOrNameNothingAreRefused) {
 // with stand-ins for them, and for nothing else.
 TEST_F(AssetStoreTest, AStandInTakesOnlyMissingFilesOfItsTypeUntilItIsTakenAway) {
   AssetStore store(files.folder());
-  store.SetStandIn(typeid(Sprite), [] {
+  store.ExpectLate(typeid(Sprite), [] {
     return std::make_shared<Sprite>(Sprite::Whole(std::make_shared<Texture>(1, 1, Color::White())));
   });
   std::string error;
@@ -141,7 +141,7 @@ TEST_F(AssetStoreTest, AStandInTakesOnlyMissingFilesOfItsTypeUntilItIsTakenAway)
   ASSERT_NE(missing, nullptr) << error;
   EXPECT_EQ(store.Load<Sprite>("textures/refs/../refs/none.png"), missing);
   EXPECT_EQ(store.PathOf(missing.get()), "textures/refs/none.png");
-  EXPECT_EQ(store.standIns(), std::vector<std::string>{"textures/refs/none.png"});
+  EXPECT_EQ(store.waiting_late_paths(), std::vector<std::string>{"textures/refs/none.png"});
 
   EXPECT_EQ(store.Load<Sprite>("textures/sheet.png")->texture->width(), 8);
   EXPECT_EQ(store.Load<Texture>("textures/none.png", error), nullptr);
@@ -151,12 +151,51 @@ TEST_F(AssetStoreTest, AStandInTakesOnlyMissingFilesOfItsTypeUntilItIsTakenAway)
 
   // Taken away, the stand-ins are forgotten and the file written since is read.
   files.Write("textures/refs/none.png", SolidPng(2, 2, 1, 2, 3));
-  store.SetStandIn(typeid(Sprite), nullptr);
-  EXPECT_TRUE(store.standIns().empty());
+  store.ExpectLate(typeid(Sprite), nullptr);
+  EXPECT_TRUE(store.waiting_late_paths().empty());
   const auto drawn = store.Load<Sprite>("textures/refs/none.png", error);
   ASSERT_NE(drawn, nullptr) << error;
   EXPECT_NE(drawn, missing);
   EXPECT_EQ(drawn->texture->width(), 2);
+}
+
+// Stand-ins a type's maker gives wait among the late files: one whose file is
+// there by now is let go on arrival and the next load reads the file, and no
+// longer expecting the type lets go of the rest of its own and of no others.
+TEST_F(AssetStoreTest, AStandInOfATypeIsLetGoWhenItsFileArrivesOrTheTypeIsNoLongerExpected) {
+  AssetStore store(files.folder());
+  store.ExpectLate({"textures/late.png"});
+  store.ExpectLate(typeid(Sprite), [] {
+    return std::make_shared<Sprite>(Sprite::Whole(std::make_shared<Texture>(1, 1, Color::White())));
+  });
+  std::string error;
+  const auto drawnLater = store.Load<Sprite>("textures/refs/drawn.png", error);
+  ASSERT_NE(drawnLater, nullptr) << error;
+  const auto neverDrawn = store.Load<Sprite>("textures/refs/never.png", error);
+  ASSERT_NE(neverDrawn, nullptr) << error;
+  const auto late = store.Load<Texture>("textures/late.png", error);
+  ASSERT_NE(late, nullptr) << error;
+  EXPECT_EQ(store.waiting_late_paths(),
+            (std::vector<std::string>{"textures/refs/drawn.png", "textures/refs/never.png",
+                                      "textures/late.png"}));
+  EXPECT_TRUE(store.ArriveLate().empty());
+  EXPECT_EQ(store.waiting_late(), 3u);
+
+  files.Write("textures/refs/drawn.png", SolidPng(2, 2, 1, 2, 3));
+  EXPECT_TRUE(store.ArriveLate().empty());
+  EXPECT_EQ(store.waiting_late_paths(),
+            (std::vector<std::string>{"textures/refs/never.png", "textures/late.png"}));
+  const auto drawn = store.Load<Sprite>("textures/refs/drawn.png", error);
+  ASSERT_NE(drawn, nullptr) << error;
+  EXPECT_NE(drawn, drawnLater);
+  EXPECT_EQ(drawn->texture->width(), 2);
+  EXPECT_EQ(drawn->size().x, 2);
+
+  store.ExpectLate(typeid(Sprite), nullptr);
+  EXPECT_EQ(store.waiting_late_paths(), std::vector<std::string>{"textures/late.png"});
+  EXPECT_EQ(store.Load<Sprite>("textures/refs/never.png", error), nullptr);
+  EXPECT_EQ(error, "missing asset 'textures/refs/never.png'");
+  EXPECT_EQ(store.Load<Texture>("textures/late.png", error), late);
 }
 
 TEST_F(AssetStoreTest, MeshFilesCarryGeometryAndBlendShapes) {
