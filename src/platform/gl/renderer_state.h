@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -237,5 +238,39 @@ void WarmShaderVariants(State& state);
 // The still picture's framebuffer at the frame's size; false when it cannot
 // be complete.
 bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, int width, int height, bool gles);
+
+// Shared by the passes: preparing the draws (draw_prepare.cpp), the shadow
+// maps (shadow_pass.cpp), the still scene's picture (still_picture.cpp) and
+// the main pass (main_pass.cpp).
+Bounds TransformBounds(const Bounds& local, const Mat4& world);
+Vec3 SunTravel(const SunLight& sun);
+void DrawElements(const Api& gl, const MeshCache::GpuMesh& gpu);
+void DrawMesh(State& state, const PreparedDraw& d, GLuint& program, bool counted = true);
+bool Moving(const State& state, const ShadowCaster& caster);
+// Whether the ground is drawn from its picture this frame.
+bool GroundFromPicture(State& state, const DrawList& list, float aspect, GLuint& program);
+void RestoreGroundPicture(State& state, GLuint& program);
+void ReshadeBoxes(State& state, const DrawList& list, float aspect);
+
+template <class T>
+void Append(std::vector<uint8_t>& bytes, const T& value) {
+  const auto* first = reinterpret_cast<const uint8_t*>(&value);
+  bytes.insert(bytes.end(), first, first + sizeof(T));
+}
+
+// The record a draw of this frame stands for (a shadow caster, a ground
+// candidate), kept across frames: of the records of its instance and mesh
+// not matched yet, the one whose ordinal counts those matched before it this
+// frame. `ordinal` is set either way; the end when there is none.
+template <class Record>
+auto FindRecord(std::vector<Record>& records, const uint64_t key, const uint64_t meshId,
+                int& ordinal) {
+  ordinal = 0;
+  for (const Record& r : records)
+    ordinal += r.draw != nullptr && r.instanceKey == key && r.meshId == meshId;
+  return std::find_if(records.begin(), records.end(), [&](const Record& r) {
+    return r.draw == nullptr && r.instanceKey == key && r.meshId == meshId && r.ordinal == ordinal;
+  });
+}
 
 }  // namespace suntan::gl
