@@ -1,21 +1,8 @@
 #include <algorithm>
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include "platform/gl/renderer_state.h"
 
 namespace suntan::gl {
-
-Bounds TransformBounds(const Bounds& local, const Mat4& world) {
-  Bounds out;
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 w = Vec3(world * Vec4(local.corner(corner), 1.0f));
-    out.min = corner == 0 ? w : glm::min(out.min, w);
-    out.max = corner == 0 ? w : glm::max(out.max, w);
-  }
-  return out;
-}
 
 void PrepareMeshDraws(State& state, const DrawList& list) {
   state.opaque.clear();
@@ -53,6 +40,19 @@ void PrepareMeshDraws(State& state, const DrawList& list) {
   std::stable_sort(
       state.transparent.begin(), state.transparent.end(),
       [](const PreparedDraw& a, const PreparedDraw& b) { return a.viewDepth > b.viewDepth; });
+  // What the decisions see of them, in the same order.
+  state.sceneDraws.clear();
+  for (auto* draws : {&state.opaque, &state.transparent}) {
+    for (PreparedDraw& d : *draws) {
+      d.index = static_cast<int>(state.sceneDraws.size());
+      SceneDraw seen;
+      seen.instanceKey = d.draw->instanceKey;
+      seen.meshId = d.gpu->meshId;
+      seen.worldBounds = d.worldBounds;
+      seen.castShadows = d.draw->castShadows;
+      state.sceneDraws.push_back(seen);
+    }
+  }
   state.stats.meshUploads += meshCounters.meshUploads;
   state.stats.morphUploads += meshCounters.morphUploads;
   state.stats.texturesCreated += textureCounters.created;
