@@ -69,6 +69,7 @@ struct GroundPicture : GroundRecords {
   GLuint depth = 0;  // a texture
   int width = 0;
   int height = 0;
+  bool incompleteReported = false;  // the log says so once
 };
 
 struct OffscreenTarget {
@@ -173,7 +174,7 @@ void DrawUi(State& state, const DrawList& list, int width, int height);
 // drawing a pixel.
 void WarmShaderVariants(State& state);
 // The still picture's framebuffer at the frame's size; false when it cannot
-// be complete.
+// be complete, and then none is kept.
 bool EnsureGroundPicture(StateTracker& gl, GroundPicture& picture, int width, int height,
                          bool gles);
 

@@ -1,3 +1,4 @@
+#include "platform/core/log.h"
 #include "platform/gl/renderer_state.h"
 
 namespace suntan::gl {
@@ -121,6 +122,8 @@ void RestoreGroundPicture(State& state) {
 // framebuffer is complete and is not asked: in a browser the question waits
 // for everything drawn before it (on the first frames, a good tenth of a
 // second on a phone), where the page should be answering its first touch.
+// One that is not complete is not kept, as the offscreen target is not: the
+// next call at the same size asks again instead of taking it for good.
 bool EnsureGroundPicture(StateTracker& gl, GroundPicture& picture, const int width,
                          const int height, const bool gles) {
   if (picture.framebuffer != 0 && picture.width == width && picture.height == height) return true;
@@ -138,7 +141,16 @@ bool EnsureGroundPicture(StateTracker& gl, GroundPicture& picture, const int wid
   gl.Framebuffer(picture.framebuffer);
   api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.color, 0);
   api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture.depth, 0);
-  return gles || api.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete =
+      gles || api.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    if (!picture.incompleteReported) {
+      Log::Error("GL: the still picture's framebuffer is not complete");
+      picture.incompleteReported = true;
+    }
+    ReleasePictureTargets(gl, picture);
+  }
+  return complete;
 }
 
 void ReleaseGroundPicture(State& state) {

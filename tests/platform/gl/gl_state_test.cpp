@@ -214,6 +214,29 @@ TEST_F(StateTrackerTest, AFramebufferMadeUnderADeletedOnesNameIsBound) {
   EXPECT_EQ(gl_.readFramebuffer, second);
 }
 
+TEST_F(StateTrackerTest, AStillPictureThatCannotBeCompleteIsNotKept) {
+  GroundPicture picture;
+  gl_.framebufferStatus = GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+  EXPECT_FALSE(EnsureGroundPicture(tracker_, picture, 540, 960, false));
+  EXPECT_EQ(picture.framebuffer, 0u);
+  EXPECT_EQ(picture.color, 0u);
+  EXPECT_TRUE(gl_.framebuffers.empty());
+  // Asked again at the same size, it is made and asked again, not taken
+  // for good.
+  EXPECT_FALSE(EnsureGroundPicture(tracker_, picture, 540, 960, false));
+  EXPECT_EQ(gl_.statusQuestions, 2);
+  gl_.framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+  EXPECT_TRUE(EnsureGroundPicture(tracker_, picture, 540, 960, false));
+  EXPECT_NE(picture.framebuffer, 0u);
+  EXPECT_EQ(gl_.drawFramebuffer, picture.framebuffer);
+  // Kept at that size without asking; made afresh at another.
+  EXPECT_TRUE(EnsureGroundPicture(tracker_, picture, 540, 960, false));
+  EXPECT_EQ(gl_.statusQuestions, 3);
+  EXPECT_TRUE(EnsureGroundPicture(tracker_, picture, 960, 540, false));
+  EXPECT_EQ(gl_.statusQuestions, 4);
+  EXPECT_EQ(gl_.framebuffers.size(), 1u);
+}
+
 TEST_F(StateTrackerTest, OnOpenGlEsTheStillPicturesFramebufferIsNotAsked) {
   GroundPicture picture;
   gl_.framebufferStatus = GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
