@@ -103,7 +103,10 @@ void RememberMembers(GroundRecords& picture, std::span<const SceneDraw> draws) {
   for (const GroundCandidate& c : picture.candidates) {
     const SceneDraw& d = draws[c.draw];
     if (!d.ground) continue;
-    picture.members.push_back({c.instanceKey, c.meshId, c.ordinal, c.inputs, d.screenBox});
+    // Kept across frames: a part of the picture, of no draw of this frame.
+    ReshadeBox box = d.screenBox;
+    box.draw = -1;
+    picture.members.push_back({c.instanceKey, c.meshId, c.ordinal, c.inputs, box});
   }
 }
 

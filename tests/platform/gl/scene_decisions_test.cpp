@@ -228,6 +228,9 @@ TEST(GroundPictureDecisions, ThePictureIsDrawnOnceTheViewHasStoodStillAndThenKep
   ground.Frame(draws, {0, 0});
   EXPECT_EQ(ground.step, PictureStep::Whole);
   EXPECT_TRUE(ground.fromPicture);
+  ASSERT_EQ(ground.records.members.size(), 2u);
+  for (const GroundMember& m : ground.records.members)
+    EXPECT_EQ(m.box.draw, -1) << "what the picture keeps names no draw of a past frame";
   ground.Frame(draws, {0, 0});
   EXPECT_EQ(ground.step, PictureStep::Parts);
   EXPECT_TRUE(ground.records.changes.empty()) << "nothing to draw into it again";
