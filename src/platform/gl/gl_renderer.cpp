@@ -175,16 +175,18 @@ void BuildUiBuffers(GlRenderer::State& s) {
   gl.BindVertexArray(0);
 }
 
-void ReleaseTarget(const Api& gl, gl::OffscreenTarget& target) {
-  if (target.framebuffer != 0) gl.DeleteFramebuffers(1, &target.framebuffer);
-  if (target.color != 0) gl.DeleteRenderbuffers(1, &target.color);
-  if (target.depth != 0) gl.DeleteRenderbuffers(1, &target.depth);
+void ReleaseTarget(gl::StateTracker& gl, gl::OffscreenTarget& target) {
+  gl.DeleteFramebuffer(target.framebuffer);
+  if (target.color != 0) gl.gl().DeleteRenderbuffers(1, &target.color);
+  if (target.depth != 0) gl.gl().DeleteRenderbuffers(1, &target.depth);
   target = {};
 }
 
-bool EnsureTarget(const Api& gl, gl::OffscreenTarget& target, const int width, const int height) {
+bool EnsureTarget(gl::StateTracker& tracker, gl::OffscreenTarget& target, const int width,
+                  const int height) {
   if (target.framebuffer != 0 && target.width == width && target.height == height) return true;
-  ReleaseTarget(gl, target);
+  ReleaseTarget(tracker, target);
+  const Api& gl = tracker.gl();
   target.width = width;
   target.height = height;
   gl.GenRenderbuffers(1, &target.color);
@@ -194,13 +196,13 @@ bool EnsureTarget(const Api& gl, gl::OffscreenTarget& target, const int width, c
   gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
   gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   gl.GenFramebuffers(1, &target.framebuffer);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  tracker.Framebuffer(target.framebuffer);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
   const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!complete) {
     Log::Error("GL: the offscreen framebuffer is not complete");
-    ReleaseTarget(gl, target);
+    ReleaseTarget(tracker, target);
   }
   return complete;
 }
@@ -265,7 +267,7 @@ void GlRenderer::Shutdown() {
   if (s.uiVertexBuffer != 0) gl.DeleteBuffers(1, &s.uiVertexBuffer);
   if (s.uiVertexArray != 0) gl.DeleteVertexArrays(1, &s.uiVertexArray);
   if (s.groundProgram.vertexArray != 0) gl.DeleteVertexArrays(1, &s.groundProgram.vertexArray);
-  ReleaseTarget(gl, s.target);
+  ReleaseTarget(s.glState, s.target);
   gl::ReleaseGroundPicture(s);
   auto fresh = std::make_unique<State>();
   fresh->offscreen = s.offscreen;
@@ -288,6 +290,8 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
   const Api& gl = s.gl;
   ++s.frame;
   s.stats = {};
+  // Whatever used GL between frames (a window's own clear) is not known here.
+  s.glState.Forget();
   const float aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
 
   gl::PrepareMeshDraws(s, list);
@@ -295,18 +299,14 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
 
   GLuint framebuffer = 0;
   if (s.offscreen) {
-    if (!EnsureTarget(gl, s.target, framebufferWidth, framebufferHeight)) return;
+    if (!EnsureTarget(s.glState, s.target, framebufferWidth, framebufferHeight)) return;
     framebuffer = s.target.framebuffer;
   }
   s.sceneFramebuffer = framebuffer;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  gl.Viewport(0, 0, framebufferWidth, framebufferHeight);
   s.frameWidth = framebufferWidth;
   s.frameHeight = framebufferHeight;
-  const Color& clear = list.camera.clearColor;
-  gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl.DepthMask(GL_TRUE);
+  s.glState.Begin(gl::ScenePassState(s));
+  s.glState.ClearColor(list.camera.clearColor);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   gl::DrawScene(s, list, aspect);
@@ -348,14 +348,14 @@ void GlRenderer::DrawAhead(const DrawList& list, const int framebufferWidth,
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels() const {
-  const State& s = *state_;
+  State& s = *state_;
   if (!s.initialized || s.frameWidth <= 0 || s.frameHeight <= 0) return {};
   const Api& gl = s.gl;
   std::vector<uint8_t> pixels(static_cast<size_t>(s.frameWidth) * s.frameHeight * 4);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s.offscreen ? s.target.framebuffer : 0);
+  s.glState.ReadFramebuffer(s.offscreen ? s.target.framebuffer : 0);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
   gl.ReadPixels(0, 0, s.frameWidth, s.frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  s.glState.ReadFramebuffer(0);
   return pixels;
 }
 

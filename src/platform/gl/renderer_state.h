@@ -5,17 +5,15 @@
 
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/gl/gl_state.h"
 #include "platform/gl/glyph_cache.h"
 #include "platform/gl/mesh_cache.h"
+#include "platform/gl/scene_decisions.h"
 #include "platform/gl/shader_sources.h"
 #include "platform/gl/texture_cache.h"
 
 namespace suntan::gl {
 
-// About one texel a pixel where the game's camera looks at the beach: a finer
-// map costs a software rasteriser's lookups their cache.
-constexpr int kShadowMapSize = 1024;
-constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowMapUnit = 1;
 constexpr GLint kGroundUnit = 2;
 constexpr GLint kGroundDepthUnit = 3;
@@ -57,85 +55,21 @@ struct DepthTarget {
   GLuint framebuffer = 0;
 };
 
-struct PreparedDraw;
-
-// A shadow caster as the map last saw it, matched across frames by its draw.
-struct ShadowCaster {
-  uint64_t instanceKey = 0;
-  uint64_t meshId = 0;
-  int ordinal = 0;  // among this frame's casters of the same instance and mesh
-  std::vector<uint8_t> inputs;
-  uint64_t movedFrame = 0;             // 0: has not moved since it was first seen
-  bool inStill = false;                // its depth, from `inputs`, is in the still map
-  const PreparedDraw* draw = nullptr;  // this frame's, or null when gone
-};
-
-// Two maps under one projection. The casters that stand still (the lounger,
-// the umbrella, the props, the body between its moves) are drawn once into
-// `still`; while some caster moves, `combined` is a copy of it with the
-// moving ones drawn in, so a frame of play draws only those.
-struct ShadowMap {
+// The maps of the shadow, and what they were drawn from.
+struct ShadowMap : ShadowRecords {
   DepthTarget still;
   DepthTarget combined;
-  GLuint sampled = 0;   // the map the scene looks up this frame
-  bool active = false;  // this frame has casters
-  bool fitted = false;
-  Vec3 fittedSun{0.0f};
-  Mat4 lightViewProjection{1.0f};
-  Mat4 textureMatrix{1.0f};  // world to shadow-map texture space and depth 0..1
-  float normalOffset = 0.0f;
-  std::vector<ShadowCaster> casters;
-  uint64_t stillVersion = 0;  // counts the still map's drawings
+  GLuint sampled = 0;  // the map the scene looks up this frame
 };
 
-// A box of the screen in pixels, from the bottom left, ends excluded: where
-// a moving caster's shadow may fall on a ground draw (`draw`), or a part of
-// the ground's picture to draw again.
-struct ReshadeBox {
-  const PreparedDraw* draw = nullptr;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// A draw that may be ground, as last seen, matched across frames like a
-// shadow caster. One that moved lately (a stencil under the finger, a drop of
-// cream) is drawn as it is and left out of the picture, so that the rest of
-// the ground keeps its picture.
-struct GroundCandidate {
-  uint64_t instanceKey = 0;
-  uint64_t meshId = 0;
-  int ordinal = 0;
-  std::vector<uint8_t> inputs;
-  uint64_t movedFrame = 0;  // 0: has not moved since it was first seen
-  PreparedDraw* draw = nullptr;
-};
-
-// A draw as it was drawn into the ground's picture, and where.
-struct GroundMember {
-  uint64_t instanceKey = 0;
-  uint64_t meshId = 0;
-  int ordinal = 0;
-  std::vector<uint8_t> inputs;
-  ReshadeBox box;
-};
-
-// The still ground (what the sun lights and stands still: the sand, the sea,
-// the lounger, the body between strokes) as last lit and shadowed by the
-// still casters, a texel a pixel. While the camera, the light and the still
-// map stay as they were, the ground is drawn from it, shaded again only where
-// a moving caster's shadow may fall, and drawn into again only where a draw
-// joined it or left it.
-struct GroundPicture {
-  std::vector<GroundCandidate> candidates;
-  std::vector<GroundMember> members;  // what the picture shows
+// The still ground's picture: its framebuffer, and what it was drawn from.
+struct GroundPicture : GroundRecords {
   GLuint framebuffer = 0;
   GLuint color = 0;  // a texture
   GLuint depth = 0;  // a texture
   int width = 0;
   int height = 0;
-  bool valid = false;
-  std::vector<uint8_t> drawnFrom;  // the view, the light and the map it was shaded with
-  std::vector<uint8_t> lastFrame;  // the same, last frame
-  std::vector<uint8_t> scratch;
+  bool incompleteReported = false;  // the log says so once
 };
 
 struct OffscreenTarget {
@@ -146,15 +80,14 @@ struct OffscreenTarget {
   int height = 0;
 };
 
-// A mesh draw of this frame with what the passes need of it.
+// A mesh draw of this frame with what the passes need of it; what the
+// decisions see of it is the frame's SceneDraw of the same `index`.
 struct PreparedDraw {
   const MeshDraw* draw = nullptr;
   const MeshCache::GpuMesh* gpu = nullptr;
   GLuint texture = 0;
   MeshShading shading = MeshShading::Lit;
-  bool ground = false;          // may be drawn from the ground picture
-  ReshadeBox screenBox;         // of a ground draw's box, this frame
-  bool screenBoxWhole = false;  // a corner lies behind the eye
+  int index = 0;
   Bounds worldBounds;
   float viewDepth = 0.0f;     // of the box's centre
   float farViewDepth = 0.0f;  // of the box's farthest corner
@@ -177,6 +110,7 @@ namespace suntan {
 
 struct GlRenderer::State {
   gl::Api gl;
+  gl::StateTracker glState{gl};  // every state change of the passes goes through it
   bool gles = false;
   bool initialized = false;
   bool offscreen = false;
@@ -202,13 +136,15 @@ struct GlRenderer::State {
   GLuint uiVertexArray = 0;
   GLuint uiVertexBuffer = 0;
 
-  // Scratch, kept between frames for their capacity.
+  // This frame's, kept between frames for their capacity.
   std::vector<gl::PreparedDraw> opaque;
   std::vector<gl::PreparedDraw> transparent;
+  std::vector<gl::SceneDraw> sceneDraws;  // the opaque ones, then the see-through ones
   std::vector<gl::ReshadeBox> reshade;
-  std::vector<gl::ReshadeBox> pictureChanges;
-  std::vector<const gl::PreparedDraw*> movingCasterDraws;
-  std::vector<uint8_t> recordScratch;  // a caster's inputs while they are matched
+  gl::Sightings sightings;
+  gl::StillMapPlan stillPlan;
+  std::vector<uint8_t> recordScratch;  // a draw's inputs while they are put together
+  std::vector<uint8_t> viewInputs;
   std::vector<gl::UiVertex> uiVertices;
   std::vector<gl::UiBatch> uiBatches;
   std::vector<gl::GlyphQuad> glyphQuads;
@@ -220,12 +156,15 @@ namespace suntan::gl {
 
 using State = GlRenderer::State;
 
-// The passes of a frame, in the order Render() runs them.
+// The passes of a frame, in the order Render() runs them: preparing the
+// draws (draw_prepare.cpp), the shadow maps (shadow_pass.cpp), the scene
+// (main_pass.cpp, which draws the still ground from its picture:
+// still_picture.cpp) and the interface (ui_pass.cpp). Each pass begins from a
+// whole PassState.
 void PrepareMeshDraws(State& state, const DrawList& list);
 void DrawShadowMap(State& state, const DrawList& list);
-// Clears the frame (bound, with its viewport set) and draws the 3D scene into
-// it; the clear is left out where the still scene's picture is put back over
-// every pixel, colour and depth.
+// Clears the frame and draws the 3D scene into it; the clear is left out where the still scene's
+// picture is put back over every pixel, colour and depth.
 void DrawScene(State& state, const DrawList& list, float aspect);
 void ReleaseGroundPicture(State& state);
 void DrawUi(State& state, const DrawList& list, int width, int height);
@@ -235,7 +174,24 @@ void DrawUi(State& state, const DrawList& list, int width, int height);
 // drawing a pixel.
 void WarmShaderVariants(State& state);
 // The still picture's framebuffer at the frame's size; false when it cannot
-// be complete.
-bool EnsureGroundPicture(const Api& gl, GroundPicture& picture, int width, int height, bool gles);
+// be complete, and then none is kept.
+bool EnsureGroundPicture(StateTracker& gl, GroundPicture& picture, int width, int height,
+                         bool gles);
+
+// Shared by the passes.
+inline const PreparedDraw& DrawAt(const State& state, const int index) {
+  const size_t i = static_cast<size_t>(index);
+  return i < state.opaque.size() ? state.opaque[i] : state.transparent[i - state.opaque.size()];
+}
+// The frame's framebuffer and viewport, the rest as a PassState begins.
+PassState ScenePassState(const State& state);
+void DrawElements(State& state, const MeshCache::GpuMesh& gpu);
+// A mesh draw with the program of its shading, into what is bound.
+void DrawMesh(State& state, const PreparedDraw& d, bool counted = true);
+// Whether the ground is drawn from its picture this frame; the picture is
+// brought up to date first.
+bool GroundFromPicture(State& state, const DrawList& list, float aspect);
+// The still ground into the frame from its picture, colour and depth.
+void RestoreGroundPicture(State& state);
 
 }  // namespace suntan::gl

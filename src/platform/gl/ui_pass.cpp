@@ -99,7 +99,7 @@ void UploadGlyphAtlas(State& state) {
   int first = 0, count = 0;
   if (!state.glyphs.TakeDirtyRows(first, count)) return;
   const Api& gl = state.gl;
-  gl.BindTexture(GL_TEXTURE_2D, state.glyphTexture);
+  state.glState.Texture(kMainTextureUnit, state.glyphTexture);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphCache::kAtlasSize, count, GL_RED,
                    GL_UNSIGNED_BYTE,
@@ -122,31 +122,28 @@ void DrawUi(State& state, const DrawList& list, const int width, const int heigh
   UploadGlyphAtlas(state);
 
   const Api& gl = state.gl;
-  gl.BindVertexArray(state.uiVertexArray);
+  StateTracker& track = state.glState;
+  PassState pass = ScenePassState(state);
+  pass.depthWrite = false;
+  pass.blend = true;
+  track.Begin(pass);
+  track.VertexArray(state.uiVertexArray);
   gl.BindBuffer(GL_ARRAY_BUFFER, state.uiVertexBuffer);
   gl.BufferData(GL_ARRAY_BUFFER,
                 static_cast<GLsizeiptr>(state.uiVertices.size() * sizeof(UiVertex)),
                 state.uiVertices.data(), GL_STREAM_DRAW);
 
-  gl.Disable(GL_DEPTH_TEST);
-  gl.Disable(GL_CULL_FACE);
-  gl.DepthMask(GL_FALSE);
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
   const UiProgram& p = state.uiProgram;
-  gl.UseProgram(p.id);
+  track.Program(p.id);
   const Mat4 projection =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));
   gl.UniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(projection));
-  gl.ActiveTexture(GL_TEXTURE0);
   for (const UiBatch& batch : state.uiBatches) {
-    gl.BindTexture(GL_TEXTURE_2D, batch.texture);
+    track.Texture(kMainTextureUnit, batch.texture);
     gl.Uniform1i(p.coverageOnly, batch.coverageOnly ? 1 : 0);
     gl.DrawArrays(GL_TRIANGLES, batch.first, batch.count);
   }
-  gl.BindVertexArray(0);
-  gl.DepthMask(GL_TRUE);
+  track.VertexArray(0);
 }
 
 }  // namespace suntan::gl

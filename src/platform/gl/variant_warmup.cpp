@@ -6,20 +6,19 @@ namespace {
 // A draw of three vertices that all sit at the attributes' default values:
 // nothing to rasterise, but the driver builds the program's variant for the
 // state it is drawn under.
-void DrawNothing(const Api& gl, const GLuint vertexArray) {
-  gl.BindVertexArray(vertexArray);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+void DrawNothing(StateTracker& gl, const GLuint vertexArray) {
+  gl.VertexArray(vertexArray);
+  gl.gl().DrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 // Each mesh shading in `shadings`, over each texture in `textures`.
 void DrawMeshPrograms(State& state, std::initializer_list<MeshShading> shadings,
                       std::initializer_list<GLuint> textures) {
-  const Api& gl = state.gl;
+  StateTracker& gl = state.glState;
   for (const MeshShading shading : shadings) {
-    gl.UseProgram(state.meshPrograms[static_cast<int>(shading)].id);
+    gl.Program(state.meshPrograms[static_cast<int>(shading)].id);
     for (const GLuint texture : textures) {
-      gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
-      gl.BindTexture(GL_TEXTURE_2D, texture);
+      gl.Texture(kMainTextureUnit, texture);
       DrawNothing(gl, state.groundProgram.vertexArray);
     }
   }
@@ -28,7 +27,7 @@ void DrawMeshPrograms(State& state, std::initializer_list<MeshShading> shadings,
 }  // namespace
 
 void WarmShaderVariants(State& state) {
-  const Api& gl = state.gl;
+  StateTracker& gl = state.glState;
   // A software rasteriser builds a variant of a program for each framebuffer
   // format, depth and blend state and kind of texture (a size of powers of two
   // or not, the format) it meets. The frame seen first meets only some of
@@ -36,36 +35,32 @@ void WarmShaderVariants(State& state) {
   // picture, the first shadow shaded again over it, a first picture of a size
   // not a power of two would each build theirs in a frame of play.
   const uint8_t texels[12] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  const GLuint odd = MakeTexture(gl, GL_RGBA8, 3, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  const GLuint odd = MakeTexture(gl.gl(), GL_RGBA8, 3, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels);
   const GLuint white = state.whiteTexture;
   const auto all = {MeshShading::Unlit, MeshShading::Lit, MeshShading::Shadowed};
   const auto lit = {MeshShading::Lit, MeshShading::Shadowed};
-  gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(0, 0, 1, 1);
-  gl.ActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
-  gl.BindTexture(GL_TEXTURE_2D, state.shadow.still.texture);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl.Enable(GL_DEPTH_TEST);
-  gl.Disable(GL_BLEND);
-  gl.DepthMask(GL_TRUE);
+  PassState pass = ScenePassState(state);
+  pass.depthTest = true;
+  pass.scissor = true;
+  gl.Begin(pass);
+  gl.ScissorBox({0, 0, 1, 1});
+  gl.Texture(kShadowMapUnit, state.shadow.still.texture);
 
   // Into the still picture: the ground, lit.
   const bool picture =
       state.frameWidth > 0 &&
       EnsureGroundPicture(gl, state.ground, state.frameWidth, state.frameHeight, state.gles);
   if (picture) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, state.ground.framebuffer);
+    gl.Framebuffer(state.ground.framebuffer);
     gl.DepthFunc(GL_LESS);
     DrawMeshPrograms(state, lit, {white, odd});
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, state.sceneFramebuffer);
+  gl.Framebuffer(state.sceneFramebuffer);
   // The picture put back, and a moving shadow shaded again over it.
   if (picture) {
-    gl.UseProgram(state.groundProgram.id);
-    gl.ActiveTexture(GL_TEXTURE0 + kGroundUnit);
-    gl.BindTexture(GL_TEXTURE_2D, state.ground.color);
-    gl.ActiveTexture(GL_TEXTURE0 + kGroundDepthUnit);
-    gl.BindTexture(GL_TEXTURE_2D, state.ground.depth);
+    gl.Program(state.groundProgram.id);
+    gl.Texture(kGroundUnit, state.ground.color);
+    gl.Texture(kGroundDepthUnit, state.ground.depth);
     gl.DepthFunc(GL_ALWAYS);
     DrawNothing(gl, state.groundProgram.vertexArray);
   }
@@ -74,27 +69,19 @@ void WarmShaderVariants(State& state) {
   // Opaque draws, then see-through ones.
   gl.DepthFunc(GL_LESS);
   DrawMeshPrograms(state, all, {white, odd});
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.DepthMask(GL_FALSE);
+  gl.Blend(true);
+  gl.DepthWrite(false);
   DrawMeshPrograms(state, all, {white, odd});
   // The interface: pictures of both kinds and the glyphs' atlas.
-  gl.Disable(GL_DEPTH_TEST);
-  gl.UseProgram(state.uiProgram.id);
+  gl.DepthTest(false);
+  gl.Program(state.uiProgram.id);
   for (const GLuint texture : {white, odd, state.glyphTexture}) {
-    gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.Texture(kMainTextureUnit, texture);
     DrawNothing(gl, state.groundProgram.vertexArray);
   }
 
-  gl.Disable(GL_BLEND);
-  gl.DepthMask(GL_TRUE);
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LESS);
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.BindVertexArray(0);
-  gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
-  gl.DeleteTextures(1, &odd);
+  gl.VertexArray(0);
+  gl.gl().DeleteTextures(1, &odd);
 }
 
 }  // namespace suntan::gl
