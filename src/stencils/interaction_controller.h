@@ -128,7 +128,6 @@ class InteractionController : public Component {
   bool StencilsLeft() const;
   void AskForSlideHint();
   void RaiseActiveStencil(bool sliding);
-  void StopTutorialOf(TutorialTypes type);
   void Press();
   bool Hold();  // false: nothing more this frame
   void Release();
