@@ -21,7 +21,6 @@ namespace {
 constexpr int kSwimSuitShapes = 4;
 constexpr std::array<float, kSwimSuitShapes> kSwimSuitOff = {100, 60, 0, 100};
 constexpr std::array<float, kSwimSuitShapes> kSwimSuitPlayBlend = {0, 0, 0, 100};
-constexpr float kPropMoveWait = 0.5f;
 constexpr float kLevelSliderWait = 0.5f;
 constexpr float kFadeTime = 1.5f;
 constexpr float kFinishCameraMoveTime = 1.1f;

@@ -53,7 +53,6 @@ constexpr float kStripResetDelay = 2.0f;
 constexpr float kEndGlideSpeedFactor = 4.0f;
 constexpr float kEndArrival = 0.1f;
 constexpr float kHideSwipedAfter = 1.2f;
-constexpr float kPropMoveWait = 0.5f;
 constexpr float kPressRayLength = 100.0f;
 // Past this finger distance a long slide is taken for a stray touch.
 constexpr float kSlideJumpLimit = 3.0f;
