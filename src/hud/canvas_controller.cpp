@@ -221,7 +221,7 @@ void CanvasController::StartLevel() {
 
 void CanvasController::LevelBuilt(const suntan::game::Level& built) {
   set_StageText("1/" + std::to_string(built.correctStencilCount));
-  ChangeRefImages();
+  ShowRefImages(built);
 }
 
 void CanvasController::ClickNextButton() {
@@ -244,19 +244,22 @@ void CanvasController::RestartLevel() {
 
 void CanvasController::ChangeRefImages() {
   const LevelCreater* creater = LevelCreater::instance.get();
-  const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr;
-  if (!current) return;
-  const size_t shown = std::min(current->refImages.size(), refImages.size());
-  if (shown < current->refImages.size()) {
+  if (const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr)
+    ShowRefImages(*current);
+}
+
+void CanvasController::ShowRefImages(const suntan::game::Level& shown) {
+  const size_t count = std::min(shown.refImages.size(), refImages.size());
+  if (count < shown.refImages.size()) {
     Log::Warning("level " + std::to_string(level) + " has " +
-                 std::to_string(current->refImages.size()) + " reference pictures but only " +
+                 std::to_string(shown.refImages.size()) + " reference pictures but only " +
                  std::to_string(refImages.size()) + " slots; the rest are not shown");
   }
-  for (size_t i = 0; i < shown; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     GameObject* slot = refImages[i].get();
     if (!slot) continue;
     slot->SetActive(true);
-    if (Image* image = slot->GetComponent<Image>()) image->sprite = current->refImages[i];
+    if (Image* image = slot->GetComponent<Image>()) image->sprite = shown.refImages[i];
   }
 }
 

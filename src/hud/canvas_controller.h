@@ -265,6 +265,7 @@ class CanvasController : public Component {
   }
 
   void RestoreProgress();
+  void ShowRefImages(const suntan::game::Level& shown);
   // Keeps `level` inside the level list when the list has changed since it was stored.
   void KeepLevelInList();
   Routine ShowSliderValue(float value);
