@@ -15,9 +15,11 @@ namespace suntan::game {
 
 class CharacterController;
 
-// Builds the level the game scene was loaded for: the character, the stencil
-// strip, the material set, the first stage text, the reference pictures and,
-// on the player's first level, the swimsuit tutorial.
+// Builds the level the game scene was loaded for (level_set_up.cpp): the
+// character, the stencil strip and the material set, then announces it
+// (EventManager.LevelBuilt, which the HUD draws) and, on the player's first
+// level, starts the swimsuit tutorial. Keeps the list of levels the rest of
+// the game reads through the level now (level_creater.cpp).
 class LevelCreater : public Component {
  public:
   static inline Ref<LevelCreater> instance;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "flow/game_states.h"
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
