@@ -11,9 +11,7 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 # alone they compile as before. Named without their folder, so that a file
 # keeps its place here when it moves.
 set(SUNTAN_UNITY_ALONE
-  game_checks.cpp canvas_finish.cpp canvas_tutorials.cpp content.cpp meshopt_views.cpp
-  desktop_driver.cpp interaction_controller.cpp uv_handler.cpp drag_handler.cpp
-  stage_controller.cpp canvas_controller.cpp
+  game_checks.cpp canvas_finish.cpp content.cpp meshopt_views.cpp desktop_driver.cpp uv_handler.cpp
   program_outputs_test.cpp session_test.cpp tutorials_test.cpp scene_test.cpp ui_test.cpp
   paint_test.cpp camera_test.cpp time_text_test.cpp timer_models_test.cpp)
 

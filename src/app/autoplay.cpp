@@ -16,6 +16,7 @@
 #include "flow/camera_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/pause_controller.h"
 #include "flow/stage_controller.h"
 #include "hud/canvas_controller.h"
@@ -122,16 +123,6 @@ g::GameStates State() {
   return level ? level->currentGameState : g::GameStates::Tutorial;
 }
 
-const g::Level* CurrentLevel() {
-  g::LevelCreater* creater = g::LevelCreater::instance.get();
-  return creater ? creater->CurrentLevel() : nullptr;
-}
-
-float Slider() {
-  const g::CanvasController* canvas = g::CanvasController::instance.get();
-  return canvas ? canvas->sliderValue : 0.0f;
-}
-
 bool Shown(const Ref<GameObject>& object) {
   return object && object->activeInHierarchy();
 }
@@ -180,7 +171,7 @@ float MeasuredShare() {
 constexpr float kCreamedEnough = 0.997f;
 
 bool CreamedEnough() {
-  return Slider() >= 1 && MeasuredShare() >= kCreamedEnough;
+  return g::SliderValue() >= 1 && MeasuredShare() >= kCreamedEnough;
 }
 
 // Where the cream stream (along the particle's up axis) crosses the sheet of
@@ -252,7 +243,7 @@ void Autoplayer::AfterFrame(const double cpuSeconds, const double wallSeconds) {
     const std::string text = "level " + std::to_string(attempt_) + " did not finish in " +
                              std::to_string(kLevelFrameLimit) + " frames (state " +
                              std::string(EnumName(State())) + ", slider " +
-                             std::to_string(Slider()) + ")";
+                             std::to_string(g::SliderValue()) + ")";
     // Under chaos a stuck level is a finding, not the end: the random input
     // goes on over it.
     if (options_.chaosSeed) {
@@ -275,7 +266,7 @@ void Autoplayer::StartLevelRecord() {
   laid_.clear();
   answered_ = false;
   stuck_ = false;
-  const g::Level* content = CurrentLevel();
+  const g::Level* content = g::CurrentLevelRecord();
   // Each stencil lays once: a level fails on wrong stencils alone only when
   // it has as many wrong ones as it needs stencils; otherwise the correct
   // ones laid after them still score.
@@ -293,7 +284,7 @@ bool Autoplayer::Failing() const {
 // A correct stencil not yet laid in this level (any correct one once all
 // are), or on a level meant to fail a wrong one.
 int Autoplayer::ChooseStencil() const {
-  const g::Level* level = CurrentLevel();
+  const g::Level* level = g::CurrentLevelRecord();
   if (!level) return -1;
   const int count = static_cast<int>(level->stencils.size());
   const bool wantCorrect = !Failing() || expectedWin_;
@@ -351,7 +342,7 @@ PointerPlan Autoplayer::Drive() {
     const g::GameStates state = level->currentGameState;
     const g::StageController* stages = g::StageController::instance.get();
     const g::LevelCreater* creater = g::LevelCreater::instance.get();
-    const g::Level* content = CurrentLevel();
+    const g::Level* content = g::CurrentLevelRecord();
     const bool stagesLeft = stages && !stages->stageCompleted && creater && content &&
                             creater->usedStencilCount < content->correctStencilCount;
     const bool steady = Steady();
@@ -363,7 +354,7 @@ PointerPlan Autoplayer::Drive() {
     } else if ((state == g::GameStates::StencilPuzzle || state == g::GameStates::SunCreamPaint) &&
                stagesLeft) {
       if (BottleInPlay()) {
-        if (Slider() < 1 && steady) {
+        if (g::SliderValue() < 1 && steady) {
           SUNTAN_RUN_PLAN_OR_WAIT(Cream(), at);
           continue;
         }
@@ -526,7 +517,7 @@ PointerPlan Autoplayer::Cream() {
     // Passes after the first three keep the bottle down once the bar is
     // full (letting go would send the stencil on) and go on over the rim.
     for (int pass = 0; pass < 9 && !full; ++pass) {
-      if (pass >= 3 && Slider() < 1) break;
+      if (pass >= 3 && g::SliderValue() < 1) break;
       // Later strokes and passes reach past the sheet's edge: the stream
       // comes in at a slant, so skin under the opening's rim is reached from
       // outside it.
@@ -557,7 +548,7 @@ PointerPlan Autoplayer::Cream() {
     }
     co_yield Up(at);
     for (int i = 0; i < 10; ++i) co_yield Up(at);
-    if (Slider() >= 1) {
+    if (g::SliderValue() >= 1) {
       // The hand-off: the bottle goes home and the stencil is swiped away.
       for (int i = 0; i < 300; ++i) {
         creater = g::LevelCreater::instance.get();
@@ -614,7 +605,7 @@ PointerPlan Autoplayer::AnswerFinishPanel() {
     report.worstFrameSeconds = worstFrame_;
     report.worstFrameWallSeconds = worstFrameWall_;
     report.byChaos = inChaos_;
-    if (const g::Level* content = CurrentLevel()) {
+    if (const g::Level* content = g::CurrentLevelRecord()) {
       report.male = content->isMale;
       for (const g::Stencil& stencil : content->stencils) {
         // "StencilHeart" reads "heart".
@@ -673,7 +664,7 @@ PointerPlan Autoplayer::Chaos(const int frames) {
       if (cameras && cameras->sunCream)
         if (auto p = ScreenPoint(runtime_, cameras->sunCream->transform().position())) at = *p;
     } else if (pick < 90) {
-      const g::Level* level = CurrentLevel();
+      const g::Level* level = g::CurrentLevelRecord();
       const int count = level ? static_cast<int>(level->stencils.size()) : 0;
       if (const g::StencilController* s =
               count ? StripStencil(static_cast<int>(Random() % count)) : nullptr)
@@ -698,12 +689,12 @@ void Autoplayer::Error(const std::string& text) {
 }
 
 void Autoplayer::CheckInvariants() {
-  const float slider = Slider();
+  const float slider = g::SliderValue();
   if (!((slider >= 0 && slider <= 0.95f) || slider == 1)) {
     Error("the slider reads " + std::to_string(slider) + ", outside 0..0.95 and not 1");
   }
   const g::LevelCreater* creater = g::LevelCreater::instance.get();
-  const g::Level* content = CurrentLevel();
+  const g::Level* content = g::CurrentLevelRecord();
   if (creater && content && creater->usedStencilCount > content->correctStencilCount)
     Error("usedStencilCount " + std::to_string(creater->usedStencilCount) + " exceeds " +
           std::to_string(content->correctStencilCount));

@@ -4,17 +4,14 @@
 #include <cmath>
 
 #include "flow/camera_controller.h"
-#include "flow/level_controller.h"
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/services.h"
 #include "flow/stage_controller.h"
-#include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/paint/gradual_fade.h"
 #include "platform/render/animator.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "platform/ui/rect_transform.h"
 #include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
 
@@ -24,7 +21,6 @@ namespace {
 constexpr int kSwimSuitShapes = 4;
 constexpr std::array<float, kSwimSuitShapes> kSwimSuitOff = {100, 60, 0, 100};
 constexpr std::array<float, kSwimSuitShapes> kSwimSuitPlayBlend = {0, 0, 0, 100};
-constexpr float kPropMoveWait = 0.5f;
 constexpr float kLevelSliderWait = 0.5f;
 constexpr float kFadeTime = 1.5f;
 constexpr float kFinishCameraMoveTime = 1.1f;
@@ -36,13 +32,6 @@ void OpenStencilStage(CameraController& cameras) {
                      kPropMoveWait);
   cameras.MoveObject(cameras.stencilBG, cameras.stencilsBGIn, cameras.moveStencilsBG,
                      cameras.stencilsBGMoveTime, kPropMoveWait);
-}
-
-Routine SlideLevelSliderIn() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  return CanvasController::GoToTargetPosition(
-      canvas && canvas->levelSlider ? canvas->levelSlider->GetComponent<RectTransform>() : nullptr,
-      Vec3(0));
 }
 
 // One frame of a swimsuit shape's blend: `j` moves towards `target` and the
@@ -63,6 +52,22 @@ void SetGradualFade(const Ref<GameObject>& body, const bool on) {
 
 }  // namespace
 
+void CharacterController::Bind(TypeBuilder<CharacterController>& b) {
+  SUNTAN_FIELD(b, body);
+  SUNTAN_FIELD(b, uVHandler);
+  SUNTAN_FIELD(b, swimSuitBlendTime);
+  SUNTAN_FIELD(b, swimSuitSpeed);
+  SUNTAN_FIELD(b, gameSwimSuit);
+  SUNTAN_FIELD(b, finishSwimSuit);
+  SUNTAN_FIELD(b, hairRender);
+  SUNTAN_FIELD(b, swimSuitMeshRenderer);
+  SUNTAN_FIELD(b, finishSwimSuitRender);
+  SUNTAN_METHOD(b, BlendSwimSuit);
+  SUNTAN_METHOD(b, StartGameMale);
+  SUNTAN_METHOD(b, ResetSwimSuit);
+  SUNTAN_METHOD(b, StartAnimation);
+}
+
 void CharacterController::Start() {
   cameraController = CameraController::instance;
 }
@@ -70,7 +75,7 @@ void CharacterController::Start() {
 void CharacterController::BlendSwimSuit() {
   if (WasStarted(startBlendSwimSuit)) return;
   startBlendSwimSuit = StartRoutine(StartBlendSwimSuit());
-  if (CanvasController* canvas = CanvasController::instance.get()) canvas->StopTutorial();
+  StopTutorial();
 }
 
 Routine CharacterController::StartBlendSwimSuit() {
@@ -80,15 +85,12 @@ Routine CharacterController::StartBlendSwimSuit() {
                              time().deltaTime() * swimSuitSpeed))
       co_await NextFrame{};
   }
-  LevelController::SetGameState(GameStates::StencilPuzzle);
-  const CanvasController* canvas = CanvasController::instance.get();
-  if (canvas && canvas->currentLevel == 0 && Preferences(runtime()).GetInt("DragStencil") != 1) {
-    if (EventManager* events = EventManager::instance.get())
-      events->StartTutorial(TutorialTypes::DragStencil);
-  }
+  SetGameState(GameStates::StencilPuzzle);
+  if (OnFirstLevel() && Preferences(runtime()).GetInt("DragStencil") != 1)
+    StartTutorial(TutorialTypes::DragStencil);
   if (CameraController* cameras = cameraController.get()) OpenStencilStage(*cameras);
   co_await Seconds{kLevelSliderWait};
-  StartRoutine(SlideLevelSliderIn());
+  StartRoutine(SlideLevelSlider(Vec3(0)));
 }
 
 Routine CharacterController::PlayBlendSwimSuit() {
@@ -107,11 +109,11 @@ void CharacterController::StartGameMale() {
   startGameMale = StartRoutine(_StartGameMale());
 }
 
+// The state is the level start's to set (LevelController.StartLevel).
 Routine CharacterController::_StartGameMale() {
-  LevelController::SetGameState(GameStates::StencilPuzzle);
   if (CameraController* cameras = cameraController.get()) OpenStencilStage(*cameras);
   co_await Seconds{kLevelSliderWait};
-  StartRoutine(SlideLevelSliderIn());
+  StartRoutine(SlideLevelSlider(Vec3(0)));
 }
 
 Routine CharacterController::StartBodyChanging() {
@@ -147,8 +149,7 @@ void CharacterController::StartAnimation() {
   if (CameraController* cameras = cameraController.get())
     cameras->MoveObject(cameras->camera, cameras->zoomOutFinishRef, cameras->moveCamera,
                         kFinishCameraMoveTime, 0);
-  LevelCreater* creater = LevelCreater::instance.get();
-  const Level* level = creater ? creater->CurrentLevel() : nullptr;
+  const Level* level = CurrentLevelRecord();
   if (level && !level->isMale) ResetSwimSuit();
   StartRoutine(PlayAnimation(Score() * 100 > 0 ? "Happy" : "Sad"));
 }
@@ -174,11 +175,6 @@ Routine CharacterController::PlayAnimation(const std::string animationName) {
 float CharacterController::Score() {
   TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
   return container ? container->ControlTargetStencil() : 0;
-}
-
-void CharacterController::MakeConfetti() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  if (canvas && canvas->confetti) runtime().Instantiate(*canvas->confetti, nullptr);
 }
 
 }  // namespace suntan::game

@@ -7,11 +7,11 @@
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "suncream/uv_handler.h"
 
 namespace suntan::game {
 
 class CameraController;
+class UVHandler;
 
 // The sunbather: takes the swimsuit off, opens the stencil stage, tans after
 // each stencil and plays the end of the level.
@@ -44,21 +44,7 @@ class CharacterController : public Component {
   void ResetSwimSuit();
   void StartAnimation();
 
-  static void Bind(TypeBuilder<CharacterController>& b) {
-    SUNTAN_FIELD(b, body);
-    SUNTAN_FIELD(b, uVHandler);
-    SUNTAN_FIELD(b, swimSuitBlendTime);
-    SUNTAN_FIELD(b, swimSuitSpeed);
-    SUNTAN_FIELD(b, gameSwimSuit);
-    SUNTAN_FIELD(b, finishSwimSuit);
-    SUNTAN_FIELD(b, hairRender);
-    SUNTAN_FIELD(b, swimSuitMeshRenderer);
-    SUNTAN_FIELD(b, finishSwimSuitRender);
-    SUNTAN_METHOD(b, BlendSwimSuit);
-    SUNTAN_METHOD(b, StartGameMale);
-    SUNTAN_METHOD(b, ResetSwimSuit);
-    SUNTAN_METHOD(b, StartAnimation);
-  }
+  static void Bind(TypeBuilder<CharacterController>& b);
 
  private:
   Routine StartBlendSwimSuit();
@@ -68,7 +54,6 @@ class CharacterController : public Component {
   Routine PlayBlendSwimSuit();
   // The laid stencils' accuracy, 0 without a laid-stencil container.
   static float Score();
-  void MakeConfetti();
 };
 
 // A handle that has ever held a routine, finished or not.

@@ -9,6 +9,10 @@
 
 namespace suntan::game {
 
+// How long a prop waits before it moves for a stage the player opened: the
+// stencils' and the cream's moves start half a second after the gesture.
+inline constexpr float kPropMoveWait = 0.5f;
+
 // Moves the camera, the stencil background and the sun-cream bottle between
 // their authored reference poses, one move per object at a time.
 class CameraController : public Component {

@@ -26,6 +26,10 @@ void EventManager::FinishLevel(const bool isWin) {
   OnFinishLevel.Invoke(isWin);
 }
 
+void EventManager::LevelBuilt(const Level& level) {
+  OnLevelBuilt.Invoke(level);
+}
+
 void EventManager::ClickNextButton() {
   OnClickNextButton.Invoke();
 }

@@ -8,6 +8,8 @@
 
 namespace suntan::game {
 
+struct Level;
+
 // The game scene's event hub. Raising an event runs every subscriber inside
 // the raising call, in subscription order.
 class EventManager : public Component {
@@ -18,6 +20,8 @@ class EventManager : public Component {
   Event<> OnEndTutorial;
   Event<> OnStartLevel;  // also invoked directly by the tutorials
   Event<bool> OnFinishLevel;
+  // The level set-up has built the level: the HUD shows it.
+  Event<const Level&> OnLevelBuilt;
   Event<> OnClickNextButton;
   Event<> OnClickRestartButton;
 
@@ -28,6 +32,7 @@ class EventManager : public Component {
   void EndTutorial();
   void StartLevel();
   void FinishLevel(bool isWin);
+  void LevelBuilt(const Level& level);
   void ClickNextButton();
   void ClickRestartButton();
 

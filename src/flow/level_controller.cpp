@@ -7,6 +7,22 @@
 
 namespace suntan::game {
 
+void LevelController::Bind(TypeBuilder<LevelController>& b) {
+  SUNTAN_FIELD(b, currentGameState);
+  SUNTAN_FIELD(b, currentTutorialState);
+  SUNTAN_FIELD(b, currentFinishType);
+  SUNTAN_FIELD(b, currentTutorialType);
+  SUNTAN_FIELD(b, levelCreater);
+  SUNTAN_FIELD(b, canvasController);
+  SUNTAN_METHOD(b, StartTutorial);
+  SUNTAN_METHOD(b, EndTutorial);
+  SUNTAN_METHOD(b, StartLevel);
+  SUNTAN_METHOD(b, ChangeGameState);
+  SUNTAN_METHOD(b, FinishLevel);
+  SUNTAN_METHOD(b, ClickNextButton);
+  SUNTAN_METHOD(b, ClickRestartButton);
+}
+
 void LevelController::Awake() {
   runtime().time().set_targetFrameRate(60);
   instance = this;
@@ -61,10 +77,6 @@ void LevelController::MoveGameState([[maybe_unused]] const GameStates from, cons
   }
 #endif
   currentGameState = to;
-}
-
-void LevelController::SetGameState(const GameStates gameState) {
-  if (LevelController* level = instance.get()) level->ChangeGameState(gameState);
 }
 
 void LevelController::FinishLevel(bool) {

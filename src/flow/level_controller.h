@@ -2,13 +2,14 @@
 
 #include "flow/event_manager.h"
 #include "flow/game_states.h"
-#include "flow/level_creater.h"
-#include "hud/canvas_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
 namespace suntan::game {
+
+class CanvasController;
+class LevelCreater;
 
 // Holds the game state and the tutorial state, which the rest of the game
 // reads through `instance`. The game state changes only through
@@ -32,27 +33,11 @@ class LevelController : public Component {
   void EndTutorial();
   void StartLevel();
   void ChangeGameState(GameStates gameState);
-  // Changes the state of this scene's level, when there is one.
-  static void SetGameState(GameStates gameState);
   void FinishLevel(bool isWin);
   void ClickNextButton();
   void ClickRestartButton();
 
-  static void Bind(TypeBuilder<LevelController>& b) {
-    SUNTAN_FIELD(b, currentGameState);
-    SUNTAN_FIELD(b, currentTutorialState);
-    SUNTAN_FIELD(b, currentFinishType);
-    SUNTAN_FIELD(b, currentTutorialType);
-    SUNTAN_FIELD(b, levelCreater);
-    SUNTAN_FIELD(b, canvasController);
-    SUNTAN_METHOD(b, StartTutorial);
-    SUNTAN_METHOD(b, EndTutorial);
-    SUNTAN_METHOD(b, StartLevel);
-    SUNTAN_METHOD(b, ChangeGameState);
-    SUNTAN_METHOD(b, FinishLevel);
-    SUNTAN_METHOD(b, ClickNextButton);
-    SUNTAN_METHOD(b, ClickRestartButton);
-  }
+  static void Bind(TypeBuilder<LevelController>& b);
 
  private:
   void MoveGameState(GameStates from, GameStates to);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "character/character_controller.h"
 #include "flow/level_data.h"
 #include "flow/level_maker.h"
 #include "platform/core/component.h"
@@ -14,9 +13,13 @@
 
 namespace suntan::game {
 
-// Builds the level the game scene was loaded for: the character, the stencil
-// strip, the material set, the first stage text, the reference pictures and,
-// on the player's first level, the swimsuit tutorial.
+class CharacterController;
+
+// Builds the level the game scene was loaded for (level_set_up.cpp): the
+// character, the stencil strip and the material set, then announces it
+// (EventManager.LevelBuilt, which the HUD draws) and, on the player's first
+// level, starts the swimsuit tutorial. Keeps the list of levels the rest of
+// the game reads through the level now (level_creater.cpp).
 class LevelCreater : public Component {
  public:
   static inline Ref<LevelCreater> instance;
@@ -47,24 +50,7 @@ class LevelCreater : public Component {
   void ChangeObjectMaterialsFemale();
   void ChangeObjectMaterialsMale();
 
-  static void Bind(TypeBuilder<LevelCreater>& b) {
-    SUNTAN_FIELD(b, usedStencilCount);
-    SUNTAN_FIELD(b, stencilContainer);
-    SUNTAN_FIELD(b, levels);
-    SUNTAN_FIELD(b, character);
-    SUNTAN_FIELD(b, slideMax);
-    SUNTAN_FIELD(b, characterPrefabs);
-    SUNTAN_FIELD(b, objectMaterialsFemale);
-    SUNTAN_FIELD(b, objectMaterialsMale);
-    SUNTAN_FIELD(b, characterController);
-    SUNTAN_FIELD(b, characterParent);
-    SUNTAN_FIELD(b, beachLounger);
-    SUNTAN_FIELD(b, levelMaker);
-    SUNTAN_FIELD(b, stripBoard);
-    SUNTAN_METHOD(b, CreateCharacter);
-    SUNTAN_METHOD(b, ChangeObjectMaterialsFemale);
-    SUNTAN_METHOD(b, ChangeObjectMaterialsMale);
-  }
+  static void Bind(TypeBuilder<LevelCreater>& b);
 
   // The level at a content index: an authored one, or past the list a made
   // one when content makes levels; nullptr otherwise.
@@ -90,12 +76,5 @@ class LevelCreater : public Component {
   mutable std::optional<Level> made_;
   mutable int madeIndex_ = -1;
 };
-
-// Where the strip lays `count` stencils `distance` apart: a row centred on the
-// strip's origin, in list order from left to right.
-std::vector<float> StripPositions(int count, float distance);
-// How far the strip slides each way: far enough on a long strip that its
-// outermost stencils reach the active place.
-float StripSlideMax(int count, float distance);
 
 }  // namespace suntan::game

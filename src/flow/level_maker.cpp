@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <vector>
 
-#include "flow/level_creater.h"
 #include "platform/paint/paint_mask.h"
 #include "platform/render/texture.h"
 #include "stencils/stencil_controller.h"
@@ -73,6 +73,30 @@ double Pull(const double x) {
 }
 
 }  // namespace
+
+std::vector<float> StripPositions(const int count, const float distance) {
+  const bool odd = count % 2 != 0;
+  std::vector<float> candidates;
+  candidates.reserve(count > 0 ? count : 0);
+  float s = odd ? 0.0f : distance * 0.5f;
+  for (int a = 0; a < count; ++a) {
+    candidates.push_back(s);
+    if (odd) {
+      s = a % 2 != 0 ? -s : s + distance + distance * static_cast<float>(a);
+    } else {
+      s = a % 2 == 0 ? -s : s + static_cast<float>(a + 1) * distance;
+    }
+  }
+  // Equal positions keep their list order.
+  std::stable_sort(candidates.begin(), candidates.end());
+  return candidates;
+}
+
+float StripSlideMax(const int count, const float distance) {
+  if (count == 3) return 0.15f;
+  if (count <= 4) return 0.23f;
+  return std::max(0.23f, static_cast<float>(count - 1) * 0.5f * distance);
+}
 
 int MadeChoice::correctCount() const {
   return static_cast<int>(std::count(correct.begin(), correct.end(), true));

@@ -134,4 +134,11 @@ Level MadeLevelRecord(const MadeChoice& choice, const LevelMakerSettings& settin
 // neighbours by `margin` (strip units).
 bool EveryStencilReachable(int count, float distance, float margin);
 
+// Where the strip lays `count` stencils `distance` apart: a row centred on the
+// strip's origin, in list order from left to right.
+std::vector<float> StripPositions(int count, float distance);
+// How far the strip slides each way: far enough on a long strip that its
+// outermost stencils reach the active place.
+float StripSlideMax(int count, float distance);
+
 }  // namespace suntan::game

@@ -1,6 +1,7 @@
 #include "flow/pause_controller.h"
 
-#include "flow/level_controller.h"
+#include "flow/event_manager.h"
+#include "flow/level_now.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -11,13 +12,8 @@
 namespace suntan::game {
 namespace {
 
-void SetActive(GameObject* object, const bool active) {
-  if (object) object->SetActive(active);
-}
-
 bool LevelIsOver() {
-  const LevelController* level = LevelController::instance.get();
-  return level && level->currentGameState == GameStates::Finish;
+  return InState(GameStates::Finish);
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/level_creater.h"
-#include "hud/canvas_controller.h"
+#include "flow/level_now.h"
 #include "platform/core/game_object.h"
-#include "platform/ui/rect_transform.h"
 #include "stencils/interaction_controller.h"
 
 namespace suntan::game {
@@ -13,10 +11,6 @@ namespace {
 
 const Vec3 kLevelSliderAway(0, 150, 0);
 constexpr float kLevelSliderAwayWait = 0.5f;
-
-void SetActive(const Ref<GameObject>& object, const bool active) {
-  if (object) object->SetActive(active);
-}
 
 }  // namespace
 
@@ -39,10 +33,7 @@ void StageController::OnDestroy() {
 }
 
 void StageController::ChangeStage() {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  characterController = creater && creater->character
-                            ? creater->character->GetComponent<CharacterController>()
-                            : nullptr;
+  characterController = LevelCharacter<CharacterController>();
   if (InteractionController* interaction = interactionController.get())
     interaction->MoveStencilToEndPoint();
   if (CharacterController* character = characterController.get())
@@ -55,21 +46,13 @@ void StageController::DoneStage() {
   }
   if (CharacterController* character = characterController.get())
     StartRoutine(character->DoneEndActions());
-  SetActive(lightEffect, true);
-  if (CanvasController* canvas = CanvasController::instance.get()) {
-    SetActive(canvas->timer, true);
-    SetActive(canvas->doneButton, false);
-    canvas->ClearHudForFinish();
-  }
+  SetActive(lightEffect.get(), true);
+  ShowFinishHud();
   StartRoutine(WaitFinishLevel());
 }
 
 Routine StageController::WaitFinishLevel() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  if (canvas && canvas->levelSlider) {
-    StartRoutine(CanvasController::GoToTargetPosition(
-        canvas->levelSlider->GetComponent<RectTransform>(), kLevelSliderAway));
-  }
+  StartRoutine(SlideLevelSlider(kLevelSliderAway));
   co_await Seconds{kLevelSliderAwayWait};
 }
 

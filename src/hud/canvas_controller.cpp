@@ -7,7 +7,6 @@
 #include <string>
 #include <variant>
 
-#include "flow/level_controller.h"
 #include "flow/level_creater.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
@@ -34,13 +33,11 @@ constexpr const char* kBestStarsLevelKey = "BestStarsLevel";
 constexpr const char* kBestStarsKey = "BestStars";
 constexpr float kCurrencyRestScale = 0.82586f;
 constexpr int kMaxCurrentLevel = std::numeric_limits<int>::max() - 1;
+// The child of a reference picture's slot shown once its stencil is done.
+constexpr const char* kTickName = "Tick";
 
 void SetText(TextLabel* label, const std::string& text) {
   if (label) label->text = text;
-}
-
-void SetActive(GameObject* object, const bool active) {
-  if (object) object->SetActive(active);
 }
 
 // The stored amount, whole; a save that kept it as an integer still counts.
@@ -126,6 +123,7 @@ void CanvasController::Awake() {
   SendProgressionEvent(runtime(), ProgressionStatus::Start, currentLevel + 1);
   if (EventManager* events = EventManager::instance.get()) {
     SubscribeGameEvents(*events, this);
+    events->OnLevelBuilt.Add(this, &CanvasController::LevelBuilt);
     subscribedTo_ = events;
   } else {
     Log::Error("CanvasController: no EventManager was created before it");
@@ -198,13 +196,16 @@ void CanvasController::KeepLevelInList() {
 }
 
 void CanvasController::Start() {
-  SetActive(currencyObj.get(), hasCurrency);
+  GameObjectActivater(currencyObj.get(), hasCurrency);
   if (TextLabel* label = levelInfo.get()) label->gameObject().SetActive(hasLevelInfo);
   ShowStarTotal(starTotal);
 }
 
 void CanvasController::OnDestroy() {
-  if (EventManager* events = subscribedTo_.get()) UnsubscribeGameEvents(*events, this);
+  if (EventManager* events = subscribedTo_.get()) {
+    UnsubscribeGameEvents(*events, this);
+    events->OnLevelBuilt.Remove(this, &CanvasController::LevelBuilt);
+  }
   subscribedTo_ = nullptr;
   if (instance == this) instance = nullptr;
 }
@@ -212,10 +213,15 @@ void CanvasController::OnDestroy() {
 // --- operations --------------------------------------------------------------
 
 void CanvasController::StartLevel() {
-  SetActive(winPanel.get(), false);
-  SetActive(failPanel.get(), false);
-  SetActive(finishPanel.get(), false);
-  SetActive(gamePanel.get(), true);
+  GameObjectActivater(winPanel.get(), false);
+  GameObjectActivater(failPanel.get(), false);
+  GameObjectActivater(finishPanel.get(), false);
+  GameObjectActivater(gamePanel.get(), true);
+}
+
+void CanvasController::LevelBuilt(const suntan::game::Level& built) {
+  set_StageText("1/" + std::to_string(built.correctStencilCount));
+  ShowRefImages(built);
 }
 
 void CanvasController::ClickNextButton() {
@@ -238,20 +244,42 @@ void CanvasController::RestartLevel() {
 
 void CanvasController::ChangeRefImages() {
   const LevelCreater* creater = LevelCreater::instance.get();
-  const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr;
-  if (!current) return;
-  const size_t shown = std::min(current->refImages.size(), refImages.size());
-  if (shown < current->refImages.size()) {
+  if (const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr)
+    ShowRefImages(*current);
+}
+
+void CanvasController::ShowRefImages(const suntan::game::Level& shown) {
+  const size_t count = std::min(shown.refImages.size(), refImages.size());
+  if (count < shown.refImages.size()) {
     Log::Warning("level " + std::to_string(level) + " has " +
-                 std::to_string(current->refImages.size()) + " reference pictures but only " +
+                 std::to_string(shown.refImages.size()) + " reference pictures but only " +
                  std::to_string(refImages.size()) + " slots; the rest are not shown");
   }
-  for (size_t i = 0; i < shown; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     GameObject* slot = refImages[i].get();
     if (!slot) continue;
     slot->SetActive(true);
-    if (Image* image = slot->GetComponent<Image>()) image->sprite = current->refImages[i];
+    if (Image* image = slot->GetComponent<Image>()) image->sprite = shown.refImages[i];
   }
+}
+
+void CanvasController::TickRefImage(const int card) {
+  GameObject* slot = card >= 0 && card < static_cast<int>(refImages.size())
+                         ? refImages[static_cast<size_t>(card)].get()
+                         : nullptr;
+  if (!slot) return;
+  for (Transform* child : slot->transform().children())
+    if (child->gameObject().name() == kTickName) child->gameObject().SetActive(true);
+}
+
+bool CanvasController::RefImageTicked(const int card) const {
+  const GameObject* slot = card >= 0 && card < static_cast<int>(refImages.size())
+                               ? refImages[static_cast<size_t>(card)].get()
+                               : nullptr;
+  if (!slot) return false;
+  for (const Transform* child : slot->transform().children())
+    if (child->gameObject().name() == kTickName) return child->gameObject().activeSelf();
+  return false;
 }
 
 void CanvasController::SetCurrency(const int value, const float time) {

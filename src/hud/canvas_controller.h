@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "flow/event_manager.h"
-#include "flow/game_states.h"
 #include "hud/star.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -126,11 +125,17 @@ class CanvasController : public Component {
   void OnDestroy() override;
 
   void StartLevel();
+  // Shows the level just built: its first stage and its reference pictures.
+  void LevelBuilt(const suntan::game::Level& built);
   void ClickNextButton();
   void NextLevel();
   void ClickRestartButton();
   void RestartLevel();
   void ChangeRefImages();
+  // The reference picture of the level's `card`th correct stencil shows its
+  // tick once that stencil is done.
+  void TickRefImage(int card);
+  bool RefImageTicked(int card) const;
   void SetCurrency(int value, float time);
   void GameObjectActivater(GameObject* obj, bool enable);
   // Slides a UI element towards `endPosition`, closing a fixed share of the
@@ -260,6 +265,7 @@ class CanvasController : public Component {
   }
 
   void RestoreProgress();
+  void ShowRefImages(const suntan::game::Level& shown);
   // Keeps `level` inside the level list when the list has changed since it was stored.
   void KeepLevelInList();
   Routine ShowSliderValue(float value);

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "flow/feedback.h"
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
 #include "hud/share_picture.h"
@@ -31,10 +30,6 @@ namespace {
 constexpr float kWinPanelDelay = 1;
 constexpr float kAccuracyFillPerSecond = 0.01f * 60;
 constexpr float kStarThresholds[] = {0, 0.4f, 0.8f};
-
-void SetActive(GameObject* object, const bool active) {
-  if (object) object->SetActive(active);
-}
 
 std::string PercentText(const float fill) {
   return std::to_string(static_cast<int>(std::floor(fill * 100))) + "%";
@@ -76,11 +71,10 @@ int CanvasController::StarsFor(const float rate) {
 
 void CanvasController::ShowMadePattern() {
   Image* const image = madePatternImage.get();
-  const LevelCreater* creater = LevelCreater::instance.get();
+  const GameObject* character = LevelCharacterObject();
   const InteractionController* interaction = InteractionController::instance.get();
-  if (!image || !creater || !creater->character || !interaction || !interaction->targetStencilPoint)
-    return;
-  const UVHandler* body = creater->character->GetComponentInChildren<UVHandler>();
+  if (!image || !character || !interaction || !interaction->targetStencilPoint) return;
+  const UVHandler* body = character->GetComponentInChildren<UVHandler>();
   MeshCollider* collider = body ? body->gameObject().GetComponent<MeshCollider>() : nullptr;
   MeshRenderer* renderer = body ? body->gameObject().GetComponent<MeshRenderer>() : nullptr;
   if (!collider || !renderer || !renderer->material() || !renderer->material()->mainTexture) return;
@@ -90,7 +84,7 @@ void CanvasController::ShowMadePattern() {
   // texels under the sheet, a top-down picture of what the cream left.
   // A level whose stencils lie apart is shown whole: the square about all
   // of its drop spots, each laid stencil's sheet inside it.
-  const suntan::game::Level* current = creater->LevelAt(level);
+  const suntan::game::Level* current = CurrentLevelRecord();
   const int laid = std::max(1, current ? current->correctStencilCount : 1);
   Vec3 low = interaction->DropSpot(0), high = low;
   for (int order = 1; order < laid; ++order) {
@@ -128,8 +122,7 @@ void CanvasController::ShowMadePattern() {
 }
 
 void CanvasController::ShowWinRefImages() {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const suntan::game::Level* current = creater ? creater->LevelAt(level) : nullptr;
+  const suntan::game::Level* current = CurrentLevelRecord();
   if (!current) return;
   for (size_t i = 0; i < winRefImages.size(); ++i) {
     GameObject* slot = winRefImages[i].get();

@@ -4,9 +4,8 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/feedback.h"
 #include "flow/level_controller.h"
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/services.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
@@ -79,10 +78,6 @@ const Transform* ActiveStripStencil(const Transform& strip) {
       return child;
   }
   return nullptr;
-}
-
-void SetActive(GameObject* object, const bool active) {
-  if (object) object->SetActive(active);
 }
 
 // The shown-once flag of a swipe-style tutorial; nullptr for the others.
@@ -196,10 +191,7 @@ void CanvasController::SkipTutorial() {
   // the swimsuit stays on and nothing on screen says what to do.
   if (level && level->currentTutorialType == TutorialTypes::SwipeSwimSuit &&
       level->currentGameState == GameStates::TakingOfShirt) {
-    const LevelCreater* creater = LevelCreater::instance.get();
-    if (auto* character = creater && creater->character
-                              ? creater->character->GetComponent<CharacterController>()
-                              : nullptr) {
+    if (auto* character = LevelCharacter<CharacterController>()) {
       PlaySound(runtime(), "swimsuit_swipe");
       character->BlendSwimSuit();
     }
@@ -262,8 +254,7 @@ bool CanvasController::SlideWouldHelp() const {
   const Vec2 size = runtime().screenSize();
   if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y)
     return false;
-  LevelCreater* creater = LevelCreater::instance.get();
-  const suntan::game::Level* current = creater ? creater->CurrentLevel() : nullptr;
+  const suntan::game::Level* current = CurrentLevelRecord();
   const int index = active->GetSiblingIndex();
   return !current || index < 0 || index >= static_cast<int>(current->stencils.size()) ||
          !current->stencils[index].isCorrectStencil;
@@ -381,13 +372,13 @@ void CanvasController::StopTutorial() {
     case TutorialTypes::DragStencil:
     case TutorialTypes::SwipeStencil:
       StopSwipeHand();
-      LevelController::SetGameState(GameStates::StencilPuzzle);
+      SetGameState(GameStates::StencilPuzzle);
       if (level->currentTutorialType == TutorialTypes::DragStencil && !skipping_)
         gestureToShowAgain_ = TutorialTypes::DragStencil;
       return;
     case TutorialTypes::DragSunCream:
       StopSwipeHand();
-      LevelController::SetGameState(GameStates::SunCreamPaint);
+      SetGameState(GameStates::SunCreamPaint);
       return;
     case TutorialTypes::None:
       break;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
@@ -75,8 +75,7 @@ SharePicture MakeSharePicture(const int levelNumber, const float accuracy, const
   // The body, on a towel-coloured card.
   const PixelBox bodyCard{40, 280, 620, 1020};
   p.FillBox(bodyCard, kCard, 36);
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const GameObject* character = creater ? creater->character.get() : nullptr;
+  const GameObject* character = LevelCharacterObject();
   if (character) {
     made.worldToView = CharacterView(*character);
     std::vector<Picture::MeshView> views;
@@ -100,7 +99,7 @@ SharePicture MakeSharePicture(const int levelNumber, const float accuracy, const
   p.FillBox(side, kCard, 36);
   const float middle = side.x + side.width / 2;
   text("Asked for", middle, side.y + 80, 44, kInk, 0.5f);
-  const Level* level = creater && canvas ? creater->LevelAt(canvas->level) : nullptr;
+  const Level* level = CurrentLevelRecord();
   float y = side.y + 115;
   if (level) {
     const size_t count = level->refImages.size();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "flow/feedback.h"
 #include "flow/services.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/math.h"

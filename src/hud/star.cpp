@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "flow/feedback.h"
+#include "flow/services.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"

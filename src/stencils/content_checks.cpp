@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "flow/level_creater.h"
-#include "flow/level_data.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/mesh_renderer.h"
@@ -16,8 +15,6 @@
 namespace suntan::game {
 namespace {
 
-constexpr const char* kStencilTag = "Stencil";
-constexpr const char* kLaidContainerName = "TargetStencilContainer";
 constexpr float kFarthestDropSpot = 0.5f;
 constexpr int kCharacterModels = static_cast<int>(CharacterType::male_01) + 1;
 

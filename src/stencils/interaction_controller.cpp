@@ -8,12 +8,9 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/feedback.h"
-#include "flow/level_controller.h"
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/services.h"
 #include "flow/stage_controller.h"
-#include "hud/canvas_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -56,7 +53,6 @@ constexpr float kStripResetDelay = 2.0f;
 constexpr float kEndGlideSpeedFactor = 4.0f;
 constexpr float kEndArrival = 0.1f;
 constexpr float kHideSwipedAfter = 1.2f;
-constexpr float kPropMoveWait = 0.5f;
 constexpr float kPressRayLength = 100.0f;
 // Past this finger distance a long slide is taken for a stray touch.
 constexpr float kSlideJumpLimit = 3.0f;
@@ -67,26 +63,6 @@ constexpr float kSlideJumpAfter = 1.5f;
 constexpr float kKeepActiveMargin = 0.04f;
 // Pixels the finger slides the strip before the slide hint has been followed.
 constexpr float kSlideHintDone = 24.0f;
-constexpr const char* kLaidContainerName = "TargetStencilContainer";
-constexpr const char* kStencilTag = "Stencil";
-// The child of a reference card shown once its stencil is done.
-constexpr const char* kTickName = "Tick";
-
-bool InState(const GameStates state) {
-  const LevelController* level = LevelController::instance.get();
-  return level && level->currentGameState == state;
-}
-
-Level* CurrentLevel() {
-  LevelCreater* creater = LevelCreater::instance.get();
-  return creater ? creater->CurrentLevel() : nullptr;
-}
-
-CharacterController* LevelCharacter() {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  return creater && creater->character ? creater->character->GetComponent<CharacterController>()
-                                       : nullptr;
-}
 
 // The main camera's screen-to-world point at `depth`, less the camera's position.
 Vec3 CameraRelative(const Camera& camera, const Vec2 pointer, const float depth) {
@@ -163,9 +139,7 @@ void InteractionController::Press() {
   startPoint = CameraRelative(*camera, position, 0);
   slideAnchored_ = false;
   moveStartPoint = startPoint;
-  if (const LevelCreater* creater = LevelCreater::instance.get();
-      creater && creater->stencilContainer)
-    charStartPos = creater->stencilContainer->position();
+  if (const Transform* strip = StencilStrip()) charStartPos = strip->position();
 
   RaycastHit hit;
   if (!Physics::Raycast(runtime(), ray, hit, kPressRayLength) || !hit.gameObject ||
@@ -213,9 +187,9 @@ void InteractionController::Release() {
   const float length = glm::length(swipe);
   currentSwipe = length > 0 ? swipe / length : Vec2(0);
   const bool downwards = currentSwipe.y < 0 && currentSwipe.x > -0.5f && currentSwipe.x < 0.5f;
-  const Level* level = CurrentLevel();
+  const Level* level = CurrentLevelRecord();
   if (downwards && level && !level->isMale && InState(GameStates::TakingOfShirt)) {
-    characterController = LevelCharacter();
+    characterController = LevelCharacter<CharacterController>();
     if (characterController) {
       PlaySound(runtime(), "swimsuit_swipe");
       characterController->BlendSwimSuit();
@@ -234,8 +208,7 @@ void InteractionController::DecideLift() {
   }
   const Vec2 moved = runtime().pointer().position - liftPress_;
   const float needed = kLiftDecideDistance * runtime().screenSize().y;
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const Vec3 spot = DropSpot(creater ? creater->usedStencilCount : 0);
+  const Vec3 spot = DropSpot(UsedStencilCount());
   const Vec2 towards = Vec2(camera->WorldToScreenPoint(spot)) - liftPress_;
   const float length = glm::length(towards);
   const Vec2 up = length > 0 ? towards / length : Vec2(0, 1);
@@ -258,8 +231,8 @@ void InteractionController::SlideStencil() {
   timer += dt;
   const Camera* camera = Camera::main(runtime());
   Transform* container = stencilContainer.get();
-  const LevelCreater* creater = LevelCreater::instance.get();
-  if (!camera || !container || !creater) return;
+  const std::optional<float> slideMax = SlideMax();
+  if (!camera || !container || !slideMax) return;
   const Vec2 pointer = runtime().pointer().position;
   const float cameraX = camera->transform().position().x;
 
@@ -284,7 +257,7 @@ void InteractionController::SlideStencil() {
   const Vec3 p = container->localPosition();
   const float t = Clamp01(slideSpeed * dt);
   const float newX = p.x + delta / scale * t;
-  const float m = creater->slideMax;
+  const float m = *slideMax;
   if (-m < newX && newX < m) {
     container->SetLocalPosition(Vec3(newX, p.y, p.z));
     startPoint.x += (container->localPosition().x - charStartPos.x) * scale;
@@ -315,24 +288,14 @@ void InteractionController::RaiseActiveStencil(const bool sliding) {
   }
 }
 
-// Doing what a tutorial shows ends it, as the tutorial's own stop does.
-void InteractionController::StopTutorialOf(const TutorialTypes type) {
-  const LevelController* level = LevelController::instance.get();
-  CanvasController* canvas = CanvasController::instance.get();
-  if (!level || !canvas || level->currentTutorialType != type) return;
-  if (!canvas->swipeTutorialPanel || !canvas->swipeTutorialPanel->activeSelf()) return;
-  canvas->StopTutorial();
-}
-
 // Once, on the first level past the first whose strip holds a choice.
 void InteractionController::AskForSlideHint() {
   slideHintAsked_ = true;
-  const CanvasController* canvas = CanvasController::instance.get();
   const Transform* strip = stencilContainer.get();
-  if (!canvas || canvas->currentLevel == 0 || !strip || strip->childCount() < 2) return;
+  // CurrentLevel() is 0 without a HUD too: no hint then either.
+  if (CurrentLevel() == 0 || !strip || strip->childCount() < 2) return;
   if (Preferences(runtime()).GetInt("SwipeStencil") == 1) return;
-  if (EventManager* events = EventManager::instance.get())
-    events->StartTutorial(TutorialTypes::SwipeStencil);
+  StartTutorial(TutorialTypes::SwipeStencil);
 }
 
 GameObject* InteractionController::LaidStencil() const {
@@ -362,14 +325,13 @@ Vec3 InteractionController::CarryPoint(const Vec2 screen) const {
 Vec3 InteractionController::DropSpot(const int order) const {
   if (!targetStencilPoint) return Vec3(0);
   const Vec3 target = targetStencilPoint->position();
-  LevelCreater* creater = LevelCreater::instance.get();
-  const Level* level = creater ? creater->CurrentLevel() : nullptr;
+  const Level* level = CurrentLevelRecord();
   if (!level || order < 0 || order >= static_cast<int>(level->dropSpots.size())) return target;
   Vec3 spot = target + level->dropSpots[static_cast<size_t>(order)];
   // The body curves away from the middle: a sheet at a spot of its own
   // floats as high above the skin under it as at the drop target, so the
   // cream through its opening keeps the opening's shape there too.
-  GameObject* character = creater->character.get();
+  GameObject* character = LevelCharacterObject();
   MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
   RaycastHit atTarget, atSpot;
   const Vec3 down(0, -1, 0);
@@ -383,8 +345,7 @@ Vec3 InteractionController::DropSpot(const int order) const {
 // point, where the copy comes down, lies skin. A character without a body
 // collider (a test's) leaves it to the distance.
 bool InteractionController::DropsOnBody(const Vec2 screen) const {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  GameObject* character = creater ? creater->character.get() : nullptr;
+  GameObject* character = LevelCharacterObject();
   MeshCollider* body = character ? character->GetComponentInChildren<MeshCollider>() : nullptr;
   if (!body) return true;
   RaycastHit hit;
@@ -458,7 +419,7 @@ void InteractionController::MakeCarriedCopy() {
   // An empty strip, or a strip index the level has no record for, makes no
   // copy: the carry then moves nothing and its drop does nothing.
   const Ref<Transform> closest = GetClosestStencil();
-  const Level* level = CurrentLevel();
+  const Level* level = CurrentLevelRecord();
   const int index = currentStencil.id;
   if (!closest || !level || index < 0 || index >= static_cast<int>(level->stencils.size())) return;
   const Stencil& record = level->stencils[index];
@@ -496,8 +457,7 @@ void InteractionController::MakeCarriedCopy() {
   charStartPos = carried.position();
   if (const Camera* camera = Camera::main(runtime()))
     moveStartPoint = carried.position() - camera->transform().position();
-  const LevelCreater* creater = LevelCreater::instance.get();
-  layOrder_ = creater ? creater->usedStencilCount : 0;
+  layOrder_ = UsedStencilCount();
 }
 
 void InteractionController::DropStencil() {
@@ -515,7 +475,7 @@ void InteractionController::DropStencil() {
   const float d = glm::distance(CarryPoint(release), DropSpot(layOrder_));
   if (!(d < targetStencilDistance) || !DropsOnBody(release)) {
     StartRoutine(MoveStencilStartPoint(&copy->transform()));
-    LevelController::SetGameState(GameStates::StencilPuzzle);
+    SetGameState(GameStates::StencilPuzzle);
     PlaySound(runtime(), "drop_rejected");
     return;
   }
@@ -523,9 +483,8 @@ void InteractionController::DropStencil() {
 }
 
 bool InteractionController::StencilsLeft() const {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const Level* level = CurrentLevel();
-  return creater && level && creater->usedStencilCount < level->correctStencilCount;
+  const Level* level = CurrentLevelRecord();
+  return level && UsedStencilCount() < level->correctStencilCount;
 }
 
 // The stencils' baked counts hold for the drop target; at a spot of its own
@@ -568,7 +527,7 @@ void InteractionController::LayStencil(GameObject& copy) {
   awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
   Vibrate(runtime(), 30);
-  characterController = LevelCharacter();
+  characterController = LevelCharacter<CharacterController>();
   StencilController* laid = copy.GetComponent<StencilController>();
   if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
     if (laid && targetStencilPoint && DropSpot(layOrder_) != targetStencilPoint->position())
@@ -583,12 +542,9 @@ void InteractionController::LayStencil(GameObject& copy) {
   if (PaintMask* mask = copy.GetComponentInChildren<PaintMask>(true)) mask->set_enabled(true);
   for (MeshRenderer* renderer : copy.GetComponentsInChildren<MeshRenderer>(true))
     renderer->castShadows = false;
-  CanvasController* canvas = CanvasController::instance.get();
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const Level* level = CurrentLevel();
-  if (canvas && creater && level)
-    canvas->set_StageText(std::to_string(creater->usedStencilCount + 1) + "/" +
-                          std::to_string(level->correctStencilCount));
+  if (const Level* level = CurrentLevelRecord())
+    SetStageText(std::to_string(UsedStencilCount() + 1) + "/" +
+                 std::to_string(level->correctStencilCount));
   if (stencil)
     if (StencilController* strip = stencil->gameObject().GetComponent<StencilController>())
       strip->ShowUsed();
@@ -599,7 +555,7 @@ void InteractionController::LayStencil(GameObject& copy) {
   }
   StartRoutine(MoveStencil(&copy.transform(), targetStencilPoint, DropSpot(layOrder_),
                            stencilMoveTargetSpeed, kLaidArrival));
-  LevelController::SetGameState(GameStates::SunCreamPaint);
+  SetGameState(GameStates::SunCreamPaint);
   if (CameraController* cameras = cameraController.get()) {
     cameras->MoveObject(cameras->sunCream, cameras->sunCreamIn, cameras->moveSunCream,
                         cameras->sunCreamMoveTime, kPropMoveWait);
@@ -608,10 +564,9 @@ void InteractionController::LayStencil(GameObject& copy) {
                         cameras->stencilsBGMoveTime, kPropMoveWait);
   }
   StartRoutine(ResetStencilContainer());
-  if (canvas && canvas->currentLevel == 0 && Preferences(runtime()).GetInt("DragSunCream") != 1) {
-    canvas->StopTutorial();
-    if (EventManager* events = EventManager::instance.get())
-      events->StartTutorial(TutorialTypes::DragSunCream);
+  if (OnFirstLevel() && Preferences(runtime()).GetInt("DragSunCream") != 1) {
+    StopTutorial();
+    StartTutorial(TutorialTypes::DragSunCream);
   }
 }
 
@@ -675,29 +630,17 @@ Routine InteractionController::ResetStencilContainer() {
 void InteractionController::TickReferenceCard() {
   const GameObject* laid = LaidStencil();
   const StencilController* done = laid ? laid->GetComponent<StencilController>() : nullptr;
-  const Level* level = CurrentLevel();
-  CanvasController* canvas = CanvasController::instance.get();
-  if (!done || !level || !canvas || !done->currentStencil.isCorrectStencil) return;
+  const Level* level = CurrentLevelRecord();
+  if (!done || !level || !done->currentStencil.isCorrectStencil) return;
   const int id = done->currentStencil.id;
   if (id < 0 || id >= static_cast<int>(level->stencils.size())) return;
   const auto correctBefore = std::count_if(level->stencils.begin(), level->stencils.begin() + id,
                                            [](const Stencil& s) { return s.isCorrectStencil; });
-  const size_t card = static_cast<size_t>(correctBefore);
-  GameObject* slot = card < canvas->refImages.size() ? canvas->refImages[card].get() : nullptr;
-  if (!slot) return;
-  for (Transform* child : slot->transform().children())
-    if (child->gameObject().name() == kTickName) child->gameObject().SetActive(true);
+  TickRefImage(static_cast<int>(correctBefore));
 }
 
 bool InteractionController::ReferenceCardTicked(const int card) {
-  const CanvasController* canvas = CanvasController::instance.get();
-  const GameObject* slot = canvas && card >= 0 && card < static_cast<int>(canvas->refImages.size())
-                               ? canvas->refImages[static_cast<size_t>(card)].get()
-                               : nullptr;
-  if (!slot) return false;
-  for (const Transform* child : slot->transform().children())
-    if (child->gameObject().name() == kTickName) return child->gameObject().activeSelf();
-  return false;
+  return RefImageTicked(card);
 }
 
 void InteractionController::SwipeStencil() {
@@ -705,18 +648,16 @@ void InteractionController::SwipeStencil() {
   TickReferenceCard();
   StageController* stages = StageController::instance.get();
   if (stages) stages->ChangeStage();
-  LevelCreater* creater = LevelCreater::instance.get();
-  if (creater) creater->usedStencilCount += 1;
-  LevelController::SetGameState(GameStates::StencilPuzzle);
+  CountUsedStencil();
+  SetGameState(GameStates::StencilPuzzle);
   CameraController* cameras = cameraController.get();
   if (cameras) {
     cameras->MoveObject(cameras->sunCream, cameras->sunCreamOut, cameras->moveSunCream,
                         cameras->sunCreamMoveTime, kPropMoveWait);
     if (cameras->sunCreamCollider) cameras->sunCreamCollider->set_enabled(false);
   }
-  const Level* level = CurrentLevel();
-  const bool stencilsLeft =
-      creater && level && creater->usedStencilCount < level->correctStencilCount;
+  const Level* level = CurrentLevelRecord();
+  const bool stencilsLeft = level && UsedStencilCount() < level->correctStencilCount;
   if (stencilsLeft) {
     if (cameras)
       cameras->MoveObject(cameras->stencilBG, cameras->stencilsBGIn, cameras->moveStencilsBG,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "flow/game_states.h"
 #include "flow/level_data.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -128,7 +127,6 @@ class InteractionController : public Component {
   bool StencilsLeft() const;
   void AskForSlideHint();
   void RaiseActiveStencil(bool sliding);
-  void StopTutorialOf(TutorialTypes type);
   void Press();
   bool Hold();  // false: nothing more this frame
   void Release();

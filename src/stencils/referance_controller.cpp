@@ -1,6 +1,6 @@
 #include "stencils/referance_controller.h"
 
-#include "flow/level_controller.h"
+#include "flow/level_now.h"
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -37,8 +37,7 @@ void ReferanceController::StopColorChange() {
 }
 
 Routine ReferanceController::LerpColor() {
-  while (LevelController::instance &&
-         LevelController::instance->currentGameState == GameStates::StencilPuzzle) {
+  while (InState(GameStates::StencilPuzzle)) {
     for (float progress = 0; progress < 1;) {
       progress = ShowPulseStep(startColor, endColor, progress);
       co_await Seconds{smoothness};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"

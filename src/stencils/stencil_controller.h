@@ -8,6 +8,13 @@
 
 namespace suntan::game {
 
+// Every stencil object carries this tag: a press on the strip or on a laid
+// stencil finds it by the tag.
+inline constexpr const char* kStencilTag = "Stencil";
+// The laid stencils' container goes by this name, which tells a laid stencil
+// from one on the strip.
+inline constexpr const char* kLaidContainerName = "TargetStencilContainer";
+
 // Ties a stencil object (strip copy or carried copy) to its Stencil record.
 class StencilController : public Component {
  public:

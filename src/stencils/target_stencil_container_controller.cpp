@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -28,8 +28,7 @@ void TargetStencilContainerController::SetActiveStencilCollider(const bool value
 }
 
 float TargetStencilContainerController::ControlTargetStencil() {
-  LevelCreater* creater = LevelCreater::instance.get();
-  const Level* level = creater ? creater->CurrentLevel() : nullptr;
+  const Level* level = CurrentLevelRecord();
   std::vector<int> counted(level ? level->stencils.size() : 0, 0);
   const int childCount = transform().childCount();
   float sum = 0;

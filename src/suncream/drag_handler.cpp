@@ -2,11 +2,9 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/feedback.h"
-#include "flow/level_controller.h"
-#include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "flow/pause_controller.h"
-#include "hud/canvas_controller.h"
+#include "flow/services.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
@@ -41,25 +39,10 @@ constexpr float kHeldBottleAlpha = 0.7f;
 // a stencil left nearly bare, so the button waits for the half.
 constexpr float kDoneFromBar = 0.5f;
 
-float SliderValue() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  return canvas ? canvas->sliderValue : 0.0f;
-}
-
-int CurrentLevel() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  return canvas ? canvas->currentLevel : 0;
-}
-
 // Scaled waits stand still under the pause menu, but frame waits do not.
 bool GamePaused() {
   const PauseController* pause = PauseController::instance.get();
   return pause && pause->isPaused;
-}
-
-bool IsVideoRecord() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  return canvas && canvas->isVideoRecord;
 }
 
 void SetActiveStencilCollider(const bool value) {
@@ -68,15 +51,8 @@ void SetActiveStencilCollider(const bool value) {
     container->SetActiveStencilCollider(value);
 }
 
-void SetActive(const Ref<GameObject>& object, const bool active) {
-  if (object) object->SetActive(active);
-}
-
 UVHandler* CharacterMeasurer() {
-  const LevelCreater* creater = LevelCreater::instance.get();
-  const auto* character = creater && creater->character
-                              ? creater->character->GetComponent<CharacterController>()
-                              : nullptr;
+  const auto* character = LevelCharacter<CharacterController>();
   return character ? character->uVHandler.get() : nullptr;
 }
 
@@ -105,9 +81,8 @@ void DragHandler::Update() {
 bool DragHandler::InCreamStage() const {
   const CameraController* cameras = CameraController::instance.get();
   const BoxCollider* collider = cameras ? cameras->sunCreamCollider.get() : nullptr;
-  const LevelController* level = LevelController::instance.get();
   return collider && collider->enabled() && SliderValue() < 1 && !StencilSentOn() &&
-         !(level && level->currentGameState == GameStates::Finish);
+         !InState(GameStates::Finish);
 }
 
 // While a stencil waits for its cream, a press anywhere but on a button
@@ -155,8 +130,7 @@ bool DragHandler::DoneOffered() const {
 }
 
 void DragHandler::ShowDoneButton() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  GameObject* done = canvas ? canvas->doneButton.get() : nullptr;
+  GameObject* done = DoneButton();
   if (!done) return;
   const bool show = DoneOffered();
   if (done->activeSelf() != show) done->SetActive(show);
@@ -207,9 +181,7 @@ void DragHandler::OnPointerDown() {
   startZPos = point.z - transform().localPosition().y;
   isDragging = true;
   SetSeeThrough(true);
-  if (CurrentLevel() == 0) {
-    if (CanvasController* canvas = CanvasController::instance.get()) canvas->StopTutorial();
-  }
+  if (CurrentLevel() == 0) StopTutorial();
   if (startBlendSunCream == RoutineHandle())
     startBlendSunCream = StartRoutine(StartBlendSunCream());
   StartRoutine(SetActiveParticle());
@@ -222,7 +194,7 @@ void DragHandler::OnPointerUp() {
     if (sunCreamMesh) sunCreamMesh->SetBlendShapeWeight(kCreamBlendShape, 0);
     startBlendSunCream = RoutineHandle();
   }
-  LevelController::SetGameState(GameStates::StencilPuzzle);
+  SetGameState(GameStates::StencilPuzzle);
   SetActiveStencilCollider(true);
   isDragging = false;
   SetSeeThrough(false);
@@ -236,7 +208,7 @@ void DragHandler::OnPointerUp() {
 }
 
 void DragHandler::DragObject() {
-  if (CurrentLevel() != 0) LevelController::SetGameState(GameStates::SunCreamPaint);
+  if (CurrentLevel() != 0) SetGameState(GameStates::SunCreamPaint);
   const Vec3 point = PointerWorldPoint();
   transform().SetLocalPosition(
       Vec3(point.x - startXPos, point.z - startZPos + objectUpDistance, kHeldLocalZ));
@@ -266,7 +238,7 @@ Routine DragHandler::StartBlendSunCream() {
 Routine DragHandler::SetActiveParticle() {
   co_await Seconds{kStreamDelay};
   if (!isDragging) co_return;
-  SetActive(circle, !IsVideoRecord());
+  SetActive(circle.get(), !IsVideoRecord());
   SetStreamActive(true);
 }
 
@@ -332,7 +304,7 @@ void DragHandler::SetStreamActive(const bool active) {
   } else {
     StopSound(runtime(), "cream_loop");
   }
-  if (!active) SetActive(circle, false);
+  if (!active) SetActive(circle.get(), false);
 }
 
 void DragHandler::SwipeStencilOnce() {

@@ -5,10 +5,9 @@
 #include <iterator>
 
 #include "flow/event_manager.h"
-#include "flow/feedback.h"
-#include "flow/level_controller.h"
+#include "flow/level_now.h"
+#include "flow/services.h"
 #include "flow/stage_controller.h"
-#include "hud/canvas_controller.h"
 #include "platform/content/asset_store.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -48,15 +47,6 @@ uint8_t WhiteChannelByte() {
   int byte = 0;
   while (static_cast<float>(byte) / 255.0f < kWhiteChannel) ++byte;
   return static_cast<uint8_t>(byte);
-}
-
-void SetSliderValue(const float value) {
-  if (CanvasController* canvas = CanvasController::instance.get()) canvas->set_SliderValue(value);
-}
-
-float SliderValue() {
-  const CanvasController* canvas = CanvasController::instance.get();
-  return canvas ? canvas->sliderValue : 0.0f;
 }
 
 bool StageCompleted() {
@@ -346,14 +336,13 @@ Routine UVHandler::ShowBodyTattoo() {
     if (renderer && renderer->material()) renderer->material()->mainTexture = myTexture2D;
     myTexture2D->Apply();
   }
-  LevelController::SetGameState(GameStates::Finish);
+  SetGameState(GameStates::Finish);
   if (const StageController* stages = StageController::instance.get()) {
     if (stages->lightEffect) stages->lightEffect->SetActive(false);
   }
   TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
   const float accuracy = container ? container->ControlTargetStencil() : 0.0f;
-  if (CanvasController* canvas = CanvasController::instance.get())
-    canvas->set_AccuracyRate(accuracy * 100);
+  SetAccuracyRate(accuracy * 100);
   if (EventManager* events = EventManager::instance.get()) events->FinishLevel(accuracy > 0);
   co_await NextFrame{};
   ReleaseUnusedAssets();

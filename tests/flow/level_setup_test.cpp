@@ -98,6 +98,28 @@ TEST(LevelSetUp, WritesTheFirstStageTextAndShowsTheReferencePictures) {
   }
 }
 
+// The set-up announces the level it built and the HUD draws what it is told:
+// the set-up writes nothing of the HUD itself.
+TEST(LevelSetUp, AnnouncesTheBuiltLevelOnceAndTheHudDrawsWhatItIsTold) {
+  GameWorld world;
+  world.levels[0] = MakeLevel({.correctStencilCount = 3, .refImages = 1}, world.stencilTemplate);
+  world.LoadGame();
+  std::vector<const Level*> built;
+  Events().OnLevelBuilt.Add([&](const Level& level) { built.push_back(&level); });
+  world.driver.RunFrame();
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0], &Creater().levels[0]);
+  EXPECT_EQ(Canvas().StageText(), "1/3");
+
+  const Level told = MakeLevel({.correctStencilCount = 5, .refImages = 2}, world.stencilTemplate);
+  Events().LevelBuilt(told);
+  EXPECT_EQ(Canvas().StageText(), "1/5");
+  EXPECT_EQ(Canvas().sliderStageText->text, "1/5");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(Canvas().refImages[i]->GetComponent<Image>()->sprite, told.refImages[i])
+        << "slot " << i;
+}
+
 TEST(LevelSetUp, MorePicturesThanSlotsFillsEverySlotAndNoMore) {
   GameWorld world;
   world.levels[0] = MakeLevel({.refImages = 6}, world.stencilTemplate);

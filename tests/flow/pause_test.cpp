@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "flow/authored_game.h"
-#include "flow/feedback.h"
 #include "flow/pause_controller.h"
+#include "flow/services.h"
 #include "hud/sound_settings.h"
 #include "platform/services/haptics.h"
 #include "platform/services/preference_file_backend.h"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "flow/game_states.h"
+#include "flow/level_data.h"
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/transform.h"
+
+namespace suntan::game {
+
+// The level the game scene plays now, asked and told in one place. The values
+// live with the controllers that keep them (the level counters, the bar and
+// the HUD with CanvasController, the game and tutorial state with
+// LevelController, the level record, the strip and the character with
+// LevelCreater); the stencils, the cream, the character and the stages go
+// through here rather than reach into each of those. Every answer holds in a
+// scene that lacks one of them: a test's, or one being torn down.
+
+// --- the level ---------------------------------------------------------------
+
+// CanvasController.level, the content index of the level; -1 without a HUD.
+int LevelIndex();
+// The record of the level being played; nullptr outside a level.
+Level* CurrentLevelRecord();
+// CanvasController.currentLevel, the levels completed; 0 without a HUD.
+int CurrentLevel();
+// The player's very first level, the one with the tutorials; never without a HUD.
+bool OnFirstLevel();
+
+bool InState(GameStates state);
+// Moves this scene's game state, when there is one.
+void SetGameState(GameStates state);
+
+// --- what the set-up built -----------------------------------------------------
+
+// The sunbather made for this level.
+GameObject* LevelCharacterObject();
+template <class T>
+T* LevelCharacter() {
+  GameObject* character = LevelCharacterObject();
+  return character ? character->GetComponent<T>() : nullptr;
+}
+// The strip the stencils were laid out on, and how far it slides each way;
+// both missing without a level set-up.
+Transform* StencilStrip();
+std::optional<float> SlideMax();
+// The stencils laid and sent on so far; 0 without a level set-up.
+int UsedStencilCount();
+void CountUsedStencil();
+
+// --- the HUD, as play writes it ----------------------------------------------
+
+// The progress bar's painted share, 0..1; 0 without a HUD.
+float SliderValue();
+void SetSliderValue(float value);
+void SetStageText(const std::string& text);
+// The finish panel's accuracy, in percent.
+void SetAccuracyRate(float percent);
+// Slides the progress bar to `to`; the caller starts it on itself.
+Routine SlideLevelSlider(Vec3 to);
+// The reference picture of the level's `card`th correct stencil, ticked once it is done.
+void TickRefImage(int card);
+bool RefImageTicked(int card);
+// The button that sends a partly creamed stencil on.
+GameObject* DoneButton();
+bool IsVideoRecord();
+// The last stage is over: the timer shows and the top of the screen clears.
+void ShowFinishHud();
+void MakeConfetti();
+
+// --- tutorials -----------------------------------------------------------------
+
+void StartTutorial(TutorialTypes type);
+void StopTutorial();
+// Doing what a tutorial shows ends it, as the tutorial's own stop does.
+void StopTutorialOf(TutorialTypes type);
+
+// Shows or hides an object that may be missing.
+void SetActive(GameObject* object, bool active);
+
+}  // namespace suntan::game
