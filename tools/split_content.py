@@ -10,8 +10,9 @@ what the first level's first seconds need; the late files are
 - the meshes and pictures that only the named templates reach, through the
   JSON files they name;
 - the meshes and sounds that only the levels after the first name (a level
-  list is a JSON list "levels" of objects): every level but the first waits
-  for the late part before its first frame;
+  list is a JSON list "levels" of objects), and the pictures they name
+  themselves (their reference pictures, shown whole): every level but the
+  first waits for the late part before its first frame;
 - the music (the clip of an AudioSource in the group "Music"): the browser
   holds every sound until the player's first touch, and a loop asked for
   before its clip is in starts when the clip comes;
@@ -53,9 +54,27 @@ def names_in(content, value, seen):
                 named_files(content, path, seen)
 
 
+def pictures_named(content, value):
+    """The pictures the JSON value names itself, not through other files:
+    shown whole, they take their size when they come (a sprite file with a
+    rect of its own needs its picture at once)."""
+    out, stack = set(), [value]
+    while stack:
+        value = stack.pop()
+        if isinstance(value, dict):
+            stack.extend(value.values())
+        elif isinstance(value, list):
+            stack.extend(value)
+        elif isinstance(value, str) and value.endswith(".png"):
+            path = os.path.normpath(value)
+            if os.path.isfile(os.path.join(content, path)):
+                out.add(path)
+    return out
+
+
 def held_back(content):
     """The files only later levels name, and the music's clips."""
-    later, first, music = set(), set(), set()
+    later, first, music, pictures = set(), set(), set(), set()
     for folder, _, names in os.walk(content):
         for name in sorted(names):
             if not name.endswith(".json"):
@@ -76,11 +95,13 @@ def held_back(content):
                     names_in(content, levels[0], first)
                     for level in levels[1:]:
                         names_in(content, level, later)
+                        pictures |= pictures_named(content, level)
                 fields = value.get("fields")
                 if value.get("type") == "AudioSource" and isinstance(fields, dict) and \
                         fields.get("group") == "Music" and isinstance(fields.get("clip"), str):
                     music.add(os.path.normpath(fields["clip"]))
-    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)}
+    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)} | \
+        (pictures - first)
 
 
 def named_files(content, relative, seen):

@@ -135,9 +135,22 @@ void AssetStore::ExpectLate(const std::vector<std::string>& files) {
 std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::string_view path) {
   const std::string relative = std::filesystem::path(path).lexically_normal().generic_string();
   const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
-  if (!late_.count(relative) || !decoder) return nullptr;
+  const auto loader = loaders_.find(type);
+  if (!late_.count(relative) || (!decoder && loader == loaders_.end())) return nullptr;
   const Key key{type, (files_.root() / relative).lexically_normal().string()};
   if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
+  if (!decoder) {
+    // Made of a late asset of another kind (a sprite of a whole picture): made
+    // now around that one's stand-in, which it follows when it comes.
+    std::string problem;
+    const LoadFn load = loader->second.load;
+    std::shared_ptr<void> made =
+        load(*this, ContentFile{files_.root() / relative, relative}, problem);
+    if (!made) return nullptr;
+    assets_.emplace(key, Entry{made, relative, 0});
+    paths_.emplace(made.get(), relative);
+    return made;
+  }
   std::shared_ptr<void> standIn = decoder->makeEmpty(relative);
   assets_.emplace(key, Entry{standIn, relative, 0});
   paths_.emplace(standIn.get(), relative);
