@@ -11,12 +11,18 @@
 // list first names them (unless blend shapes name them by number): both
 // codecs then see small steps, and the triangle codec finds most corners in
 // its short memory of recent edges. The shape drawn stays the same.
+// Texture coordinates that a plane projects from the positions are kept as
+// what is left over after it (UvsAsRemainders). Each file is packed every
+// one of these ways and the smallest is written.
 //
 // Reads the file on standard input, writes the packed one to standard
-// output; the same input always gives the same bytes.
+// output; the same input always gives the same bytes. A packed file is
+// packed again as it is laid out; with --lay-out-again every way is tried
+// once more (the committed meshes of an older packer were packed so).
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -328,6 +334,106 @@ void ToCachedLists(Json& doc, std::string& source) {
     }
 }
 
+// The best plane through `rows` of four numbers (x, y, z, 1) for `values`,
+// by least squares; false when the numbers span no volume.
+bool FitPlane(const std::vector<std::array<double, 4>>& rows, const std::vector<double>& values,
+              std::array<double, 4>& plane) {
+  double m[4][5] = {};
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) m[r][c] += rows[i][r] * rows[i][c];
+      m[r][4] += rows[i][r] * values[i];
+    }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; ++r)
+      if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+    if (std::fabs(m[pivot][c]) < 1e-9) {
+      // A coordinate that never changes (a flat mesh): no part in the plane.
+      for (int r = 0; r < 4; ++r) m[r][c] = r == c ? 1 : 0;
+      m[c][4] = 0;
+      continue;
+    }
+    std::swap(m[c], m[pivot]);
+    for (int r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      const double f = m[r][c] / m[c][c];
+      for (int k = c; k < 5; ++k) m[r][k] -= f * m[c][k];
+    }
+  }
+  for (int c = 0; c < 4; ++c) plane[c] = m[c][4] / m[c][c];
+  return std::all_of(plane.begin(), plane.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Texture coordinates that a plane projects from the positions (the bodies
+// are painted from above) cost the vertex codec as much as the positions
+// do. Where every coordinate lies within a few grid steps of such a plane,
+// the view keeps only what is left over after it, nearly all zeros, and the
+// primitive's extras name the plane ("uvFromPosition"), which the game's
+// reader adds back exactly. The plane works on the accessor's own position
+// numbers, as the reader has them, in the same arithmetic.
+void UvsAsRemainders(Json& doc, std::string& source) {
+  if (!doc.contains("meshes")) return;
+  const std::map<size_t, size_t> readers = ViewReaders(doc);
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      const Json& attributes = primitive["attributes"];
+      if (!attributes.contains("POSITION") || !attributes.contains("TEXCOORD_0") ||
+          (primitive.contains("extras") && primitive["extras"].contains("uvFromPosition")))
+        continue;
+      const Json& p = doc["accessors"][attributes["POSITION"].get<size_t>()];
+      const Json& t = doc["accessors"][attributes["TEXCOORD_0"].get<size_t>()];
+      if (p.value("normalized", false) || p.contains("sparse") || !t.contains("bufferView") ||
+          t.contains("sparse") || t["componentType"] != 5126 || t.value("byteOffset", 0) != 0 ||
+          t["count"] != p["count"] || readers.at(t["bufferView"]) != 1)
+        continue;
+      const std::vector<float> positions = ReadPositions(doc, source, attributes["POSITION"]);
+      const size_t count = t["count"];
+      Json& view = doc["bufferViews"][t["bufferView"].get<size_t>()];
+      const size_t stride = view.value("byteStride", size_t{8});
+      const size_t at = view.value("byteOffset", size_t{0});
+      std::vector<double> uv[2];
+      for (size_t i = 0; i < count; ++i)
+        for (int r = 0; r < 2; ++r) {
+          float v;
+          std::memcpy(&v, source.data() + at + i * stride + r * 4, 4);
+          uv[r].push_back(v);
+        }
+      // The coarsest power-of-two grid every coordinate lies on.
+      double step = 0;
+      for (int e = 0; e <= 24 && step == 0; ++e) {
+        const double scale = std::ldexp(1.0, e);
+        bool whole = true;
+        for (int r = 0; r < 2 && whole; ++r)
+          for (const double v : uv[r]) whole = whole && v * scale == std::round(v * scale);
+        if (whole) step = 1 / scale;
+      }
+      if (step == 0 || count < 16) continue;
+      std::vector<std::array<double, 4>> rows(count);
+      for (size_t i = 0; i < count; ++i)
+        rows[i] = {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2], 1.0};
+      std::array<double, 4> planes[2];
+      if (!FitPlane(rows, uv[0], planes[0]) || !FitPlane(rows, uv[1], planes[1])) continue;
+      std::vector<float> left(count * 2);
+      bool near = true;
+      for (size_t i = 0; i < count && near; ++i)
+        for (int r = 0; r < 2; ++r) {
+          // As the game's reader computes it, term by term.
+          const double* w = planes[r].data();
+          const double projected = w[0] * positions[i * 3] + w[1] * positions[i * 3 + 1] +
+                                   w[2] * positions[i * 3 + 2] + w[3];
+          const double rest = uv[r][i] - std::round(projected / step) * step;
+          near = near && std::fabs(rest) <= 4 * step;
+          left[i * 2 + r] = static_cast<float>(rest);
+        }
+      if (!near) continue;
+      for (size_t i = 0; i < count; ++i)
+        std::memcpy(source.data() + at + i * stride, &left[i * 2], 8);
+      primitive["extras"]["uvFromPosition"] = {{"rows", {Json(planes[0]), Json(planes[1])}},
+                                               {"step", step}};
+    }
+}
+
 // Drops the views no accessor reads any more (the lists ToCachedLists wrote
 // anew stand in for the old ones).
 void DropUnreadViews(Json& doc) {
@@ -474,6 +580,8 @@ std::optional<std::string> Packed(Json doc, const std::string& source) {
         packed.resize(meshopt_encodeIndexBufferBound(count, top + 1));
         packed.resize(meshopt_encodeIndexBuffer(packed.data(), packed.size(), list.data(), count));
       } else {
+        // The version the game reads (the setting is the library's, for both codecs).
+        meshopt_encodeIndexVersion(0);
         packed.resize(meshopt_encodeIndexSequenceBound(count, size_t{1} << 31));
         packed.resize(
             meshopt_encodeIndexSequence(packed.data(), packed.size(), list.data(), count));
@@ -532,7 +640,7 @@ std::optional<std::string> Packed(Json doc, const std::string& source) {
   return out;
 }
 
-int main() {
+int main(int argc, char** argv) {
   std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (in.size() < 28 || ReadU32(in, 0) != 0x46546C67) return Die("the input is not a .glb");
   const size_t jsonLength = ReadU32(in, 12);
@@ -541,23 +649,37 @@ int main() {
   if (28 + jsonLength <= in.size())
     source = in.substr(28 + jsonLength, ReadU32(in, 20 + jsonLength));
 
+  // A file packed already keeps its layout, so that packing it again gives
+  // the same file, unless --lay-out-again asks for every way again (for a
+  // file packed by an older packer).
+  const bool again = argc == 2 && std::string(argv[1]) == "--lay-out-again";
+  if (argc > 1 && !again) return Die("usage: pack_glb [--lay-out-again] < IN.glb > OUT.glb");
+  bool packed = false;
   const Json used = doc.value("extensionsUsed", Json::array());
   if (std::find(used.begin(), used.end(), Json("EXT_meshopt_compression")) != used.end()) {
     std::string error;
     if (!Unpack(doc, source, error)) return Die(error);
+    packed = !again;
   }
   AddDrawLists(doc, source);
 
-  // Packed both as the file has its triangles and as cached lists: a mesh of
-  // flat parts with many seams (the lounger) packs smaller as it was made.
-  std::optional<std::string> out = Packed(doc, source);
-  Json lists = doc;
-  ToCachedLists(lists, source);
-  DropUnreadViews(lists);
-  if (std::optional<std::string> other = Packed(lists, source);
-      other && (!out || other->size() < out->size()))
-    out = std::move(other);
-  if (!out) return 1;
+  // Packed every way, the smallest kept: a mesh of flat parts with many
+  // seams (the lounger) packs smaller with its triangles as it was made, and
+  // a small plane's coordinates cost less whole than as remainders.
+  std::optional<std::string> out;
+  for (const bool remainders : {false, !packed})
+    for (const bool lists : {false, !packed}) {
+      Json way = doc;
+      std::string data = source;
+      if (remainders) UvsAsRemainders(way, data);
+      if (lists) {
+        ToCachedLists(way, data);
+        DropUnreadViews(way);
+      }
+      std::optional<std::string> result = Packed(way, data);
+      if (!result) return 1;
+      if (!out || result->size() < out->size()) out = std::move(result);
+    }
   std::cout.write(out->data(), static_cast<std::streamsize>(out->size()));
   return std::cout ? 0 : 1;
 }

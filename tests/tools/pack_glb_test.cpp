@@ -166,8 +166,47 @@ TEST(PackGlbTest, APackedMeshReadsBackAsTheSameTriangles) {
     if (side == 90) {
       // Big enough for the triangle codec to win over the original order.
       EXPECT_NE(packed.find("\"TRIANGLES\""), std::string::npos);
+      // The grid's coordinates are a plane's projection: kept as remainders.
+      EXPECT_NE(packed.find("\"uvFromPosition\""), std::string::npos);
       EXPECT_LT(packed.size(), plain.size() / 4);
     }
+  }
+}
+
+// The packed file with its document's text edited (same length or not).
+std::string Edited(const std::string& glb, const std::string& from, const std::string& to) {
+  uint32_t length;
+  std::memcpy(&length, glb.data() + 12, 4);
+  std::string text = glb.substr(20, length);
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return {};
+  text.replace(at, from.size(), to);
+  text.append(-text.size() % 4, ' ');
+  std::string out = glb.substr(0, 12);
+  const auto u32 = [&](size_t v) {
+    const auto n = static_cast<uint32_t>(v);
+    Append(out, &n, 4);
+  };
+  u32(text.size());
+  out += glb.substr(16, 4) + text + glb.substr(20 + length);
+  const auto total = static_cast<uint32_t>(out.size());
+  std::memcpy(out.data() + 8, &total, 4);
+  return out;
+}
+
+TEST(PackGlbTest, AProjectionOfTheWrongShapeIsRefusedByName) {
+  const std::string packed = Packed(PlainGrid(90, 4), "projection");
+  ASSERT_FALSE(packed.empty());
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"\"step\":", "\"step\":-1,\"was\":"},
+                                                        {"\"rows\":[[", "\"rows\":[[1],["},
+                                                        {"\"rows\":[[", "\"rows\":[[\"x\","},
+                                                        {"\"rows\":[[", "\"rows\":[[1e300,"}}) {
+    const std::string edited = Edited(packed, from, to);
+    ASSERT_FALSE(edited.empty()) << from;
+    std::string error;
+    EXPECT_EQ(DecodeGlbMesh(edited, error), nullptr) << to;
+    EXPECT_NE(error.find("uvFromPosition"), std::string::npos) << to << ": " << error;
   }
 }
 
