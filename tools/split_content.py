@@ -16,11 +16,12 @@ what the first level's first seconds need; the late files are
 - the music (the clip of an AudioSource in the group "Music"): the browser
   holds every sound until the player's first touch, and a loop asked for
   before its clip is in starts when the clip comes;
-- each sound or mesh named with --after-start: what the first level names but
-  shows or plays only well after its first frame (the sounds of its end, the
-  looks of the levels after it). A one-shot asked for before its clip is in
-  is not heard, a loop starts when its clip comes, a mesh is drawn once it
-  is filled in.
+- each sound, mesh or picture named with --after-start: what the first
+  level names but shows or plays only well after its first frame (the sounds
+  and the card of its end, the looks of the levels after it). A one-shot
+  asked for before its clip is in is not heard, a loop starts when its clip
+  comes, a mesh is drawn once it is filled in, and a picture shown whole
+  takes its size when it comes (none that a sprite file cuts a rect from).
 The game stands an empty asset in for each until the browser has them
 (AssetStore::ExpectLate). JSON files always stay in the first part, since
 building a scene reads them all. Pictures stay there unless a named template
@@ -37,6 +38,7 @@ import sys
 LATE_KINDS = (".glb", ".png")
 # What later levels and the music may hold back: these fill in place whole.
 LEVEL_LATE_KINDS = (".glb", ".ogg")
+AFTER_START_KINDS = LEVEL_LATE_KINDS + (".png",)
 
 
 def names_in(content, value, seen):
@@ -135,9 +137,9 @@ def main():
         after_start.add(os.path.normpath(args[1]))
         args = args[2:]
     missing = sorted(f for f in after_start
-                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(LEVEL_LATE_KINDS))
+                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(AFTER_START_KINDS))
     if missing:
-        raise SystemExit("split_content: --after-start names no sound or mesh of the content: " +
+        raise SystemExit("split_content: --after-start names no sound, mesh or picture of the content: " +
                          ", ".join(missing))
     roots = [os.path.normpath(r) for r in args]
     roots += [r for r in made_level_designs(content) if r not in roots]
