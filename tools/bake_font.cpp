@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
       stbtt_MakeGlyphBitmap(&info, &atlas[static_cast<size_t>(g.y) * kAtlasWidth + g.x], g.width,
                             g.height, kAtlasWidth, scale, scale, g.glyph);
   }
+  // Sixteen levels of cover are as smooth on the screen as 256 (the texture
+  // filter blends neighbours anyway), and the PNG packs them in 4 bits: the
+  // atlas is a third smaller in the page's first download.
+  for (unsigned char& cover : atlas) cover = static_cast<unsigned char>((cover + 8) / 17 * 17);
 
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);

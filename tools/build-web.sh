@@ -3,7 +3,7 @@
 # the site alone into dist/web: index.html, the game's JavaScript, wasm and
 # packed content under content-hashed names (the title picture inside the
 # page), the icons, the manifest and a service worker, each beside a brotli
-# (.br) and a gzip (.gz) copy. Prints what a first visit moves against the budget of 1.05 MB (the
+# (.br) and a gzip (.gz) copy. Prints what a first visit moves against the budget of 1.0 MB (the
 # brotli copies, as a browser that accepts them receives the site) and exits 1
 # when it is over. SUNTAN_SITE names another folder for the site;
 # SUNTAN_COLLECTOR_URL the collector the page sends its events to (none:
@@ -97,9 +97,9 @@ PY
 # a browser that accepts brotli gets it; the late content comes after the
 # first frame, and counts too.
 report_size() {
-  # 1.05 MB: the 1.0 MB of the 24 authored levels, and room for the made
-  # levels' 28 designs of their own and the share picture's code.
-  local site=$1 budget=1050000 total=0 late=0 report="" file size
+  # 1.0 MB: the 24 authored levels, the made levels' 28 designs of their own
+  # and the share picture's code, with the meshes packed as cached lists.
+  local site=$1 budget=1000000 total=0 late=0 report="" file size
   for file in "$site"/*; do
     case "$file" in *.gz | *.br | *.png) continue ;; esac
     size=$(stat -c %s "$file")

@@ -6,6 +6,8 @@ is written in glTF's own space, X mirrored, counter-clockwise faces, v from the
 top, so any glTF viewer shows the same thing the game does.
 
 The output depends only on the input: the same mesh gives the same bytes.
+(Packed, texture coordinates that a plane projects from the positions are
+stored as what is left after it: see tools/pack_glb.cpp.)
 """
 
 import json

@@ -1,12 +1,28 @@
-// Packs a plain .glb written by tools/glb.py with EXT_meshopt_compression:
-// every vertex view through the vertex codec, every index view through the
-// index sequence codec (strips and lists alike), the compressed streams in
-// the binary chunk and the views pointing into an empty fallback buffer.
-// Views that the codecs cannot take (a stride not a multiple of 4) stay as
-// they are. Reads the file on standard input, writes the packed one to
-// standard output; the same input always gives the same bytes.
+// Packs a .glb written by tools/glb.py with EXT_meshopt_compression: every
+// vertex view through the vertex codec, every triangle list through the
+// triangle codec and any other index view through the index sequence codec,
+// the compressed streams in the binary chunk and the views pointing into an
+// empty fallback buffer. Views that the codecs cannot take (a stride not a
+// multiple of 4) stay as they are. A file packed already is unpacked first,
+// so that an older file can be packed again the current way.
+//
+// Before that, each primitive's triangles become one list in the order a
+// vertex cache reuses best, and its vertices are numbered in the order that
+// list first names them (unless blend shapes name them by number): both
+// codecs then see small steps, and the triangle codec finds most corners in
+// its short memory of recent edges. The shape drawn stays the same.
+// Texture coordinates that a plane projects from the positions are kept as
+// what is left over after it (UvsAsRemainders). Each file is packed every
+// one of these ways and the smallest is written.
+//
+// Reads the file on standard input, writes the packed one to standard
+// output; the same input always gives the same bytes. A packed file is
+// packed again as it is laid out; with --lay-out-again every way is tried
+// once more (the committed meshes of an older packer were packed so).
 #include <meshoptimizer.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +31,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,7 +184,8 @@ void AddDrawLists(Json& doc, std::string& source) {
     for (Json& primitive : mesh["primitives"]) {
       const int mode = primitive.value("mode", 4);
       if (!primitive.contains("indices") || !primitive["attributes"].contains("POSITION") ||
-          (mode != 4 && mode != 5))
+          (mode != 4 && mode != 5) ||
+          (primitive.contains("extras") && primitive["extras"].contains("drawIndices")))
         continue;
       const std::vector<unsigned int> list =
           TriangleList(ReadIndices(doc, source, primitive["indices"]), mode);
@@ -216,6 +234,280 @@ void AddDrawLists(Json& doc, std::string& source) {
     }
 }
 
+// Whether the primitive names vertices by number anywhere but its indices.
+bool NumbersVertices(const Json& doc, const Json& primitive) {
+  if (primitive.contains("targets")) return true;
+  for (const auto& [name, accessor] : primitive["attributes"].items()) {
+    const Json& a = doc["accessors"][accessor.get<size_t>()];
+    if (a.contains("sparse") || !a.contains("bufferView") || a.value("byteOffset", 0) != 0)
+      return true;
+  }
+  return false;
+}
+
+// How many accessors read each view: a view read twice cannot be reordered
+// for one of them.
+std::map<size_t, size_t> ViewReaders(const Json& doc) {
+  std::map<size_t, size_t> readers;
+  for (const Json& a : doc.value("accessors", Json::array()))
+    if (a.contains("bufferView")) ++readers[a["bufferView"].get<size_t>()];
+  return readers;
+}
+
+// Writes `list` as the accessor's indices, in a view of its own at the end
+// of `source`.
+void WriteIndices(Json& doc, std::string& source, size_t accessor,
+                  const std::vector<unsigned int>& list, size_t vertices) {
+  const bool small = vertices <= 65536;
+  Pad(source, '\0');
+  const size_t offset = source.size();
+  for (const unsigned int index : list) {
+    if (small) {
+      const auto v = static_cast<uint16_t>(index);
+      source.append(reinterpret_cast<const char*>(&v), 2);
+    } else {
+      source.append(reinterpret_cast<const char*>(&index), 4);
+    }
+  }
+  doc["bufferViews"].push_back({{"buffer", 0},
+                                {"byteOffset", offset},
+                                {"byteLength", source.size() - offset},
+                                {"target", 34963}});
+  Json& a = doc["accessors"][accessor];
+  a["bufferView"] = doc["bufferViews"].size() - 1;
+  a["componentType"] = small ? 5123 : 5125;
+  a["count"] = list.size();
+  a.erase("byteOffset");
+}
+
+void ToCachedLists(Json& doc, std::string& source) {
+  if (!doc.contains("meshes")) return;
+  const std::map<size_t, size_t> readers = ViewReaders(doc);
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      const int mode = primitive.value("mode", 4);
+      if (!primitive.contains("indices") || !primitive["attributes"].contains("POSITION") ||
+          (mode != 4 && mode != 5))
+        continue;
+      const size_t vertices =
+          doc["accessors"][primitive["attributes"]["POSITION"].get<size_t>()]["count"]
+              .get<size_t>();
+      std::vector<size_t> lists = {primitive["indices"]};
+      if (primitive.contains("extras") && primitive["extras"].contains("drawIndices"))
+        lists.push_back(primitive["extras"]["drawIndices"]);
+      std::vector<std::vector<unsigned int>> triangles;
+      for (const size_t list : lists) {
+        std::vector<unsigned int> t = TriangleList(ReadIndices(doc, source, list), mode);
+        meshopt_optimizeVertexCacheStrip(t.data(), t.data(), t.size(), vertices);
+        triangles.push_back(std::move(t));
+      }
+      // Vertices in the order the full list first names them; any it never
+      // names keep their order after those.
+      bool renumber = !NumbersVertices(doc, primitive);
+      for (const auto& [name, accessor] : primitive["attributes"].items()) {
+        const Json& a = doc["accessors"][accessor.get<size_t>()];
+        renumber = renumber && a["count"] == vertices && readers.at(a["bufferView"]) == 1;
+      }
+      if (renumber) {
+        std::vector<unsigned int> order(vertices, ~0u);
+        unsigned int next = 0;
+        for (const unsigned int v : triangles[0])
+          if (order[v] == ~0u) order[v] = next++;
+        for (unsigned int& o : order)
+          if (o == ~0u) o = next++;
+        for (auto& list : triangles)
+          for (unsigned int& v : list) v = order[v];
+        for (const auto& [name, accessor] : primitive["attributes"].items()) {
+          const Json& a = doc["accessors"][accessor.get<size_t>()];
+          Json& view = doc["bufferViews"][a["bufferView"].get<size_t>()];
+          const size_t size = ComponentSize(a["componentType"]) * Components(a["type"]);
+          const size_t stride = view.value("byteStride", size);
+          const size_t at = view.value("byteOffset", size_t{0});
+          const std::string old = source.substr(at, stride * vertices);
+          for (size_t v = 0; v < vertices; ++v)
+            source.replace(at + order[v] * stride, stride, old, v * stride, stride);
+        }
+      }
+      for (size_t i = 0; i < lists.size(); ++i)
+        WriteIndices(doc, source, lists[i], triangles[i], vertices);
+      primitive["mode"] = 4;
+    }
+}
+
+// The best plane through `rows` of four numbers (x, y, z, 1) for `values`,
+// by least squares; false when the numbers span no volume.
+bool FitPlane(const std::vector<std::array<double, 4>>& rows, const std::vector<double>& values,
+              std::array<double, 4>& plane) {
+  double m[4][5] = {};
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) m[r][c] += rows[i][r] * rows[i][c];
+      m[r][4] += rows[i][r] * values[i];
+    }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; ++r)
+      if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+    if (std::fabs(m[pivot][c]) < 1e-9) {
+      // A coordinate that never changes (a flat mesh): no part in the plane.
+      for (int r = 0; r < 4; ++r) m[r][c] = r == c ? 1 : 0;
+      m[c][4] = 0;
+      continue;
+    }
+    std::swap(m[c], m[pivot]);
+    for (int r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      const double f = m[r][c] / m[c][c];
+      for (int k = c; k < 5; ++k) m[r][k] -= f * m[c][k];
+    }
+  }
+  for (int c = 0; c < 4; ++c) plane[c] = m[c][4] / m[c][c];
+  return std::all_of(plane.begin(), plane.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Texture coordinates that a plane projects from the positions (the bodies
+// are painted from above) cost the vertex codec as much as the positions
+// do. Where every coordinate lies within a few grid steps of such a plane,
+// the view keeps only what is left over after it, nearly all zeros, and the
+// primitive's extras name the plane ("uvFromPosition"), which the game's
+// reader adds back exactly. The plane works on the accessor's own position
+// numbers, as the reader has them, in the same arithmetic.
+void UvsAsRemainders(Json& doc, std::string& source) {
+  if (!doc.contains("meshes")) return;
+  const std::map<size_t, size_t> readers = ViewReaders(doc);
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      const Json& attributes = primitive["attributes"];
+      if (!attributes.contains("POSITION") || !attributes.contains("TEXCOORD_0") ||
+          (primitive.contains("extras") && primitive["extras"].contains("uvFromPosition")))
+        continue;
+      const Json& p = doc["accessors"][attributes["POSITION"].get<size_t>()];
+      const Json& t = doc["accessors"][attributes["TEXCOORD_0"].get<size_t>()];
+      if (p.value("normalized", false) || p.contains("sparse") || !t.contains("bufferView") ||
+          t.contains("sparse") || t["componentType"] != 5126 || t.value("byteOffset", 0) != 0 ||
+          t["count"] != p["count"] || readers.at(t["bufferView"]) != 1)
+        continue;
+      const std::vector<float> positions = ReadPositions(doc, source, attributes["POSITION"]);
+      const size_t count = t["count"];
+      Json& view = doc["bufferViews"][t["bufferView"].get<size_t>()];
+      const size_t stride = view.value("byteStride", size_t{8});
+      const size_t at = view.value("byteOffset", size_t{0});
+      std::vector<double> uv[2];
+      for (size_t i = 0; i < count; ++i)
+        for (int r = 0; r < 2; ++r) {
+          float v;
+          std::memcpy(&v, source.data() + at + i * stride + r * 4, 4);
+          uv[r].push_back(v);
+        }
+      // The coarsest power-of-two grid every coordinate lies on.
+      double step = 0;
+      for (int e = 0; e <= 24 && step == 0; ++e) {
+        const double scale = std::ldexp(1.0, e);
+        bool whole = true;
+        for (int r = 0; r < 2 && whole; ++r)
+          for (const double v : uv[r]) whole = whole && v * scale == std::round(v * scale);
+        if (whole) step = 1 / scale;
+      }
+      if (step == 0 || count < 16) continue;
+      std::vector<std::array<double, 4>> rows(count);
+      for (size_t i = 0; i < count; ++i)
+        rows[i] = {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2], 1.0};
+      std::array<double, 4> planes[2];
+      if (!FitPlane(rows, uv[0], planes[0]) || !FitPlane(rows, uv[1], planes[1])) continue;
+      std::vector<float> left(count * 2);
+      bool near = true;
+      for (size_t i = 0; i < count && near; ++i)
+        for (int r = 0; r < 2; ++r) {
+          // As the game's reader computes it, term by term.
+          const double* w = planes[r].data();
+          const double projected = w[0] * positions[i * 3] + w[1] * positions[i * 3 + 1] +
+                                   w[2] * positions[i * 3 + 2] + w[3];
+          const double rest = uv[r][i] - std::round(projected / step) * step;
+          near = near && std::fabs(rest) <= 4 * step;
+          left[i * 2 + r] = static_cast<float>(rest);
+        }
+      if (!near) continue;
+      for (size_t i = 0; i < count; ++i)
+        std::memcpy(source.data() + at + i * stride, &left[i * 2], 8);
+      primitive["extras"]["uvFromPosition"] = {{"rows", {Json(planes[0]), Json(planes[1])}},
+                                               {"step", step}};
+    }
+}
+
+// Drops the views no accessor reads any more (the lists ToCachedLists wrote
+// anew stand in for the old ones).
+void DropUnreadViews(Json& doc) {
+  std::vector<Json*> uses;
+  for (Json& a : doc["accessors"]) {
+    if (a.contains("bufferView")) uses.push_back(&a["bufferView"]);
+    if (a.contains("sparse")) {
+      uses.push_back(&a["sparse"]["indices"]["bufferView"]);
+      uses.push_back(&a["sparse"]["values"]["bufferView"]);
+    }
+  }
+  std::vector<bool> read(doc["bufferViews"].size());
+  for (const Json* use : uses) read[use->get<size_t>()] = true;
+  std::vector<size_t> moved(read.size());
+  Json kept = Json::array();
+  for (size_t v = 0; v < read.size(); ++v) {
+    moved[v] = kept.size();
+    if (read[v]) kept.push_back(doc["bufferViews"][v]);
+  }
+  for (Json* use : uses) *use = moved[use->get<size_t>()];
+  doc["bufferViews"] = kept;
+}
+
+// A packed file as plain: every compressed view decoded into one buffer, the
+// fallback buffer and the extension gone.
+bool Unpack(Json& doc, std::string& source, std::string& error) {
+  std::string plain;
+  for (Json& view : doc["bufferViews"]) {
+    Pad(plain, '\0');
+    const size_t at = plain.size();
+    if (!view.contains("extensions") || !view["extensions"].contains("EXT_meshopt_compression")) {
+      plain.append(source, view.value("byteOffset", size_t{0}), view["byteLength"].get<size_t>());
+    } else {
+      const Json& packed = view["extensions"]["EXT_meshopt_compression"];
+      const size_t count = packed["count"], stride = packed["byteStride"];
+      const auto* data =
+          reinterpret_cast<const unsigned char*>(source.data() + packed.value("byteOffset", 0));
+      const size_t length = packed["byteLength"];
+      std::vector<unsigned char> out(count * stride);
+      const std::string mode = packed["mode"];
+      const int result = mode == "ATTRIBUTES"
+                             ? meshopt_decodeVertexBuffer(out.data(), count, stride, data, length)
+                         : mode == "TRIANGLES"
+                             ? meshopt_decodeIndexBuffer(out.data(), count, stride, data, length)
+                             : meshopt_decodeIndexSequence(out.data(), count, stride, data, length);
+      if (result != 0) {
+        error = "a compressed view cannot be read";
+        return false;
+      }
+      if (packed.value("filter", "NONE") == "EXPONENTIAL")
+        meshopt_decodeFilterExp(out.data(), count, stride);
+      plain.append(reinterpret_cast<const char*>(out.data()), view["byteLength"].get<size_t>());
+      view["extensions"].erase("EXT_meshopt_compression");
+      if (view["extensions"].empty()) view.erase("extensions");
+    }
+    view["buffer"] = 0;
+    view["byteOffset"] = at;
+  }
+  Pad(plain, '\0');
+  source = std::move(plain);
+  doc["buffers"] = Json::array({{{"byteLength", source.size()}}});
+  for (const char* list : {"extensionsUsed", "extensionsRequired"}) {
+    if (!doc.contains(list)) continue;
+    Json names = Json::array();
+    for (const Json& name : doc[list])
+      if (name != "EXT_meshopt_compression") names.push_back(name);
+    if (names.empty())
+      doc.erase(list);
+    else
+      doc[list] = names;
+  }
+  return true;
+}
+
 int Die(const std::string& text) {
   std::cerr << "pack_glb: " << text << "\n";
   return 1;
@@ -223,20 +515,11 @@ int Die(const std::string& text) {
 
 }  // namespace
 
-int main() {
-  std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  if (in.size() < 28 || ReadU32(in, 0) != 0x46546C67) return Die("the input is not a .glb");
-  const size_t jsonLength = ReadU32(in, 12);
-  Json doc = Json::parse(in.substr(20, jsonLength));
-  std::string source;
-  if (28 + jsonLength <= in.size())
-    source = in.substr(28 + jsonLength, ReadU32(in, 20 + jsonLength));
-
-  AddDrawLists(doc, source);
-
+// The packed file of a plain document and its binary data.
+std::optional<std::string> Packed(Json doc, const std::string& source) {
   // The element size of every view, from the accessors that read it.
   std::map<size_t, size_t> elementSize;
-  std::map<size_t, bool> isIndex, isFloat;
+  std::map<size_t, bool> isIndex, isFloat, isTriangles;
   for (const Json& accessor : doc.value("accessors", Json::array())) {
     const size_t size = ComponentSize(accessor["componentType"]) * Components(accessor["type"]);
     if (accessor.contains("bufferView")) {
@@ -256,7 +539,10 @@ int main() {
       if (primitive.contains("indices")) lists.push_back(primitive["indices"]);
       if (primitive.contains("extras") && primitive["extras"].contains("drawIndices"))
         lists.push_back(primitive["extras"]["drawIndices"]);
-      for (const size_t list : lists) isIndex[doc["accessors"][list]["bufferView"]] = true;
+      for (const size_t list : lists) {
+        isIndex[doc["accessors"][list]["bufferView"]] = true;
+        isTriangles[doc["accessors"][list]["bufferView"]] = primitive.value("mode", 4) == 4;
+      }
     }
 
   std::string bin, fallback;
@@ -268,6 +554,7 @@ int main() {
     const size_t stride = view.value("byteStride", elementSize.count(v) ? elementSize[v] : 0);
     const auto* data = reinterpret_cast<const unsigned char*>(source.data() + offset);
     const bool indices = isIndex[v] && (stride == 2 || stride == 4);
+    const bool triangles = indices && isTriangles[v] && stride != 0 && length / stride % 3 == 0;
     if (stride == 0 || length % stride != 0 || (!indices && stride % 4 != 0)) {
       Pad(bin, '\0');
       view["byteOffset"] = bin.size();
@@ -287,8 +574,18 @@ int main() {
           std::memcpy(&list[i], data + i * 4, 4);
         if (stride == 2) list[i] = small;
       }
-      packed.resize(meshopt_encodeIndexSequenceBound(count, size_t{1} << 31));
-      packed.resize(meshopt_encodeIndexSequence(packed.data(), packed.size(), list.data(), count));
+      if (triangles) {
+        meshopt_encodeIndexVersion(1);
+        const unsigned int top = list.empty() ? 0 : *std::max_element(list.begin(), list.end());
+        packed.resize(meshopt_encodeIndexBufferBound(count, top + 1));
+        packed.resize(meshopt_encodeIndexBuffer(packed.data(), packed.size(), list.data(), count));
+      } else {
+        // The version the game reads (the setting is the library's, for both codecs).
+        meshopt_encodeIndexVersion(0);
+        packed.resize(meshopt_encodeIndexSequenceBound(count, size_t{1} << 31));
+        packed.resize(
+            meshopt_encodeIndexSequence(packed.data(), packed.size(), list.data(), count));
+      }
     } else {
       std::vector<unsigned char> exponential;
       filtered = isFloat[v] && ExponentialForm(data, length / 4, exponential);
@@ -296,14 +593,19 @@ int main() {
       packed.resize(meshopt_encodeVertexBufferBound(count, stride));
       packed.resize(meshopt_encodeVertexBuffer(packed.data(), packed.size(), data, count, stride));
     }
-    if (packed.empty()) return Die("view " + std::to_string(v) + " could not be compressed");
+    if (packed.empty()) {
+      Die("view " + std::to_string(v) + " could not be compressed");
+      return std::nullopt;
+    }
     Pad(bin, '\0');
     Json extension = {{"buffer", 0},
                       {"byteOffset", bin.size()},
                       {"byteLength", packed.size()},
                       {"byteStride", stride},
                       {"count", count},
-                      {"mode", indices ? "INDICES" : "ATTRIBUTES"}};
+                      {"mode", triangles ? "TRIANGLES"
+                               : indices ? "INDICES"
+                                         : "ATTRIBUTES"}};
     if (filtered) extension["filter"] = "EXPONENTIAL";
     bin.append(reinterpret_cast<const char*>(packed.data()), packed.size());
     fallback.append(-fallback.size() % 4, '\0');
@@ -335,6 +637,49 @@ int main() {
   AppendU32(out, static_cast<uint32_t>(bin.size()));
   AppendU32(out, 0x004E4942);
   out += bin;
-  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return out;
+}
+
+int main(int argc, char** argv) {
+  std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (in.size() < 28 || ReadU32(in, 0) != 0x46546C67) return Die("the input is not a .glb");
+  const size_t jsonLength = ReadU32(in, 12);
+  Json doc = Json::parse(in.substr(20, jsonLength));
+  std::string source;
+  if (28 + jsonLength <= in.size())
+    source = in.substr(28 + jsonLength, ReadU32(in, 20 + jsonLength));
+
+  // A file packed already keeps its layout, so that packing it again gives
+  // the same file, unless --lay-out-again asks for every way again (for a
+  // file packed by an older packer).
+  const bool again = argc == 2 && std::string(argv[1]) == "--lay-out-again";
+  if (argc > 1 && !again) return Die("usage: pack_glb [--lay-out-again] < IN.glb > OUT.glb");
+  bool packed = false;
+  const Json used = doc.value("extensionsUsed", Json::array());
+  if (std::find(used.begin(), used.end(), Json("EXT_meshopt_compression")) != used.end()) {
+    std::string error;
+    if (!Unpack(doc, source, error)) return Die(error);
+    packed = !again;
+  }
+  AddDrawLists(doc, source);
+
+  // Packed every way, the smallest kept: a mesh of flat parts with many
+  // seams (the lounger) packs smaller with its triangles as it was made, and
+  // a small plane's coordinates cost less whole than as remainders.
+  std::optional<std::string> out;
+  for (const bool remainders : {false, !packed})
+    for (const bool lists : {false, !packed}) {
+      Json way = doc;
+      std::string data = source;
+      if (remainders) UvsAsRemainders(way, data);
+      if (lists) {
+        ToCachedLists(way, data);
+        DropUnreadViews(way);
+      }
+      std::optional<std::string> result = Packed(way, data);
+      if (!result) return 1;
+      if (!out || result->size() < out->size()) out = std::move(result);
+    }
+  std::cout.write(out->data(), static_cast<std::streamsize>(out->size()));
   return std::cout ? 0 : 1;
 }

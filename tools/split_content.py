@@ -10,16 +10,18 @@ what the first level's first seconds need; the late files are
 - the meshes and pictures that only the named templates reach, through the
   JSON files they name;
 - the meshes and sounds that only the levels after the first name (a level
-  list is a JSON list "levels" of objects): every level but the first waits
-  for the late part before its first frame;
+  list is a JSON list "levels" of objects), and the pictures they name
+  themselves (their reference pictures, shown whole): every level but the
+  first waits for the late part before its first frame;
 - the music (the clip of an AudioSource in the group "Music"): the browser
   holds every sound until the player's first touch, and a loop asked for
   before its clip is in starts when the clip comes;
-- each sound or mesh named with --after-start: what the first level names but
-  shows or plays only well after its first frame (the sounds of its end, the
-  looks of the levels after it). A one-shot asked for before its clip is in
-  is not heard, a loop starts when its clip comes, a mesh is drawn once it
-  is filled in.
+- each sound, mesh or picture named with --after-start: what the first
+  level names but shows or plays only well after its first frame (the sounds
+  and the card of its end, the looks of the levels after it). A one-shot
+  asked for before its clip is in is not heard, a loop starts when its clip
+  comes, a mesh is drawn once it is filled in, and a picture shown whole
+  takes its size when it comes (none that a sprite file cuts a rect from).
 The game stands an empty asset in for each until the browser has them
 (AssetStore::ExpectLate). JSON files always stay in the first part, since
 building a scene reads them all. Pictures stay there unless a named template
@@ -36,6 +38,7 @@ import sys
 LATE_KINDS = (".glb", ".png")
 # What later levels and the music may hold back: these fill in place whole.
 LEVEL_LATE_KINDS = (".glb", ".ogg")
+AFTER_START_KINDS = LEVEL_LATE_KINDS + (".png",)
 
 
 def names_in(content, value, seen):
@@ -53,9 +56,27 @@ def names_in(content, value, seen):
                 named_files(content, path, seen)
 
 
+def pictures_named(content, value):
+    """The pictures the JSON value names itself, not through other files:
+    shown whole, they take their size when they come (a sprite file with a
+    rect of its own needs its picture at once)."""
+    out, stack = set(), [value]
+    while stack:
+        value = stack.pop()
+        if isinstance(value, dict):
+            stack.extend(value.values())
+        elif isinstance(value, list):
+            stack.extend(value)
+        elif isinstance(value, str) and value.endswith(".png"):
+            path = os.path.normpath(value)
+            if os.path.isfile(os.path.join(content, path)):
+                out.add(path)
+    return out
+
+
 def held_back(content):
     """The files only later levels name, and the music's clips."""
-    later, first, music = set(), set(), set()
+    later, first, music, pictures = set(), set(), set(), set()
     for folder, _, names in os.walk(content):
         for name in sorted(names):
             if not name.endswith(".json"):
@@ -76,11 +97,13 @@ def held_back(content):
                     names_in(content, levels[0], first)
                     for level in levels[1:]:
                         names_in(content, level, later)
+                        pictures |= pictures_named(content, level)
                 fields = value.get("fields")
                 if value.get("type") == "AudioSource" and isinstance(fields, dict) and \
                         fields.get("group") == "Music" and isinstance(fields.get("clip"), str):
                     music.add(os.path.normpath(fields["clip"]))
-    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)}
+    return {f for f in (later - first) | music if f.endswith(LEVEL_LATE_KINDS)} | \
+        (pictures - first)
 
 
 def named_files(content, relative, seen):
@@ -114,9 +137,9 @@ def main():
         after_start.add(os.path.normpath(args[1]))
         args = args[2:]
     missing = sorted(f for f in after_start
-                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(LEVEL_LATE_KINDS))
+                     if not os.path.isfile(os.path.join(content, f)) or not f.endswith(AFTER_START_KINDS))
     if missing:
-        raise SystemExit("split_content: --after-start names no sound or mesh of the content: " +
+        raise SystemExit("split_content: --after-start names no sound, mesh or picture of the content: " +
                          ", ".join(missing))
     roots = [os.path.normpath(r) for r in args]
     roots += [r for r in made_level_designs(content) if r not in roots]

@@ -419,7 +419,7 @@ async function checkVisits(browser) {
     const first = await visit(context, site.url, slowNetwork, { swipe: true });
     // The site's budget, as tools/build-web.sh holds the built files to it.
     const mb = first.bytes / 1e6;
-    check("a first visit moves at most 1.05 MB", mb <= 1.05,
+    check("a first visit moves at most 1.0 MB", mb <= 1.0,
       `${mb.toFixed(3)} MB received, ${(first.bytesByFirstFrame / 1e6).toFixed(3)} MB of it by the first frame`);
     check("a swipe from the first frame is taken", first.answer !== null,
       first.answer ? `taken ${first.answer.afterLift.toFixed(0)} ms after the finger lifted` : "not taken");

@@ -417,6 +417,7 @@ std::shared_ptr<Sprite> ParseSprite(const json& j, AssetStore& store, std::strin
     }
     // Authors measure from the top edge; the texture counts rows from the bottom.
     sprite->rect = {r[0], static_cast<float>(texture->height()) - r[1] - r[3], r[2], r[3]};
+    sprite->wholeTexture = false;
   }
   return sprite;
 }

@@ -110,11 +110,22 @@ void AssetStore::ExpectLate(std::type_index type, StandInFn make) {
 
 std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::string_view path) {
   const std::string relative = std::filesystem::path(path).lexically_normal().generic_string();
-  if (const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
-      decoder && late_.count(relative)) {
+  const AssetPrefetch::Decoder* decoder = DecoderFor(type, relative);
+  if (late_.count(relative)) {
     const Key key{type, (files_.root() / relative).lexically_normal().string()};
     if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
-    return StandIn(key, relative, decoder->makeEmpty(relative));
+    if (decoder) return StandIn(key, relative, decoder->makeEmpty(relative));
+    if (const auto loader = loaders_.find(type); loader != loaders_.end()) {
+      // Made of a late asset of another kind (a sprite of a whole picture): made
+      // now around that one's stand-in, which it follows when it comes.
+      std::string problem;
+      std::shared_ptr<void> made =
+          loader->second.load(*this, ContentFile{files_.root() / relative, relative}, problem);
+      if (!made) return nullptr;
+      assets_.emplace(key, Entry{made, relative, 0});
+      paths_.emplace(made.get(), relative);
+      return made;
+    }
   }
   const auto make = lateTypes_.find(type);
   if (make == lateTypes_.end()) return nullptr;

@@ -427,6 +427,7 @@ class MeshBuilder {
       return false;
     hasNormals_ = hasNormals_ && !normals.empty();
     hasUvs_ = hasUvs_ || !uvs.empty();
+    if (!uvs.empty() && !AddUvsFromPositions(primitive, positions, uvs, at, error)) return false;
 
     std::vector<uint32_t> indices;
     if (primitive.indices >= 0) {
@@ -458,6 +459,54 @@ class MeshBuilder {
     if (!AddDrawList(primitive, count, base, indices, at, error)) return false;
     for (size_t t = 0; t < targetCount_; ++t)
       if (!AddTarget(primitive.targets[t], t, count, at, error)) return false;
+    return true;
+  }
+
+  // Texture coordinates that are a plane's projection of the positions (a
+  // body painted from above) are stored as what is left over after it: the
+  // extras' "uvFromPosition" holds the projection, two rows of four numbers
+  // applied to the accessor's own position numbers, and the grid "step" the
+  // projection is rounded to. Nearly every stored number is then 0, and the
+  // coordinates come back exactly as they were packed.
+  bool AddUvsFromPositions(const tinygltf::Primitive& primitive,
+                           const std::vector<float>& positions, std::vector<float>& uvs,
+                           const std::string& at, std::string& error) {
+    if (!primitive.extras.IsObject() || !primitive.extras.Has("uvFromPosition")) return true;
+    const tinygltf::Value& plane = primitive.extras.Get("uvFromPosition");
+    const auto number = [](const tinygltf::Value& v, double& out) {
+      if (!v.IsNumber()) return false;
+      out = v.GetNumberAsDouble();
+      return std::isfinite(out);
+    };
+    double rows[2][4];
+    double step = 0;
+    bool read = plane.IsObject() && plane.Has("rows") && plane.Has("step") &&
+                number(plane.Get("step"), step) && step > 0 && plane.Get("rows").IsArray() &&
+                plane.Get("rows").ArrayLen() == 2;
+    for (int r = 0; read && r < 2; ++r) {
+      const tinygltf::Value& row = plane.Get("rows").Get(r);
+      read = row.IsArray() && row.ArrayLen() == 4;
+      for (int k = 0; read && k < 4; ++k) read = number(row.Get(k), rows[r][k]);
+    }
+    if (!read) {
+      error = at +
+              ": uvFromPosition must be {\"rows\": two rows of four numbers, \"step\": "
+              "a number above 0}";
+      return false;
+    }
+    for (size_t i = 0; i < uvs.size() / 2; ++i)
+      for (int r = 0; r < 2; ++r) {
+        const double* w = rows[r];
+        const double projected = w[0] * positions[i * 3] + w[1] * positions[i * 3 + 1] +
+                                 w[2] * positions[i * 3 + 2] + w[3];
+        const double uv = std::round(projected / step) * step + uvs[i * 2 + r];
+        if (!(std::fabs(uv) < 1e6)) {
+          error = at + ": vertex " + std::to_string(i) +
+                  " has texture coordinates far outside any picture (uvFromPosition)";
+          return false;
+        }
+        uvs[i * 2 + r] = static_cast<float>(uv);
+      }
     return true;
   }
 

@@ -117,9 +117,10 @@ bool ExpandView(Json& view, size_t index, std::string_view source, std::string& 
   const auto* data = reinterpret_cast<const uint8_t*>(source.data() + offset);
   std::string problem;
   const bool decoded =
-      mode == "ATTRIBUTES" ? DecodeVertexStream(data, length, count, stride, out, problem)
-      : mode == "INDICES"  ? DecodeIndexSequence(data, length, count, stride, out, problem)
-                           : Fail(problem, "the mode '" + mode + "' is not supported");
+      mode == "ATTRIBUTES"  ? DecodeVertexStream(data, length, count, stride, out, problem)
+      : mode == "INDICES"   ? DecodeIndexSequence(data, length, count, stride, out, problem)
+      : mode == "TRIANGLES" ? DecodeIndexBuffer(data, length, count, stride, out, problem)
+                            : Fail(problem, "the mode '" + mode + "' is not supported");
   if (!decoded) return Fail(error, what + problem);
   if (exponential) UndoExponentialFilter(out, size / 4);
   view["buffer"] = 0;
@@ -245,6 +246,138 @@ bool DecodeIndexSequence(const uint8_t* data, size_t size, size_t count, size_t 
     }
   }
   if (at != end) return Fail(error, "the index stream has bytes left over");
+  return true;
+}
+
+namespace {
+
+// The triangle codec keeps the 16 edges and the 16 vertices met last; most
+// triangles name an edge of those and a third vertex that is new, recent or a
+// step from the last one written whole.
+struct TriangleFifos {
+  uint32_t edges[16][2];
+  uint32_t vertices[16];
+  size_t edgeAt = 0;
+  size_t vertexAt = 0;
+
+  TriangleFifos() {
+    std::memset(edges, 0xFF, sizeof(edges));
+    std::memset(vertices, 0xFF, sizeof(vertices));
+  }
+  void PushEdge(uint32_t a, uint32_t b) {
+    edges[edgeAt][0] = a;
+    edges[edgeAt][1] = b;
+    edgeAt = (edgeAt + 1) & 15;
+  }
+  void PushVertex(uint32_t v, bool push = true) {
+    vertices[vertexAt] = v;
+    vertexAt = (vertexAt + (push ? 1 : 0)) & 15;
+  }
+  // `back` 0 is the vertex pushed last.
+  uint32_t Vertex(size_t back) const { return vertices[(vertexAt - 1 - back) & 15]; }
+  const uint32_t* Edge(size_t back) const { return edges[(edgeAt - 1 - back) & 15]; }
+};
+
+bool ReadDelta(const uint8_t*& at, const uint8_t* end, uint32_t& last) {
+  uint32_t v;
+  if (!ReadVarint(at, end, v)) return false;
+  last += Unzigzag32(v);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeIndexBuffer(const uint8_t* data, size_t size, size_t count, size_t indexSize,
+                       uint8_t* out, std::string& error) {
+  if (indexSize != 2 && indexSize != 4) return Fail(error, "indices must be 2 or 4 bytes");
+  if (count % 3 != 0) return Fail(error, "a triangle list's length must be a multiple of 3");
+  constexpr size_t kTable = 16;  // the codes of the triangles with three fresh references
+  const size_t triangles = count / 3;
+  if (size < 1 + kTable || size - 1 - kTable < triangles)
+    return Fail(error, "the triangle stream is too short");
+  if (data[0] != 0xE1) return Fail(error, "the triangle stream is not of a known version");
+  const uint8_t* code = data + 1;
+  const uint8_t* at = code + triangles;
+  const uint8_t* end = data + size - kTable;
+  const uint8_t* table = end;
+  TriangleFifos fifo;
+  uint32_t next = 0;  // the next vertex never met
+  uint32_t last = 0;  // the vertex written whole last, which steps count from
+  for (size_t t = 0; t < triangles; ++t) {
+    const uint8_t c = *code++;
+    uint32_t a, b, v;
+    if (c < 0xF0) {
+      const uint32_t* edge = fifo.Edge(c >> 4);
+      a = edge[0];
+      b = edge[1];
+      const int third = c & 15;
+      if (third < 13) {
+        v = third == 0 ? next++ : fifo.Vertex(static_cast<size_t>(third));
+        fifo.PushVertex(v, third == 0);
+      } else {
+        // 13 and 14 step one back or forth from the last; 15 is written whole
+        if (third == 15) {
+          if (!ReadDelta(at, end, last)) return Fail(error, "the triangle stream ends early");
+        } else {
+          last += third == 13 ? uint32_t(-1) : 1u;
+        }
+        v = last;
+        fifo.PushVertex(v);
+      }
+      fifo.PushEdge(v, b);
+      fifo.PushEdge(a, v);
+    } else {
+      int second, third;
+      bool fresh = true;  // the first vertex is the next new one
+      if (c < 0xFE) {
+        second = table[c & 15] >> 4;
+        third = table[c & 15] & 15;
+      } else {
+        if (at >= end) return Fail(error, "the triangle stream ends early");
+        const uint8_t aux = *at++;
+        if (aux == 0) next = 0;
+        fresh = c == 0xFE;
+        second = aux >> 4;
+        third = aux & 15;
+      }
+      // The library's table never names 15; only a whole byte can.
+      if (c < 0xFE && (second == 15 || third == 15))
+        return Fail(error, "the triangle stream's table is damaged");
+      a = fresh ? next++ : 0;
+      b = second == 0 ? next++ : second == 15 ? 0 : fifo.vertices[(fifo.vertexAt - second) & 15];
+      v = third == 0 ? next++ : third == 15 ? 0 : fifo.vertices[(fifo.vertexAt - third) & 15];
+      if (!fresh) {
+        if (!ReadDelta(at, end, last)) return Fail(error, "the triangle stream ends early");
+        a = last;
+      }
+      if (second == 15) {
+        if (!ReadDelta(at, end, last)) return Fail(error, "the triangle stream ends early");
+        b = last;
+      }
+      if (third == 15) {
+        if (!ReadDelta(at, end, last)) return Fail(error, "the triangle stream ends early");
+        v = last;
+      }
+      fifo.PushVertex(a);
+      fifo.PushVertex(b, second == 0 || second == 15);
+      fifo.PushVertex(v, third == 0 || third == 15);
+      fifo.PushEdge(b, a);
+      fifo.PushEdge(v, b);
+      fifo.PushEdge(a, v);
+    }
+    const uint32_t corners[3] = {a, b, v};
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t i = t * 3 + k;
+      if (indexSize == 2) {
+        if (corners[k] > 0xFFFF) return Fail(error, "an index does not fit in 16 bits");
+        const auto small = static_cast<uint16_t>(corners[k]);
+        std::memcpy(out + i * 2, &small, 2);
+      } else {
+        std::memcpy(out + i * 4, &corners[k], 4);
+      }
+    }
+  }
+  if (at != end) return Fail(error, "the triangle stream has bytes left over");
   return true;
 }
 

@@ -24,12 +24,16 @@ bool UsesMeshoptCompression(const nlohmann::json& document);
 bool ExpandCompressedViews(nlohmann::json& document, std::string_view chunk, std::string& bin,
                            std::string& error);
 
-// The two codecs the game's files use. `out` has room for `count` elements of
+// The codecs the game's files use. `out` has room for `count` elements of
 // `stride` bytes (vertices) or of `indexSize` bytes, 2 or 4 (indices).
 bool DecodeVertexStream(const uint8_t* data, size_t size, size_t count, size_t stride, uint8_t* out,
                         std::string& error);
 bool DecodeIndexSequence(const uint8_t* data, size_t size, size_t count, size_t indexSize,
                          uint8_t* out, std::string& error);
+// The triangle codec: `count` indices, three a triangle, in the order the
+// library's index buffer encoder (version 1) wrote them.
+bool DecodeIndexBuffer(const uint8_t* data, size_t size, size_t count, size_t indexSize,
+                       uint8_t* out, std::string& error);
 
 // The exponential filter, in place: each 4-byte number becomes the float
 // M * 2^E of its 24-bit multiplier M and 8-bit exponent E.

@@ -472,6 +472,11 @@ TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
   const std::shared_ptr<Texture> texture = material->mainTexture;
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->width(), 1);
+  // A picture shown whole (a level's reference picture) takes its size when
+  // it comes; the sprite was made from the stand-in.
+  const auto sprite = store.Load<Sprite>("textures/late.png", error);
+  ASSERT_NE(sprite, nullptr) << error;
+  EXPECT_EQ(sprite->texture, texture);
   const auto mesh = store.Load<Mesh>("meshes/late.glb", error);
   ASSERT_NE(mesh, nullptr) << error;
   EXPECT_TRUE(mesh->indices.empty());
@@ -490,6 +495,8 @@ TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
   EXPECT_TRUE(store.ArriveLate(0, through).empty());
   EXPECT_FALSE(through);
   EXPECT_EQ(texture->width(), 8);
+  EXPECT_EQ(sprite->size(), Vec2(8, 4));
+  EXPECT_EQ(sprite->uvRect(), Vec4(0, 0, 1, 1));
   EXPECT_EQ(store.waiting_late(), 2u);
   const std::vector<std::string> errors = store.ArriveLate(0, through);
   EXPECT_TRUE(through);

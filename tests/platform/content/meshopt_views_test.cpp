@@ -131,6 +131,110 @@ TEST(MeshoptViewsTest, DamagedStreamsAreRefused) {
   EXPECT_TRUE(indexFails(PackIndices({0, 70000}), 2));
 }
 
+std::vector<uint8_t> PackTriangles(const std::vector<uint32_t>& indices, size_t vertices) {
+  meshopt_encodeIndexVersion(1);
+  std::vector<uint8_t> out(meshopt_encodeIndexBufferBound(indices.size(), vertices));
+  out.resize(meshopt_encodeIndexBuffer(out.data(), out.size(), indices.data(), indices.size()));
+  return out;
+}
+
+// A grid of quads with some triangles shuffled out of place and some that
+// reach far back, so that every kind of code the encoder writes is met:
+// edges and vertices from its memory, new vertices, steps, whole indices.
+std::vector<uint32_t> Triangles(uint32_t side, unsigned seed, bool cacheOrder) {
+  std::vector<uint32_t> list;
+  for (uint32_t y = 0; y + 1 < side; ++y)
+    for (uint32_t x = 0; x + 1 < side; ++x) {
+      const uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+      list.insert(list.end(), {a, b, c, b, d, c});
+    }
+  std::mt19937 random(seed);
+  const size_t count = list.size() / 3;
+  for (size_t i = 0; i < count / 20; ++i) {
+    const size_t from = random() % count, to = random() % count;
+    for (size_t k = 0; k < 3; ++k) std::swap(list[from * 3 + k], list[to * 3 + k]);
+  }
+  if (cacheOrder)
+    meshopt_optimizeVertexCache(list.data(), list.data(), list.size(), size_t{side} * side);
+  return list;
+}
+
+TEST(MeshoptViewsTest, TriangleStreamsComeBackAsTheLibraryReadsThem) {
+  struct Case {
+    uint32_t side;
+    bool cacheOrder;
+    size_t indexSize;
+  };
+  for (const Case c : {Case{2, false, 2}, Case{5, true, 2}, Case{40, false, 2}, Case{40, true, 4},
+                       Case{200, true, 2}, Case{300, false, 4}}) {
+    const auto list = Triangles(c.side, c.side, c.cacheOrder);
+    const size_t vertices = size_t{c.side} * c.side;
+    const auto packed = PackTriangles(list, vertices);
+    std::vector<uint32_t> theirs(list.size());
+    ASSERT_EQ(
+        meshopt_decodeIndexBuffer(theirs.data(), theirs.size(), 4, packed.data(), packed.size()),
+        0);
+    std::vector<uint8_t> out(list.size() * c.indexSize, 0xCD);
+    std::string error;
+    ASSERT_TRUE(DecodeIndexBuffer(packed.data(), packed.size(), list.size(), c.indexSize,
+                                  out.data(), error))
+        << c.side << ": " << error;
+    std::vector<uint32_t> ours(list.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      uint16_t small = 0;
+      if (c.indexSize == 2) std::memcpy(&small, out.data() + i * 2, 2);
+      if (c.indexSize == 4) std::memcpy(&ours[i], out.data() + i * 4, 4);
+      if (c.indexSize == 2) ours[i] = small;
+    }
+    ASSERT_EQ(ours, theirs) << c.side;
+    // The codec may turn a triangle's corners round, never its winding.
+    for (size_t t = 0; t < list.size(); t += 3) {
+      const uint32_t* in = &list[t];
+      const uint32_t* back = &ours[t];
+      const bool same = (back[0] == in[0] && back[1] == in[1] && back[2] == in[2]) ||
+                        (back[0] == in[1] && back[1] == in[2] && back[2] == in[0]) ||
+                        (back[0] == in[2] && back[1] == in[0] && back[2] == in[1]);
+      ASSERT_TRUE(same) << "triangle " << t / 3 << " of side " << c.side;
+    }
+  }
+}
+
+TEST(MeshoptViewsTest, DamagedTriangleStreamsAreRefused) {
+  const auto list = Triangles(30, 5, true);
+  const auto packed = PackTriangles(list, 900);
+  std::vector<uint8_t> out(list.size() * 4 + 64);
+  const auto fails = [&](std::vector<uint8_t> bytes, size_t count, size_t indexSize = 4) {
+    std::string error;
+    const bool ok =
+        DecodeIndexBuffer(bytes.data(), bytes.size(), count, indexSize, out.data(), error);
+    return !ok && !error.empty();
+  };
+  auto versioned = packed;
+  versioned[0] = 0xE0;
+  EXPECT_TRUE(fails(versioned, list.size()));
+  EXPECT_TRUE(fails({packed.begin(), packed.begin() + 20}, list.size()));
+  EXPECT_TRUE(fails(packed, list.size() + 1));   // not whole triangles
+  EXPECT_TRUE(fails(packed, list.size() + 30));  // more triangles than the stream holds
+  EXPECT_TRUE(fails(packed, list.size() - 30));  // bytes left over
+  EXPECT_TRUE(fails(packed, list.size(), 1));    // no such index size
+  // A table entry naming a whole index, which only a whole byte may.
+  auto table = packed;
+  table[1] = 0xF0;
+  table[table.size() - 16] = 0xFF;
+  EXPECT_TRUE(fails(table, list.size()));
+  // Every cut and every flipped byte is refused or read within bounds.
+  for (size_t at = 0; at < packed.size(); at += 7) {
+    auto flipped = packed;
+    flipped[at] ^= 0x5A;
+    std::string error;
+    DecodeIndexBuffer(flipped.data(), flipped.size(), list.size(), 2, out.data(), error);
+    fails({packed.begin(), packed.begin() + static_cast<long>(at)}, list.size());
+  }
+  // 70000 vertices do not fit in 16 bits.
+  std::vector<uint32_t> far = {0, 1, 2, 70000, 1, 0};
+  EXPECT_TRUE(fails(PackTriangles(far, 70001), far.size(), 2));
+}
+
 // The packed quad of the loader's tests with its document edited.
 std::string EditedPackedQuad(const std::function<void(nlohmann::json&)>& edit) {
   std::ifstream in(std::string(SUNTAN_TEST_DATA) + "/gltf/quad_packed.glb", std::ios::binary);
@@ -170,8 +274,10 @@ TEST(MeshoptViewsTest, PackedViewsOutsideWhatTheGameReadsAreRefusedByName) {
        "the stream runs past the end of the binary chunk"},
       {"another filter", [&](nlohmann::json& d) { packed(d)["filter"] = "OCTAHEDRAL"; },
        "the filter 'OCTAHEDRAL' is not supported"},
-      {"the triangle codec", [&](nlohmann::json& d) { packed(d)["mode"] = "TRIANGLES"; },
-       "the mode 'TRIANGLES' is not supported"},
+      {"the triangle codec on vertices",
+       [&](nlohmann::json& d) { packed(d)["mode"] = "TRIANGLES"; }, "indices must be 2 or 4 bytes"},
+      {"a mode of no codec", [&](nlohmann::json& d) { packed(d)["mode"] = "EDGES"; },
+       "the mode 'EDGES' is not supported"},
       {"a count that is text", [&](nlohmann::json& d) { packed(d)["count"] = "4"; },
        "'count' is not a whole number"},
       {"a plain view on the empty buffer",
