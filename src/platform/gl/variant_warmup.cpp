@@ -87,7 +87,16 @@ void WarmShaderVariants(State& state) {
     DrawNothing(gl, state.groundProgram.vertexArray);
   }
 
+  // A moving shot: the frame's corner copied out, and stretched back over
+  // the frame with blending off.
   gl.Disable(GL_BLEND);
+  if (state.movingShot.enabled) {
+    gl.ActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+    gl.BindTexture(GL_TEXTURE_2D, odd);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1);
+    DrawNothing(gl, state.groundProgram.vertexArray);
+  }
+
   gl.DepthMask(GL_TRUE);
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LESS);
