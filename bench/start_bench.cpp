@@ -1,13 +1,15 @@
 // How soon the game shows its first picture: the program run in a window for
-// one drawn frame (which shows the game scene) from a fresh save. The time to
-// the first frame is from the start of the process to the end of its trace,
-// which a FIFO hands over as the frame is done and before anything is shut
-// down; the whole run, closing down included, beside it. Beside them, taken
-// in turns with the game's runs, the same for a bare window: this program
-// started again to open a window as the game does (the same library, size
-// and context), clear it and swap once, then say so through the FIFO. Medians
-// of several runs. Needs a display; Xvfb will do. Targets: at most 150 ms to
-// the first picture, and at most twice the bare window's.
+// one drawn frame (which shows the game scene) from a fresh save. Timed from
+// the start of the process: its window's first swap (the loading picture,
+// known by the line the game logs as it comes through a pipe), the end of
+// its first frame (the end of its trace, which a FIFO hands over as the frame
+// is done and before anything is shut down) and the whole run, closing down
+// included. Beside them, taken in turns with the game's runs, the same for a
+// bare window: this program started again to open a window as the game does
+// (the same library, size and context), clear it and swap once, then say so
+// through the FIFO. Medians of several runs. Needs a display; Xvfb will do.
+// Targets: the first swap at most twice the bare window's, and at most
+// 150 ms to the first frame.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>

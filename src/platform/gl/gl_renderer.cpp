@@ -311,9 +311,16 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
   s.frameHeight = framebufferHeight;
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.DepthMask(GL_TRUE);
-
   // The scene pass clears the frame itself, or puts the still picture back
-  // over every pixel of it.
+  // over every pixel of it: a software rasteriser would clear twice. A
+  // phone's GPU, which draws the frame tile by tile, is told at once that
+  // nothing of the last frame is needed.
+  if (s.gles) {
+    const Color& clear = list.camera.clearColor;
+    gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
   const bool movingShot = gl::BeginMovingShot(s, list, framebufferWidth, framebufferHeight);
   gl::DrawScene(s, list, aspect);
   if (movingShot) gl::EndMovingShot(s, framebufferWidth, framebufferHeight);
