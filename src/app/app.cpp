@@ -207,8 +207,12 @@ void Session::Wire(const AppHooks& hooks) {
     services_ = hooks.services(options_);
   } else {
     const fs::path saveDir = ResolveSaveDir(options_.saveDir);
-    services_.preferences = std::make_shared<PreferenceStore>(
-        std::make_unique<FilePreferenceBackend>(saveDir), PreferenceWriteMode::OnFlush);
+    auto backend = std::make_unique<FilePreferenceBackend>(saveDir);
+    // A window's frames do not wait for the disk to flush a save; a headless
+    // run saves in its frame, as it always did.
+    if (hooks.desktop && !options_.headless && !options_.screenshot) backend->SaveInBackground();
+    services_.preferences =
+        std::make_shared<PreferenceStore>(std::move(backend), PreferenceWriteMode::OnFlush);
     services_.analytics = std::make_shared<Analytics>(saveDir);
     // An event's time is the run's start plus the game's own clock: the
     // wall clock in a window, and in a headless run the time the game

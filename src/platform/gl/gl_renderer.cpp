@@ -269,14 +269,20 @@ void GlRenderer::Shutdown() {
   if (s.groundProgram.vertexArray != 0) gl.DeleteVertexArrays(1, &s.groundProgram.vertexArray);
   ReleaseTarget(s.glState, s.target);
   gl::ReleaseGroundPicture(s);
+  gl::ReleaseMovingShot(s);
   auto fresh = std::make_unique<State>();
   fresh->offscreen = s.offscreen;
+  fresh->movingShot.enabled = s.movingShot.enabled;
   fresh->errorChecks = s.errorChecks;
   state_ = std::move(fresh);
 }
 
 void GlRenderer::SetOffscreen(const bool offscreen) {
   state_->offscreen = offscreen;
+}
+
+void GlRenderer::SetMovingShot(const bool enabled) {
+  state_->movingShot.enabled = enabled;
 }
 
 void GlRenderer::SetErrorChecks(const bool enabled) {
@@ -306,10 +312,18 @@ void GlRenderer::Render(const DrawList& list, const int framebufferWidth,
   s.frameWidth = framebufferWidth;
   s.frameHeight = framebufferHeight;
   s.glState.Begin(gl::ScenePassState(s));
-  s.glState.ClearColor(list.camera.clearColor);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The scene pass clears the frame itself, or puts the still picture back
+  // over every pixel of it: a software rasteriser would clear twice. A
+  // phone's GPU, which draws the frame tile by tile, is told at once that
+  // nothing of the last frame is needed.
+  if (s.gles) {
+    s.glState.ClearColor(list.camera.clearColor);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
+  const bool movingShot = gl::BeginMovingShot(s, list, framebufferWidth, framebufferHeight);
   gl::DrawScene(s, list, aspect);
+  if (movingShot) gl::EndMovingShot(s, framebufferWidth, framebufferHeight);
   // The first frame builds every shader variant it uses. Sent on now, the
   // scene is rasterised (on a software renderer's own threads) while the
   // interface's variants are built, instead of after them.
@@ -345,6 +359,7 @@ void GlRenderer::DrawAhead(const DrawList& list, const int framebufferWidth,
   picture.valid = false;
   picture.drawnFrom.clear();
   picture.lastFrame.clear();
+  s.movingShot.known = false;
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels() const {

@@ -97,6 +97,27 @@ struct UiVertex {
   float x, y, u, v, r, g, b, a;
 };
 
+// While the camera moves, nothing of the still picture serves and every
+// pixel of the scene is shaded again each frame: the scene is drawn then at
+// a half of the size each way, into the frame's corner, and stretched over
+// the frame. The frame the camera stops is drawn at the full size again.
+constexpr int kMovingShotDivisor = 2;
+
+struct MovingShotSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct MovingShot {
+  bool enabled = false;
+  bool known = false;   // `lastCamera` holds the last frame's
+  bool active = false;  // this frame is drawn small
+  DrawCamera lastCamera;
+  GLuint texture = 0;  // the small picture, stretched from
+  int width = 0;
+  int height = 0;
+};
+
 struct UiBatch {
   GLuint texture = 0;
   bool coverageOnly = false;
@@ -131,6 +152,7 @@ struct GlRenderer::State {
   GLuint glyphTexture = 0;
   gl::ShadowMap shadow;
   gl::GroundPicture ground;
+  gl::MovingShot movingShot;
   GLuint sceneFramebuffer = 0;
   gl::OffscreenTarget target;
   GLuint uiVertexArray = 0;
@@ -168,6 +190,16 @@ void DrawShadowMap(State& state, const DrawList& list);
 void DrawScene(State& state, const DrawList& list, float aspect);
 void ReleaseGroundPicture(State& state);
 void DrawUi(State& state, const DrawList& list, int width, int height);
+
+// The moving shot (see MovingShot). Begin decides, once the frame is bound
+// with its viewport and before the scene is drawn; when it says yes the
+// scene is drawn small, and End stretches it over the frame.
+MovingShotSize MovingShotSizeFor(int width, int height);
+bool BeginMovingShot(State& state, const DrawList& list, int width, int height);
+void EndMovingShot(State& state, int width, int height);
+// `texture` over the whole of the bound frame, blending off.
+void DrawStretched(State& state, GLuint texture, int width, int height);
+void ReleaseMovingShot(State& state);
 
 // Has the driver build the shader variants the passes above may draw with,
 // in the frame's framebuffer (bound) and the still picture's, without

@@ -80,6 +80,15 @@ void WarmShaderVariants(State& state) {
     DrawNothing(gl, state.groundProgram.vertexArray);
   }
 
+  // A moving shot: the frame's corner copied out, and stretched back over
+  // the frame with blending off.
+  gl.Blend(false);
+  if (state.movingShot.enabled) {
+    gl.Texture(kMainTextureUnit, odd);
+    gl.gl().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1);
+    DrawNothing(gl, state.groundProgram.vertexArray);
+  }
+
   gl.VertexArray(0);
   gl.gl().DeleteTextures(1, &odd);
 }

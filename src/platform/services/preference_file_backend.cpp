@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -68,6 +69,7 @@ std::filesystem::path FilePreferenceBackend::TemporaryFile() const {
 }
 
 PreferenceLoad FilePreferenceBackend::Load() {
+  WaitForWrites();
   // Not blocking: opening a pipe for reading would wait for a writer.
   FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsOpen()) {
@@ -94,38 +96,102 @@ PreferenceLoad FilePreferenceBackend::Load() {
   return {PreferenceLoad::Status::Unreadable, "it grew past what a save can hold while read"};
 }
 
+FilePreferenceBackend::~FilePreferenceBackend() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+  if (written_) Report(*written_);
+}
+
+void FilePreferenceBackend::SaveInBackground() {
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriteInTurn(); });
+}
+
+void FilePreferenceBackend::WriteInTurn() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return pending_ || stopping_; });
+    if (!pending_) return;
+    const std::string text = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    lock.unlock();
+    Outcome outcome = Write(text);
+    lock.lock();
+    writing_ = false;
+    written_ = std::move(outcome);
+    idle_.notify_all();
+  }
+}
+
+void FilePreferenceBackend::WaitForWrites() {
+  if (!writer_.joinable()) return;
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return !pending_ && !writing_; });
+  if (written_) {
+    const Outcome outcome = std::move(*written_);
+    written_.reset();
+    lock.unlock();
+    Report(outcome);
+  }
+}
+
 bool FilePreferenceBackend::Save(const std::string& text) {
+  if (!writer_.joinable()) return Report(Write(text));
+  std::optional<Outcome> last;
+  {
+    const std::lock_guard lock(mutex_);
+    last = std::exchange(written_, std::nullopt);
+    pending_ = text;  // an older one not begun yet is replaced: this one holds it all
+  }
+  wake_.notify_one();
+  return !last || Report(*last);
+}
+
+bool FilePreferenceBackend::Report(const Outcome& outcome) {
+  if (outcome.saved) {
+    if (failing_) Log::Info("preferences: saved " + file_.string() + " again");
+    failing_ = false;
+    return true;
+  }
   // A full disk fails every save until space comes back: one warning until then.
-  const auto fail = [this](const std::string& what) {
-    if (!failing_) Log::Warning("preferences: could not save " + file_.string() + ": " + what);
+  if (!outcome.why.empty() && !failing_) {
+    Log::Warning("preferences: could not save " + file_.string() + ": " + outcome.why);
     failing_ = true;
-    return false;
-  };
+  }
+  return false;
+}
+
+FilePreferenceBackend::Outcome FilePreferenceBackend::Write(const std::string& text) const {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
-  if (error) return fail("cannot create the folder " + folder_.string() + ": " + error.message());
+  if (error)
+    return {false, "cannot create the folder " + folder_.string() + ": " + error.message()};
 
   const std::filesystem::path temporary = TemporaryFile();
   FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.IsOpen()) return fail("cannot create " + temporary.string() + ": " + ErrnoText());
+  if (!fd.IsOpen()) return {false, "cannot create " + temporary.string() + ": " + ErrnoText()};
   if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
     const std::string reason = ErrnoText();
     ::unlink(temporary.c_str());
-    return fail("cannot write " + temporary.string() + ": " + reason);
+    return {false, "cannot write " + temporary.string() + ": " + reason};
   }
-  if (hooks_.beforeRename && !hooks_.beforeRename(temporary)) return false;
+  if (hooks_.beforeRename && !hooks_.beforeRename(temporary)) return {false, ""};
   if (std::rename(temporary.c_str(), file_.c_str()) != 0) {
     const std::string reason = ErrnoText();
     ::unlink(temporary.c_str());
-    return fail("cannot rename " + temporary.string() + ": " + reason);
+    return {false, "cannot rename " + temporary.string() + ": " + reason};
   }
   SyncFolder(folder_);
-  if (failing_) Log::Info("preferences: saved " + file_.string() + " again");
-  failing_ = false;
-  return true;
+  return {true, ""};
 }
 
 std::optional<std::string> FilePreferenceBackend::KeepAside() {
+  WaitForWrites();
   // No upper bound on n: with every low number taken, the damaged file still
   // has to go somewhere, or the next save would overwrite it.
   for (uint64_t n = 1;; ++n) {

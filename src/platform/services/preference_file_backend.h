@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/services/preference_store.h"
 
@@ -26,6 +29,18 @@ class FilePreferenceBackend : public PreferenceBackend {
   };
 
   explicit FilePreferenceBackend(std::filesystem::path folder, Hooks hooks = {});
+  // Waits for a save still being written.
+  ~FilePreferenceBackend() override;
+  FilePreferenceBackend(const FilePreferenceBackend&) = delete;
+  FilePreferenceBackend& operator=(const FilePreferenceBackend&) = delete;
+
+  // From here on a save is written by a thread of the backend's own, so that
+  // the disk's flush (several milliseconds, tens on a busy disk) is not
+  // waited for in a frame: Save hands the text over and returns. A save that
+  // failed is logged, and Save returns false, on the next Save (the store
+  // then tries again), or when the backend is destroyed. Load and KeepAside
+  // wait for the save being written first.
+  void SaveInBackground();
 
   PreferenceLoad Load() override;
   bool Save(const std::string& text) override;
@@ -38,10 +53,31 @@ class FilePreferenceBackend : public PreferenceBackend {
   std::filesystem::path TemporaryFile() const;
 
  private:
+  // What writing a save came to; `why` is empty when the hook abandoned it.
+  struct Outcome {
+    bool saved = false;
+    std::string why;
+  };
+  Outcome Write(const std::string& text) const;
+  // Logs what `outcome` calls for; returns whether the save was made.
+  bool Report(const Outcome& outcome);
+  void WriteInTurn();
+  void WaitForWrites();
+
   std::filesystem::path folder_;
   std::filesystem::path file_;
   Hooks hooks_;
   bool failing_ = false;  // the last save failed and said so
+
+  // The background writer's, under `mutex_`.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::optional<std::string> pending_;
+  std::optional<Outcome> written_;  // the last write's, not reported yet
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace suntan

@@ -369,6 +369,54 @@ TEST_F(RenderScene, TheStillGroundIsDrawnFromItsPictureWhileTheCameraStandsStill
   EXPECT_EQ(renderer_->stats().glError, 0u);
 }
 
+// While the camera moves (and only then) the scene is drawn at half the size
+// each way and stretched over the frame, the interface over it at the full
+// size; the frame the camera stops is the full frame a renderer that never
+// saw the move draws, and a cut to another shot is drawn at the full size
+// from its first frame.
+TEST_F(RenderScene, AMovingCameraDrawsTheSceneSmallUntilItStops) {
+  TestScene scene(0);
+  // The frame of a renderer that sees the camera where it is for the first time.
+  const auto full = [&] {
+    const std::unique_ptr<GlRenderer> fresh = MakeRenderer(*SharedWindow(false, why_));
+    return fresh ? RenderFrame(*fresh, scene.list, kWidth, kHeight) : Frame{};
+  };
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  scene.list.camera.position.x += 0.25f;
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().movingShots, 0) << "off unless asked for";
+
+  renderer_->SetMovingShot(true);
+  RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().movingShots, 0) << "the camera stood still";
+  for (int i = 1; i <= 3; ++i) {
+    scene.list.camera.position.x += 0.25f;
+    const Frame moving = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+    EXPECT_EQ(renderer_->stats().movingShots, 1) << "move " << i;
+    EXPECT_EQ(renderer_->stats().glError, 0u);
+    const Frame sharp = full();
+    int differ = 0, far = 0;
+    for (size_t p = 0; p < moving.pixels.size(); ++p) {
+      const int d = std::abs(moving.pixels[p] - sharp.pixels[p]);
+      differ += d > 0;
+      far += d > 96;
+    }
+    EXPECT_GT(differ, 0) << "drawn small";
+    EXPECT_LT(far, static_cast<int>(moving.pixels.size()) / 50) << "but the same scene";
+    // The interface is drawn at the full size over it: the bar's inside.
+    for (const int x : {20, 60, 100}) EXPECT_EQ(moving.At(x, 40).r, sharp.At(x, 40).r);
+  }
+  const Frame stopped = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().movingShots, 0);
+  EXPECT_TRUE(stopped.pixels == full().pixels) << "the frame it stops";
+
+  scene.list.camera.position.x -= 3.0f;
+  const Frame cut = RenderFrame(*renderer_, scene.list, kWidth, kHeight);
+  EXPECT_EQ(renderer_->stats().movingShots, 0) << "a cut is no move";
+  EXPECT_TRUE(cut.pixels == full().pixels);
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 // Two floor tiles in the sun, seen from above at a slant, a box standing
 // over each, and a sheet lying on the left tile (a stencil on the skin).
 struct FloorScene {

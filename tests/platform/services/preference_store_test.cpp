@@ -416,6 +416,42 @@ TEST(PreferenceStore, FlushModeSavesOnFlushAndOnDestruction) {
   EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 2);
 }
 
+// A window saves on a thread of the backend's own, so that a frame does not
+// wait for the disk: the flush hands the text over, the last text handed over
+// is the one kept, the backend waits for its write before it is read again
+// or destroyed, and a failed write is logged once, on the main thread, when
+// the backend next hears from the store.
+TEST(PreferenceStore, ASaveInTheBackgroundKeepsTheLastTextAndReportsAFailureAfterIt) {
+  const TempFolder folder;
+  const LogCapture log;
+  {
+    auto backend = std::make_unique<FilePreferenceBackend>(folder.Path());
+    backend->SaveInBackground();
+    PreferenceStore store(std::move(backend), PreferenceWriteMode::OnFlush);
+    for (int frame = 1; frame <= 20; ++frame) {
+      store.SetInt("level", frame);
+      EXPECT_TRUE(store.Flush());
+    }
+  }
+  EXPECT_EQ(StoreIn(folder.Path())->GetInt("level"), 20);
+  EXPECT_THAT(FileNames(folder.Path()), ElementsAre("prefs.json"));
+
+  WriteFile(folder / "blocker", "a file where the folder should be");
+  {
+    auto backend = std::make_unique<FilePreferenceBackend>(folder / "blocker" / "suntan");
+    FilePreferenceBackend& files = *backend;
+    backend->SaveInBackground();
+    PreferenceStore store(std::move(backend), PreferenceWriteMode::OnFlush);
+    store.SetInt("level", 1);
+    EXPECT_TRUE(store.Flush()) << "handed over, not waited for";
+    EXPECT_EQ(files.Load().status, PreferenceLoad::Status::Missing);
+    EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("could not save")));
+    store.SetInt("level", 2);
+    store.Flush();
+  }
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("could not save"))) << "once until it saves";
+}
+
 TEST(PreferenceStore, ObserversSeeEveryWriteInOrder) {
   PreferenceStore store(std::make_unique<MemoryPreferenceBackend>());
   std::vector<nlohmann::json> seen;

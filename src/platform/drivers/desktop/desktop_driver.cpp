@@ -75,7 +75,8 @@ class DesktopDriver::Impl {
     windowOptions.visible = !options_.screenshot.has_value();
     windowOptions.vsync = options_.paced;
     windowOptions.fitToScreen = options_.paced;
-    switch (gl_.Open(options_.width, options_.height, windowOptions)) {
+    const LoadingPicture* loading = options_.loadingPicture ? &*options_.loadingPicture : nullptr;
+    switch (gl_.Open(options_.width, options_.height, windowOptions, loading)) {
       case GlWindow::OpenResult::NoWindow:
         Log::Warning("no window: " + gl_.error());
         return StartResult::Unavailable;
@@ -85,6 +86,9 @@ class DesktopDriver::Impl {
       case GlWindow::OpenResult::Opened:
         break;
     }
+    // A screenshot of a frame of a camera move (--draw-every-frame) shows
+    // it as the window does.
+    gl_.renderer().SetMovingShot(true);
     if (options_.screenshot) return StartResult::Started;
     if (options_.fixedStepWindow) {
       playSize_ = runtime_.screenSize();

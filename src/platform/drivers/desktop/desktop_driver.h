@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/runtime.h"
+#include "platform/drivers/desktop/gl_window.h"
 #include "platform/drivers/driver.h"
 
 namespace suntan {
@@ -34,6 +35,9 @@ struct DesktopRunOptions {
   // rate or the display's refresh, and the window is the size asked for
   // however small the screen (for measuring what a frame costs).
   bool paced = true;
+  // Shown by a visible window with its first swap (see LoadingPicture);
+  // none: the window's first picture is the first frame.
+  std::optional<LoadingPicture> loadingPicture;
 };
 
 // The exit status when the screenshot file cannot be written.
