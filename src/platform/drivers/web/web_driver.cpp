@@ -142,6 +142,9 @@ WebDriver::~WebDriver() {
 }
 
 Driver::StartResult WebDriver::Start() {
+  // The drawing buffer is made at its size with the context, not made again
+  // for the first frame.
+  FitCanvas();
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -158,11 +161,20 @@ Driver::StartResult WebDriver::Start() {
     suntan_page_failed("Suntan needs WebGL 2, which this browser does not offer.");
     return StartResult::Unavailable;
   }
-  if (!renderer_.Initialize(nullptr, /*gles=*/true)) {
-    Log::Error("the WebGL renderer could not start");
-    suntan_page_failed("The game could not start its graphics. Reload the page to try again.");
-    return StartResult::Failed;
+  parallelCompile_ =
+      emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile") == EM_TRUE;
+  return StartResult::Started;
+}
+
+std::optional<Driver::StartResult> WebDriver::FinishStart() {
+  if (running_) return StartResult::Started;
+  if (!rendererStarted_) {
+    rendererStarted_ = true;
+    if (!renderer_.StartInitialize(nullptr, /*gles=*/true, parallelCompile_)) return Failure();
+    return std::nullopt;
   }
+  if (!renderer_.ProgramsBuilt()) return std::nullopt;
+  if (!renderer_.FinishInitialize()) return Failure();
   ListenToThePage();
   runtime_.SetService<Haptics>(std::make_shared<WebHaptics>());
   running_ = true;
@@ -173,6 +185,12 @@ Driver::StartResult WebDriver::Start() {
   });
   FitCanvas();
   return StartResult::Started;
+}
+
+Driver::StartResult WebDriver::Failure() {
+  Log::Error("the WebGL renderer could not start");
+  suntan_page_failed("The game could not start its graphics. Reload the page to try again.");
+  return StartResult::Failed;
 }
 
 void WebDriver::OpenSound() {
