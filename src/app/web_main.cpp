@@ -137,12 +137,14 @@ bool Frame() {
   if (webGame->startUp != StartUp::Playing) return StartUpPiece();
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
-  if (webGame->lateFilling) FillLateContent(session);
+  const bool filling = webGame->lateFilling;
+  if (filling) FillLateContent(session);
   // What a level prepares ahead of need (the body's ray-cast tree, its
   // surface map), which the other builds make on a worker, is made here once
-  // the first frame is on the screen, one an animation frame of its own: the
-  // page shows the last frame meanwhile. A user that comes first makes it.
-  if (webGame->drewFrame && MeshDerivedData::BuildOneHeldBack()) return true;
+  // the first frame is on the screen, one an animation frame of its own (not
+  // one that also fills in late files): the page shows the last frame
+  // meanwhile. A user that comes first makes it.
+  if (webGame->drewFrame && !filling && MeshDerivedData::BuildOneHeldBack()) return true;
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;

@@ -121,19 +121,19 @@ uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
                                  const uint32_t count, const Mesh& mesh) {
   const auto index = static_cast<uint32_t>(nodes_.size());
   nodes_.emplace_back();
-  Bounds box = Empty();
   Bounds centreBox = Empty();
-  for (uint32_t i = first; i < first + count; ++i) {
-    uint32_t a, b, c;
-    Corners(mesh, items[i].triangle, a, b, c);
-    Grow(box, mesh.positions[a]);
-    Grow(box, mesh.positions[b]);
-    Grow(box, mesh.positions[c]);
-    Grow(centreBox, items[i].centre);
-  }
-  nodes_[index].box = box;
+  for (uint32_t i = first; i < first + count; ++i) Grow(centreBox, items[i].centre);
   const Vec3 spread = centreBox.max - centreBox.min;
   if (count <= kLeafSize || std::max({spread.x, spread.y, spread.z}) <= 0.0f) {
+    Bounds box = Empty();
+    for (uint32_t i = first; i < first + count; ++i) {
+      uint32_t a, b, c;
+      Corners(mesh, items[i].triangle, a, b, c);
+      Grow(box, mesh.positions[a]);
+      Grow(box, mesh.positions[b]);
+      Grow(box, mesh.positions[c]);
+    }
+    nodes_[index].box = box;
     nodes_[index].first = first;
     nodes_[index].count = count;
     return index;
@@ -147,8 +147,13 @@ uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
   std::nth_element(begin, begin + half, begin + count, [axis](const Item& l, const Item& r) {
     return l.centre[axis] < r.centre[axis];
   });
-  BuildNode(items, first, half, mesh);
+  const uint32_t firstChild = BuildNode(items, first, half, mesh);
   const uint32_t second = BuildNode(items, first + half, count - half, mesh);
+  // The box around every corner below is the two children's together.
+  Bounds box = nodes_[firstChild].box;
+  Grow(box, nodes_[second].box.min);
+  Grow(box, nodes_[second].box.max);
+  nodes_[index].box = box;
   nodes_[index].first = second;
   nodes_[index].count = 0;
   return index;
