@@ -67,7 +67,8 @@ bool StartUpPiece();
 WebGame* webGame = nullptr;
 
 // A user timing mark, "suntan: what", that a performance trace of the page
-// shows inside the task it was made in (tests/web/start_tasks.mjs lists them).
+// shows inside the task it was made in (tests/web/start_tasks.mjs lists them);
+// the page keeps every mark, so only the start's few are made.
 // clang-format off
 EM_JS(void, suntan_mark, (const char* what), {
   performance.mark("suntan: " + UTF8ToString(what));
@@ -138,13 +139,19 @@ bool Frame() {
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
   const bool filling = webGame->lateFilling;
-  if (filling) FillLateContent(session);
+  if (filling) {
+    suntan_mark("late files");
+    FillLateContent(session);
+  }
   // What a level prepares ahead of need (the body's ray-cast tree, its
   // surface map), which the other builds make on a worker, is made here once
   // the first frame is on the screen, one an animation frame of its own (not
   // one that also fills in late files): the page shows the last frame
   // meanwhile. A user that comes first makes it.
-  if (webGame->drewFrame && !filling && MeshDerivedData::BuildOneHeldBack()) return true;
+  if (webGame->drewFrame && !filling && MeshDerivedData::BuildOneHeldBack()) {
+    suntan_mark("held back");  // marked once built: each mark is kept by the page
+    return true;
+  }
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;

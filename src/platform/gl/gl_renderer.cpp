@@ -274,6 +274,12 @@ bool GlRenderer::StartInitialize(const GlProcLoader loader, const bool gles,
   s.initialized = true;
   s.parallelCompile = parallelCompile;
   SendPrograms(s);
+  // Sent while the programs build, not after them.
+  const uint8_t white[4] = {255, 255, 255, 255};
+  s.whiteTexture = MakeTexture(s.gl, GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  s.glyphTexture = MakeTexture(s.gl, GL_R8, gl::GlyphCache::kAtlasSize, gl::GlyphCache::kAtlasSize,
+                               GL_RED, GL_UNSIGNED_BYTE, s.glyphs.atlas());
+  BuildUiBuffers(s);
   // Without the extension, a fence behind the programs tells when the
   // driver has come to it, which (where it compiles as the commands come)
   // is when they are built.
@@ -303,11 +309,6 @@ bool GlRenderer::FinishInitialize() {
   if (!s.initialized) return false;
   if (s.programsSent != nullptr) s.gl.DeleteSync(s.programsSent);
   s.programsSent = nullptr;
-  const uint8_t white[4] = {255, 255, 255, 255};
-  s.whiteTexture = MakeTexture(s.gl, GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  s.glyphTexture = MakeTexture(s.gl, GL_R8, gl::GlyphCache::kAtlasSize, gl::GlyphCache::kAtlasSize,
-                               GL_RED, GL_UNSIGNED_BYTE, s.glyphs.atlas());
-  BuildUiBuffers(s);
   if (!FinishPrograms(s) || !BuildShadowMap(s)) {
     Shutdown();
     return false;

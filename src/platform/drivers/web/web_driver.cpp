@@ -153,6 +153,9 @@ Driver::StartResult WebDriver::Start() {
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
   attributes.antialias = EM_TRUE;
+  // The renderer draws with WebGL 2's own calls; turning on every extension
+  // the browser offers (the default) costs the start tens of milliseconds.
+  attributes.enableExtensionsByDefault = EM_FALSE;
   context_ = emscripten_webgl_create_context(canvas_.c_str(), &attributes);
   if (context_ <= 0 ||
       emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
