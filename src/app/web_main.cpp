@@ -37,10 +37,11 @@ namespace {
 // The page's game: the storage its services keep their data in, the session
 // and the driver that plays it. Members go in the order they must outlive
 // one another.
-// The start after main(): the GL context, the sound, the first scenes'
-// assets decoded a few at a time, the scenes; each a piece of its own
-// animation frame, so the page answers between them.
-enum class StartUp { Driver, Sound, Decode, Scenes, Playing };
+// The start after main(): the GL context, the renderer (its shader programs
+// built by the browser over as many frames as that takes) and the sound, the
+// first scenes' assets decoded a few at a time, the scenes; each a piece of
+// its own animation frame, so the page answers between them.
+enum class StartUp { Driver, Renderer, Decode, Scenes, Playing };
 
 struct WebGame {
   LocalStorage storage;
@@ -64,6 +65,15 @@ constexpr const char* kNoWebGL2 =
 bool StartUpPiece();
 
 WebGame* webGame = nullptr;
+
+// A user timing mark, "suntan: what", that a performance trace of the page
+// shows inside the task it was made in (tests/web/start_tasks.mjs lists them);
+// the page keeps every mark, so only the start's few are made.
+// clang-format off
+EM_JS(void, suntan_mark, (const char* what), {
+  performance.mark("suntan: " + UTF8ToString(what));
+});
+// clang-format on
 
 // The page offers the picture to the share sheet, or downloads it; the
 // browser's own sheet or download bar is what the player sees.
@@ -128,16 +138,25 @@ bool Frame() {
   if (webGame->startUp != StartUp::Playing) return StartUpPiece();
   Session& session = *webGame->session;
   WebDriver& driver = *webGame->driver;
-  if (webGame->lateFilling) FillLateContent(session);
+  const bool filling = webGame->lateFilling;
+  if (filling) {
+    suntan_mark("late files");
+    FillLateContent(session);
+  }
   // What a level prepares ahead of need (the body's ray-cast tree, its
   // surface map), which the other builds make on a worker, is made here once
-  // the first frame is on the screen, one an animation frame of its own: the
-  // page shows the last frame meanwhile. A user that comes first makes it.
-  if (webGame->drewFrame && MeshDerivedData::BuildOneHeldBack()) return true;
+  // the first frame is on the screen, one an animation frame of its own (not
+  // one that also fills in late files): the page shows the last frame
+  // meanwhile. A user that comes first makes it.
+  if (webGame->drewFrame && !filling && MeshDerivedData::BuildOneHeldBack()) {
+    suntan_mark("held back");  // marked once built: each mark is kept by the page
+    return true;
+  }
   if (WaitsForLateContent(session)) {
     AskThePageForLateContent();
     return true;
   }
+  if (!webGame->drewFrame) suntan_mark("first frame");
   const int frames = session.options().framesPerDraw;
   bool running = true;
   for (int i = 1; running && i <= frames; ++i) {
@@ -181,6 +200,7 @@ void ExpectLateContent(Session& session) {
 }
 
 int Start(const std::vector<std::string>& args) {
+  suntan_mark("main");
   webGame = new WebGame();
   AppHooks hooks;
   hooks.services = [](const AppOptions&) { return LocalStorageServices(*webGame); };
@@ -197,6 +217,8 @@ int Start(const std::vector<std::string>& args) {
 // The rest of the start, a piece an animation frame (see Frame).
 bool StartUpPiece() {
   Session& session = *webGame->session;
+  static constexpr const char* kPieces[] = {"context", "renderer", "decode", "scenes", "playing"};
+  suntan_mark(kPieces[static_cast<int>(webGame->startUp)]);
   switch (webGame->startUp) {
     case StartUp::Driver:
       webGame->driver = std::make_unique<WebDriver>(session.runtime());
@@ -205,13 +227,19 @@ bool StartUpPiece() {
         ShowFailureOnPage(kNoWebGL2);
         return false;
       }
-      AnswerThePage(*webGame->driver, ReadField);
-      webGame->startUp = StartUp::Sound;
+      webGame->startUp = StartUp::Renderer;
       return true;
-    case StartUp::Sound:
+    case StartUp::Renderer: {
+      const std::optional<Driver::StartResult> started = webGame->driver->FinishStart();
+      if (!started) return true;
+      if (*started != Driver::StartResult::Started) return false;  // the page says why
+      AnswerThePage(*webGame->driver, ReadField);
+      // The page's sound costs little until the player's first gesture,
+      // which makes its context.
       webGame->driver->OpenSound();
       webGame->startUp = StartUp::Decode;
       return true;
+    }
     case StartUp::Decode:
       if (AssetStore* const assets = session.runtime().service<AssetStore>();
           !assets || assets->PrefetchStep(kStartUpPiece))

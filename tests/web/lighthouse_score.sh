@@ -50,4 +50,11 @@ console.log(`lighthouse figures: largest paint ${lcp.numericValue ? figure("larg
   (lcp.errorMessage || "not recorded") + ")"}, first paint ${figure("first-contentful-paint")}, ` +
   `speed index ${figure("speed-index")}, blocking time ${figure("total-blocking-time")}, ` +
   `longest task ${figure("max-potential-fid")} (goal under 200 ms), layout shift ${figure("cumulative-layout-shift")}`);
+// The tasks the blocking time is made of, as the audit times them (its CPU
+// slowdown included), in the order they ran; tests/web/start_tasks.mjs names them.
+const tasks = (audit("long-tasks").details?.items || []).slice().sort((a, b) => a.startTime - b.startTime);
+if (tasks.length) {
+  console.log(`lighthouse long tasks (ms, at: took): ` +
+    tasks.map((t) => `${Math.round(t.startTime)}: ${Math.round(t.duration)}`).join(", "));
+}
 ' "$dir/report.json"

@@ -21,6 +21,14 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 }  // namespace
 
+struct AssetPrefetch::Walk {
+  nlohmann::json document;
+  // Depth first in the order written, without recursion: the file is not
+  // ours to trust yet.
+  std::vector<std::pair<const nlohmann::json*, int>> open;
+  int depth = 0;
+};
+
 AssetPrefetch::AssetPrefetch(fs::path root, std::vector<Decoder> decoders,
                              std::vector<std::string> files, const size_t maxBytes,
                              const bool threaded)
@@ -29,7 +37,7 @@ AssetPrefetch::AssetPrefetch(fs::path root, std::vector<Decoder> decoders,
       maxBytes_(maxBytes),
       threaded_(threaded) {
   if (threaded_)
-    worker_ = std::thread([this, files = std::move(files)] { Run(files); });
+    worker_ = std::thread([this, files = std::move(files)]() mutable { Run(std::move(files)); });
   else
     files_ = std::move(files);
 }
@@ -44,13 +52,16 @@ AssetPrefetch::~AssetPrefetch() {
 
 bool AssetPrefetch::Step(const double seconds) {
   if (threaded_ || finished_) return true;
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds));
   if (!walked_) {
-    walked_ = true;
-    for (const std::string& file : files_) Visit(file, 0);
+    walked_ = WalkUntil(end);
+    if (!walked_) return false;
     files_.clear();
-    return pending_.empty() ? (finished_ = true) : false;
+    if (pending_.empty()) return finished_ = true;
+    if (std::chrono::steady_clock::now() >= end) return false;
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do {
     const auto& [decoder, path] = pending_[next_++];
     Decode(*decoder, path);
@@ -61,14 +72,15 @@ bool AssetPrefetch::Step(const double seconds) {
   return true;
 }
 
-void AssetPrefetch::Run(const std::vector<std::string>& files) {
-  for (const std::string& file : files) Visit(file, 0);
+void AssetPrefetch::Run(std::vector<std::string> files) {
+  files_ = std::move(files);
+  WalkUntil(std::chrono::steady_clock::time_point::max());
   const std::lock_guard lock(mutex_);
   finished_ = true;
   changed_.notify_all();
 }
 
-void AssetPrefetch::Visit(const std::string& relative, const int depth) {
+void AssetPrefetch::Open(const std::string& relative, const int depth) {
   {
     const std::lock_guard lock(mutex_);
     if (stop_) return;
@@ -80,36 +92,54 @@ void AssetPrefetch::Visit(const std::string& relative, const int depth) {
   if (!file || !ReadFileBytes(file->path, bytes, error, kMaxJsonFileBytes)) return;
   // What the loader will refuse is not worth a tree here.
   if (JsonTooDeepAt(bytes)) return;
-  const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
-  if (document.is_discarded()) return;
-  // Depth first in the order written, without recursion: the file is not
-  // ours to trust yet.
-  std::vector<std::pair<const nlohmann::json*, int>> open{{&document, 0}};
-  while (!open.empty()) {
-    const auto [value, level] = open.back();
-    open.pop_back();
-    if (value->is_structured() && level < kMaxDepth) {
-      std::vector<const nlohmann::json*> members;
-      for (const nlohmann::json& member : *value) members.push_back(&member);
-      for (auto it = members.rbegin(); it != members.rend(); ++it)
-        open.emplace_back(*it, level + 1);
+  auto walk = std::make_unique<Walk>();
+  walk->document = nlohmann::json::parse(bytes, nullptr, false);
+  if (walk->document.is_discarded()) return;
+  walk->depth = depth;
+  walk->open.emplace_back(&walk->document, 0);
+  walks_.push_back(std::move(walk));
+}
+
+bool AssetPrefetch::WalkUntil(const std::chrono::steady_clock::time_point end) {
+  for (;;) {
+    if (walks_.empty()) {
+      if (nextFile_ >= files_.size()) return true;
+      Open(files_[nextFile_++], 0);
+    } else if (walks_.back()->open.empty()) {
+      walks_.pop_back();
       continue;
+    } else {
+      Walk& walk = *walks_.back();
+      const auto [value, level] = walk.open.back();
+      walk.open.pop_back();
+      if (value->is_structured() && level < kMaxDepth) {
+        std::vector<const nlohmann::json*> members;
+        for (const nlohmann::json& member : *value) members.push_back(&member);
+        for (auto it = members.rbegin(); it != members.rend(); ++it)
+          walk.open.emplace_back(*it, level + 1);
+        continue;
+      }
+      if (!value->is_string()) continue;
+      std::string named = value->get<std::string>();
+      named = named.substr(0, named.find('#'));
+      if (EndsWith(named, ".json")) {
+        Open(named, walk.depth + 1);  // walked before the rest of this one
+      } else {
+        for (const Decoder& decoder : decoders_) {
+          if (!EndsWith(named, decoder.extension)) continue;
+          std::string problem;
+          if (const std::optional<ContentFile> asset =
+                  ResolveContentPath(root_, named, "asset", problem))
+            Found(decoder, asset->path);
+          break;
+        }
+      }
     }
-    if (!value->is_string()) continue;
-    std::string named = value->get<std::string>();
-    named = named.substr(0, named.find('#'));
-    if (EndsWith(named, ".json")) {
-      Visit(named, depth + 1);
-      continue;
-    }
-    for (const Decoder& decoder : decoders_) {
-      if (!EndsWith(named, decoder.extension)) continue;
-      std::string problem;
-      if (const std::optional<ContentFile> asset =
-              ResolveContentPath(root_, named, "asset", problem))
-        Found(decoder, asset->path);
-      break;
-    }
+    // Only a file opened or a name looked up gets here: the walk's costly
+    // part. A walk that has just come to its end says so now, not a step later.
+    while (!walks_.empty() && walks_.back()->open.empty()) walks_.pop_back();
+    if (walks_.empty() && nextFile_ >= files_.size()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
   }
 }
 

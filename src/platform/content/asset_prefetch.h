@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -56,9 +57,9 @@ class AssetPrefetch {
   // to the file: the file is then the caller's, and the worker leaves it.
   std::shared_ptr<void> Take(std::type_index type, const std::string& path);
 
-  // Without a worker: walks the JSON files (the first step), then decodes
-  // files until `seconds` have passed, at least one. True once every file is
-  // done; always true with a worker.
+  // Without a worker: walks the JSON files, then decodes files, each step
+  // until `seconds` have passed (at least a file's worth). True once every
+  // file is done; always true with a worker.
   bool Step(double seconds);
 
   // Blocks until the worker has gone through every file (tests, benchmarks);
@@ -74,9 +75,16 @@ class AssetPrefetch {
   };
   using Key = std::pair<std::type_index, std::string>;
 
-  void Run(const std::vector<std::string>& files);
+  // A JSON file being walked: its document and the values left to look at.
+  struct Walk;
+
+  void Run(std::vector<std::string> files);
   void Found(const Decoder& decoder, const std::filesystem::path& path);
-  void Visit(const std::string& relative, int depth);
+  // Reads and parses the JSON file, to be walked next.
+  void Open(const std::string& relative, int depth);
+  // Walks files_, each file in the order it names files and the files it
+  // names where it names them, until `end`; true once all are walked.
+  bool WalkUntil(std::chrono::steady_clock::time_point end);
   void Decode(const Decoder& decoder, const std::filesystem::path& path);
   bool Claim(const Key& key);
 
@@ -92,7 +100,9 @@ class AssetPrefetch {
   bool finished_ = false;
   bool stop_ = false;
   const bool threaded_;
-  std::vector<std::string> files_;  // the stepped walk's, until it is taken
+  std::vector<std::string> files_;  // to walk, until walked
+  size_t nextFile_ = 0;
+  std::vector<std::unique_ptr<Walk>> walks_;  // the file walked last on top
   bool walked_ = false;
   std::vector<std::pair<const Decoder*, std::filesystem::path>> pending_;
   size_t next_ = 0;

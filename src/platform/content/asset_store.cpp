@@ -133,7 +133,7 @@ std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::stri
   // absolute or leads out keeps its error.
   const std::filesystem::path written(path);
   std::error_code ec;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder() / written, ec);
+  const std::filesystem::path resolved = FollowedPath(folder() / written, ec);
   if (written.has_root_path() || ec || !IsInsideFolder(folder(), resolved) ||
       std::filesystem::exists(resolved, ec))
     return nullptr;

@@ -13,6 +13,18 @@ bool IsInsideFolder(const fs::path& folder, const fs::path& path) {
   return folderEnd == folder.end() && pathAt != path.end();
 }
 
+fs::path FollowedPath(const fs::path& spelled, std::error_code& ec) {
+#ifdef __EMSCRIPTEN__
+  // The page's files are the packed content alone, with no symlinks, and
+  // each step of a canonical walk is a call into the script's file system,
+  // a good part of a millisecond each on a phone.
+  ec.clear();
+  return spelled.lexically_normal();
+#else
+  return fs::weakly_canonical(spelled, ec);
+#endif
+}
+
 std::optional<ContentFile> ResolveContentPath(const fs::path& root, std::string_view path,
                                               std::string_view what, std::string& error) {
   const std::string quoted = "'" + std::string(path) + "'";
@@ -27,7 +39,7 @@ std::optional<ContentFile> ResolveContentPath(const fs::path& root, std::string_
     return std::nullopt;
   }
   std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(root / written, ec);
+  const fs::path resolved = FollowedPath(root / written, ec);
   if (ec) {
     error = "cannot resolve " + kind + " path " + quoted + ": " + ec.message();
     return std::nullopt;

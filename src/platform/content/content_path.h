@@ -39,4 +39,9 @@ class ContentPathResolver {
 
 bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
+// `spelled` with its symlinks followed as far as it exists (weakly
+// canonical); in the browser, whose packed files have no symlinks, only
+// made normal.
+std::filesystem::path FollowedPath(const std::filesystem::path& spelled, std::error_code& ec);
+
 }  // namespace suntan

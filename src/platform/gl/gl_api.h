@@ -38,6 +38,7 @@ namespace suntan::gl {
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                      \
   X(PFNGLCREATESHADERPROC, CreateShader)                        \
   X(PFNGLCULLFACEPROC, CullFace)                                \
+  X(PFNGLDELETESYNCPROC, DeleteSync)                            \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                      \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)            \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                      \
@@ -53,6 +54,7 @@ namespace suntan::gl {
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                        \
   X(PFNGLENABLEPROC, Enable)                                    \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)  \
+  X(PFNGLFENCESYNCPROC, FenceSync)                              \
   X(PFNGLFINISHPROC, Finish)                                    \
   X(PFNGLFLUSHPROC, Flush)                                      \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)  \
@@ -70,6 +72,7 @@ namespace suntan::gl {
   X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                \
   X(PFNGLGETSHADERIVPROC, GetShaderiv)                          \
   X(PFNGLGETSTRINGPROC, GetString)                              \
+  X(PFNGLGETSYNCIVPROC, GetSynciv)                              \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)            \
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                          \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                          \

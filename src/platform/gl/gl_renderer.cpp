@@ -12,6 +12,10 @@ namespace {
 
 using gl::Api;
 
+// KHR_parallel_shader_compile's question: whether the driver is done with
+// a program, answered without waiting for it.
+constexpr GLenum kCompletionStatus = 0x91B1;
+
 std::string ShaderLog(const Api& gl, const GLuint shader) {
   GLint length = 0;
   gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -31,54 +35,95 @@ std::string ProgramLog(const Api& gl, const GLuint program) {
 // A stage's source in parts: the header, any shared code, the stage's own.
 using ShaderParts = std::vector<const char*>;
 
-GLuint CompileShader(const Api& gl, const GLenum stage, const ShaderParts& parts,
-                     const char* name) {
+GLuint SendShader(const Api& gl, const GLenum stage, const ShaderParts& parts) {
   const GLuint shader = gl.CreateShader(stage);
   gl.ShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
   gl.CompileShader(shader);
-  GLint ok = GL_FALSE;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    Log::Error(std::string("GL: the ") + name +
-               " shader does not compile: " + ShaderLog(gl, shader));
-    gl.DeleteShader(shader);
-    return 0;
-  }
   return shader;
 }
 
-GLuint LinkProgram(const Api& gl, const ShaderParts& vertex, const ShaderParts& fragment,
-                   const char* name) {
-  const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, vertex, name);
-  const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, fragment, name);
-  GLuint program = 0;
-  if (vs != 0 && fs != 0) {
-    program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, fs);
-    gl.LinkProgram(program);
-    GLint ok = GL_FALSE;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      Log::Error(std::string("GL: the ") + name +
-                 " program does not link: " + ProgramLog(gl, program));
-      gl.DeleteProgram(program);
-      program = 0;
-    }
-  }
-  if (vs != 0) gl.DeleteShader(vs);
-  if (fs != 0) gl.DeleteShader(fs);
-  return program;
+// Compiles and links without asking how it went: a driver that compiles on
+// threads of its own (in the browser: another process) goes on meanwhile,
+// and FinishPrograms asks once it is done.
+void SendProgram(GlRenderer::State& s, GLuint& id, const ShaderParts& vertex,
+                 const ShaderParts& fragment, const char* name) {
+  const Api& gl = s.gl;
+  GlRenderer::State::PendingProgram p;
+  p.id = &id;
+  p.name = name;
+  p.vertex = SendShader(gl, GL_VERTEX_SHADER, vertex);
+  p.fragment = SendShader(gl, GL_FRAGMENT_SHADER, fragment);
+  p.program = gl.CreateProgram();
+  gl.AttachShader(p.program, p.vertex);
+  gl.AttachShader(p.program, p.fragment);
+  gl.LinkProgram(p.program);
+  s.pending.push_back(p);
 }
 
-bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shading,
-                      gl::MeshProgram& m) {
-  static constexpr const char* kNames[gl::kMeshShadingCount] = {"unlit mesh", "lit mesh",
-                                                                "shadowed mesh"};
-  const std::string header = gl::ShaderHeader(gles) + gl::MeshShadingDefines(shading);
-  m.id = LinkProgram(gl, {header.c_str(), gl::kMeshVertexShader},
-                     {header.c_str(), gl::kMeshFragmentShader}, kNames[static_cast<int>(shading)]);
-  if (m.id == 0) return false;
+bool ShaderCompiled(const Api& gl, const GLuint shader, const char* stage, const char* name) {
+  GLint ok = GL_FALSE;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) return true;
+  Log::Error(std::string("GL: the ") + name + " " + stage +
+             " shader does not compile: " + ShaderLog(gl, shader));
+  return false;
+}
+
+// The programs sent, each kept where it belongs when it compiled and linked.
+bool TakePrograms(GlRenderer::State& s) {
+  const Api& gl = s.gl;
+  bool all = true;
+  for (const GlRenderer::State::PendingProgram& p : s.pending) {
+    // Both asked, so that the log says what is wrong with each.
+    const bool vertex = ShaderCompiled(gl, p.vertex, "vertex", p.name);
+    const bool fragment = ShaderCompiled(gl, p.fragment, "fragment", p.name);
+    bool ok = vertex && fragment;
+    if (ok) {
+      GLint linked = GL_FALSE;
+      gl.GetProgramiv(p.program, GL_LINK_STATUS, &linked);
+      ok = linked == GL_TRUE;
+      if (!ok) {
+        Log::Error(std::string("GL: the ") + p.name +
+                   " program does not link: " + ProgramLog(gl, p.program));
+      }
+    }
+    gl.DeleteShader(p.vertex);
+    gl.DeleteShader(p.fragment);
+    if (ok) {
+      *p.id = p.program;
+    } else {
+      gl.DeleteProgram(p.program);
+      all = false;
+    }
+  }
+  s.pending.clear();
+  return all;
+}
+
+constexpr const char* kMeshProgramNames[gl::kMeshShadingCount] = {"unlit mesh", "lit mesh",
+                                                                  "shadowed mesh"};
+
+void SendPrograms(GlRenderer::State& s) {
+  // Kept alive until every source is sent: the driver copies it then.
+  std::string meshHeaders[gl::kMeshShadingCount];
+  for (int i = 0; i < gl::kMeshShadingCount; ++i) {
+    meshHeaders[i] =
+        gl::ShaderHeader(s.gles) + gl::MeshShadingDefines(static_cast<gl::MeshShading>(i));
+    const char* header = meshHeaders[i].c_str();
+    SendProgram(s, s.meshPrograms[i].id, {header, gl::kMeshVertexShader},
+                {header, gl::kMeshFragmentShader}, kMeshProgramNames[i]);
+  }
+  const std::string text = gl::ShaderHeader(s.gles);
+  const char* header = text.c_str();
+  SendProgram(s, s.shadowProgram.id, {header, gl::kShadowVertexShader},
+              {header, gl::kShadowFragmentShader}, "shadow");
+  SendProgram(s, s.uiProgram.id, {header, gl::kUiVertexShader}, {header, gl::kUiFragmentShader},
+              "ui");
+  SendProgram(s, s.groundProgram.id, {header, gl::kGroundVertexShader},
+              {header, gl::kGroundFragmentShader}, "ground");
+}
+
+void FindMeshUniforms(const Api& gl, gl::MeshProgram& m) {
   const auto at = [&](const char* uniform) { return gl.GetUniformLocation(m.id, uniform); };
   m.world = at("uWorld");
   m.normalMatrix = at("uNormalMatrix");
@@ -94,34 +139,23 @@ bool BuildMeshProgram(const Api& gl, const bool gles, const gl::MeshShading shad
   gl.UseProgram(m.id);
   gl.Uniform1i(at("uMainTexture"), gl::kMainTextureUnit);
   gl.Uniform1i(at("uShadowMap"), gl::kShadowMapUnit);
-  return true;
 }
 
-bool BuildPrograms(GlRenderer::State& s) {
+bool FinishPrograms(GlRenderer::State& s) {
+  if (!TakePrograms(s)) return false;
   const Api& gl = s.gl;
-  for (int i = 0; i < gl::kMeshShadingCount; ++i) {
-    if (!BuildMeshProgram(gl, s.gles, static_cast<gl::MeshShading>(i), s.meshPrograms[i]))
-      return false;
-  }
-  const std::string header = gl::ShaderHeader(s.gles);
-  gl::ShadowProgram& sh = s.shadowProgram;
-  sh.id = LinkProgram(gl, {header.c_str(), gl::kShadowVertexShader},
-                      {header.c_str(), gl::kShadowFragmentShader}, "shadow");
-  gl::UiProgram& ui = s.uiProgram;
-  ui.id = LinkProgram(gl, {header.c_str(), gl::kUiVertexShader},
-                      {header.c_str(), gl::kUiFragmentShader}, "ui");
+  for (gl::MeshProgram& m : s.meshPrograms) FindMeshUniforms(gl, m);
   gl::GroundProgram& ground = s.groundProgram;
-  ground.id = LinkProgram(gl, {header.c_str(), gl::kGroundVertexShader},
-                          {header.c_str(), gl::kGroundFragmentShader}, "ground");
-  if (sh.id == 0 || ui.id == 0 || ground.id == 0) return false;
   gl.UseProgram(ground.id);
   gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGround"), gl::kGroundUnit);
   gl.Uniform1i(gl.GetUniformLocation(ground.id, "uGroundDepth"), gl::kGroundDepthUnit);
   gl.GenVertexArrays(1, &ground.vertexArray);
 
+  gl::ShadowProgram& sh = s.shadowProgram;
   sh.world = gl.GetUniformLocation(sh.id, "uWorld");
   sh.lightViewProjection = gl.GetUniformLocation(sh.id, "uLightViewProjection");
 
+  gl::UiProgram& ui = s.uiProgram;
   ui.projection = gl.GetUniformLocation(ui.id, "uProjection");
   ui.coverageOnly = gl.GetUniformLocation(ui.id, "uCoverageOnly");
   gl.UseProgram(ui.id);
@@ -225,6 +259,11 @@ bool GlRenderer::initialized() const {
 }
 
 bool GlRenderer::Initialize(const GlProcLoader loader, const bool gles) {
+  return StartInitialize(loader, gles, /*parallelCompile=*/false) && FinishInitialize();
+}
+
+bool GlRenderer::StartInitialize(const GlProcLoader loader, const bool gles,
+                                 const bool parallelCompile) {
   Shutdown();
   State& s = *state_;
   s.gles = gles;
@@ -235,12 +274,44 @@ bool GlRenderer::Initialize(const GlProcLoader loader, const bool gles) {
   s.textures = std::make_unique<gl::TextureCache>(s.gl);
   s.meshes = std::make_unique<gl::MeshCache>(s.gl);
   s.initialized = true;
+  s.parallelCompile = parallelCompile;
+  SendPrograms(s);
+  // Sent while the programs build, not after them.
   const uint8_t white[4] = {255, 255, 255, 255};
   s.whiteTexture = MakeTexture(s.gl, GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
   s.glyphTexture = MakeTexture(s.gl, GL_R8, gl::GlyphCache::kAtlasSize, gl::GlyphCache::kAtlasSize,
                                GL_RED, GL_UNSIGNED_BYTE, s.glyphs.atlas());
   BuildUiBuffers(s);
-  if (!BuildPrograms(s) || !BuildShadowMap(s)) {
+  // Without the extension, a fence behind the programs tells when the
+  // driver has come to it, which (where it compiles as the commands come)
+  // is when they are built.
+  if (!parallelCompile) s.programsSent = s.gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  s.gl.Flush();
+  return true;
+}
+
+bool GlRenderer::ProgramsBuilt() const {
+  const State& s = *state_;
+  if (!s.parallelCompile) {
+    GLint status = GL_SIGNALED;
+    if (s.programsSent != nullptr)
+      s.gl.GetSynciv(s.programsSent, GL_SYNC_STATUS, 1, nullptr, &status);
+    return status == GL_SIGNALED;
+  }
+  for (const State::PendingProgram& p : s.pending) {
+    GLint done = GL_FALSE;
+    s.gl.GetProgramiv(p.program, kCompletionStatus, &done);
+    if (done != GL_TRUE) return false;
+  }
+  return true;
+}
+
+bool GlRenderer::FinishInitialize() {
+  State& s = *state_;
+  if (!s.initialized) return false;
+  if (s.programsSent != nullptr) s.gl.DeleteSync(s.programsSent);
+  s.programsSent = nullptr;
+  if (!FinishPrograms(s) || !BuildShadowMap(s)) {
     Shutdown();
     return false;
   }
@@ -251,6 +322,12 @@ void GlRenderer::Shutdown() {
   State& s = *state_;
   if (!s.initialized) return;
   const Api& gl = s.gl;
+  if (s.programsSent != nullptr) gl.DeleteSync(s.programsSent);
+  for (const State::PendingProgram& p : s.pending) {
+    gl.DeleteShader(p.vertex);
+    gl.DeleteShader(p.fragment);
+    gl.DeleteProgram(p.program);
+  }
   s.textures.reset();
   s.meshes.reset();
   for (gl::MeshProgram& mesh : s.meshPrograms) {

@@ -50,6 +50,16 @@ class GlRenderer {
   // `gles`: the context is OpenGL ES 3.0 / WebGL 2 rather than desktop GL 3.3.
   // False, with the reason in the log, when the context falls short.
   bool Initialize(GlProcLoader loader, bool gles);
+  // Initialize in two halves with the shader compiler's work between them:
+  // StartInitialize sends every program to the driver; with
+  // `parallelCompile` (the context has KHR_parallel_shader_compile enabled)
+  // ProgramsBuilt says, without waiting, whether the driver is done with
+  // them, else it is at once. FinishInitialize then asks how the programs
+  // came out (which waits for any still building) and makes the rest; false,
+  // with the reason in the log, as Initialize.
+  bool StartInitialize(GlProcLoader loader, bool gles, bool parallelCompile);
+  bool ProgramsBuilt() const;
+  bool FinishInitialize();
   bool initialized() const;
   // Releases every GL object. Also done by the destructor.
   void Shutdown();

@@ -130,10 +130,21 @@ struct UiBatch {
 namespace suntan {
 
 struct GlRenderer::State {
+  // A program whose shaders were sent to the driver and linked, not yet
+  // asked whether that worked (the asking waits for the compiler).
+  struct PendingProgram {
+    GLuint* id = nullptr;  // where the program goes once it proves good
+    GLuint program = 0, vertex = 0, fragment = 0;
+    const char* name = "";
+  };
+
   gl::Api gl;
   gl::StateTracker glState{gl};  // every state change of the passes goes through it
   bool gles = false;
   bool initialized = false;
+  bool parallelCompile = false;  // KHR_parallel_shader_compile: the driver says when it is done
+  std::vector<PendingProgram> pending;
+  GLsync programsSent = nullptr;  // passed once the driver has worked through the programs
   bool offscreen = false;
   bool errorChecks = false;
   uint64_t frame = 0;

@@ -102,59 +102,58 @@ void TriangleTree::Build(const Mesh& mesh) {
   nodes_.clear();
   triangles_.clear();
   const size_t count = mesh.indices.size() / 3;
-  std::vector<Vec3> centres;
-  centres.reserve(count);
+  std::vector<Item> items;
+  items.reserve(count);
   for (size_t t = 0; t < count; ++t) {
     uint32_t a, b, c;
     if (!Corners(mesh, t, a, b, c)) continue;
-    triangles_.push_back(static_cast<uint32_t>(t));
-    centres.push_back((mesh.positions[a] + mesh.positions[b] + mesh.positions[c]) / 3.0f);
+    items.push_back({(mesh.positions[a] + mesh.positions[b] + mesh.positions[c]) / 3.0f,
+                     static_cast<uint32_t>(t)});
   }
-  if (triangles_.empty()) return;
-  nodes_.reserve(2 * triangles_.size() / kLeafSize + 1);
-  BuildNode(centres, 0, static_cast<uint32_t>(triangles_.size()), mesh);
+  if (items.empty()) return;
+  nodes_.reserve(2 * items.size() / kLeafSize + 1);
+  BuildNode(items, 0, static_cast<uint32_t>(items.size()), mesh);
+  triangles_.reserve(items.size());
+  for (const Item& item : items) triangles_.push_back(item.triangle);
 }
 
-uint32_t TriangleTree::BuildNode(std::vector<Vec3>& centres, const uint32_t first,
+uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
                                  const uint32_t count, const Mesh& mesh) {
   const auto index = static_cast<uint32_t>(nodes_.size());
   nodes_.emplace_back();
-  Bounds box = Empty();
   Bounds centreBox = Empty();
-  for (uint32_t i = first; i < first + count; ++i) {
-    uint32_t a, b, c;
-    Corners(mesh, triangles_[i], a, b, c);
-    Grow(box, mesh.positions[a]);
-    Grow(box, mesh.positions[b]);
-    Grow(box, mesh.positions[c]);
-    Grow(centreBox, centres[i]);
-  }
-  nodes_[index].box = box;
+  for (uint32_t i = first; i < first + count; ++i) Grow(centreBox, items[i].centre);
   const Vec3 spread = centreBox.max - centreBox.min;
   if (count <= kLeafSize || std::max({spread.x, spread.y, spread.z}) <= 0.0f) {
+    Bounds box = Empty();
+    for (uint32_t i = first; i < first + count; ++i) {
+      uint32_t a, b, c;
+      Corners(mesh, items[i].triangle, a, b, c);
+      Grow(box, mesh.positions[a]);
+      Grow(box, mesh.positions[b]);
+      Grow(box, mesh.positions[c]);
+    }
+    nodes_[index].box = box;
     nodes_[index].first = first;
     nodes_[index].count = count;
     return index;
   }
-  // Halve at the median centre along the widest axis.
+  // Halve at the median centre along the widest axis, in place: a build of
+  // a body's tens of thousands of triangles runs on the page's main thread.
   const int axis =
       spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
   const uint32_t half = count / 2;
-  std::vector<uint32_t> order(count);
-  for (uint32_t i = 0; i < count; ++i) order[i] = i;
-  std::nth_element(order.begin(), order.begin() + half, order.end(), [&](uint32_t l, uint32_t r) {
-    return centres[first + l][axis] < centres[first + r][axis];
+  const auto begin = items.begin() + first;
+  std::nth_element(begin, begin + half, begin + count, [axis](const Item& l, const Item& r) {
+    return l.centre[axis] < r.centre[axis];
   });
-  std::vector<uint32_t> sortedTriangles(count);
-  std::vector<Vec3> sortedCentres(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    sortedTriangles[i] = triangles_[first + order[i]];
-    sortedCentres[i] = centres[first + order[i]];
-  }
-  std::copy(sortedTriangles.begin(), sortedTriangles.end(), triangles_.begin() + first);
-  std::copy(sortedCentres.begin(), sortedCentres.end(), centres.begin() + first);
-  BuildNode(centres, first, half, mesh);
-  const uint32_t second = BuildNode(centres, first + half, count - half, mesh);
+  const uint32_t firstChild = BuildNode(items, first, half, mesh);
+  const uint32_t second = BuildNode(items, first + half, count - half, mesh);
+  // The box around every corner below is the two children's together.
+  Bounds box = nodes_[firstChild].box;
+  Grow(box, nodes_[second].box.min);
+  Grow(box, nodes_[second].box.max);
+  nodes_[index].box = box;
   nodes_[index].first = second;
   nodes_[index].count = 0;
   return index;

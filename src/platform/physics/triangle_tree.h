@@ -50,7 +50,11 @@ class TriangleTree {
     uint32_t first = 0;  // leaf: first entry in triangles_; inner: the second child
     uint32_t count = 0;  // leaf: number of triangles; inner: 0 (the first child follows)
   };
-  uint32_t BuildNode(std::vector<Vec3>& centres, uint32_t first, uint32_t count, const Mesh& mesh);
+  struct Item {
+    Vec3 centre;
+    uint32_t triangle = 0;
+  };
+  uint32_t BuildNode(std::vector<Item>& items, uint32_t first, uint32_t count, const Mesh& mesh);
 
   std::vector<Node> nodes_;
   std::vector<uint32_t> triangles_;

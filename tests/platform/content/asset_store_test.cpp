@@ -428,10 +428,12 @@ TEST_F(AssetStoreTest, APrefetchHandsLoadsWhatTheyWouldHaveDecodedThemselves) {
       EXPECT_EQ(store.WaitForPrefetch(), 4u);  // a, b, bad and c, which does not fit
     } else if (ahead != Ahead::None) {
       store.Prefetch({"scenes/one.json"}, true);
-      // The walk, then a file a step when no time is given.
+      // When no time is given, the walk a file read or a name looked up a
+      // step (the scene, the material and its picture, the list and its
+      // picture, the scene's four other names), then a file decoded a step.
       int steps = 1;
       while (!store.PrefetchStep(0) && (ahead == Ahead::Steps || steps < 2)) ++steps;
-      EXPECT_EQ(steps, ahead == Ahead::Steps ? 5 : 2);
+      EXPECT_EQ(steps, ahead == Ahead::Steps ? 9 + 4 : 2);
     }
     Loaded loaded;
     std::string error;

@@ -9,29 +9,42 @@ namespace {
 
 // The JavaScript half keeps the context, the decoded buffers and the playing
 // voices in Module.suntanAudio; C++ refers to buffers and voices by number.
+// The context itself is made at the player's first touch, click or key:
+// making one holds the main thread some 50 ms (the browser opens its audio
+// output), and before that gesture it could not play anyway. Until then
+// buffers are made without it, encoded files wait to be decoded and loops
+// wait to start.
 // clang-format off
 EM_JS(int, suntan_audio_open, (), {
   const AudioContext = window.AudioContext || window.webkitAudioContext;
-  if (!AudioContext) return 0;
-  let context;
-  try {
-    context = new AudioContext();
-  } catch (e) {
-    return 0;
-  }
-  const master = context.createGain();
-  master.connect(context.destination);
-  const audio = {context, master, buffers: [], voices: new Map(), nextVoice: 1, paused: false};
+  if (!AudioContext || typeof AudioBuffer === "undefined") return 0;
+  const audio = {context: null, master: null, buffers: [], voices: new Map(), nextVoice: 1, paused: false,
+                 waiting: []};
   Module.suntanAudio = audio;
+  audio.make = () => {
+    if (audio.context) return true;
+    try {
+      audio.context = new AudioContext();
+    } catch (e) {
+      return false;
+    }
+    audio.master = audio.context.createGain();
+    audio.master.connect(audio.context.destination);
+    if (audio.paused) audio.context.suspend().catch(() => {});
+    const waiting = audio.waiting;
+    audio.waiting = [];
+    for (const go of waiting) go();
+    return true;
+  };
   // Browsers let a context run only after an input that counts as the
   // player's gesture; a touch counts when the finger lifts.
   const resume = () => {
-    if (audio.paused || context.state === "running") return;
+    if (!audio.make() || audio.paused || audio.context.state === "running") return;
     // Asking without a gesture only earns a warning in the console.
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
-    context.resume().catch(() => {});
+    audio.context.resume().catch(() => {});
   };
-  for (const type of ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"]) {
+  for (const type of ["touchstart", "pointerdown", "pointerup", "touchend", "mousedown", "keydown"]) {
     document.addEventListener(type, resume, {capture: true, passive: true});
   }
   return 1;
@@ -39,7 +52,7 @@ EM_JS(int, suntan_audio_open, (), {
 
 EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channels, int rate), {
   const audio = Module.suntanAudio;
-  const buffer = audio.context.createBuffer(channels, frames, rate);
+  const buffer = new AudioBuffer({length: Math.max(1, frames), numberOfChannels: channels, sampleRate: rate});
   for (let c = 0; c < channels; ++c) {
     const out = buffer.getChannelData(c);
     for (let i = 0, at = (samples >> 1) + c; i < frames; ++i, at += channels) {
@@ -50,8 +63,9 @@ EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channel
   return audio.buffers.length;
 });
 
-// An Ogg Vorbis file for the browser's own decoder; voices started before
-// it is done wait for it, and a file it cannot read plays nothing.
+// An Ogg Vorbis file for the browser's own decoder, once there is a context;
+// voices started before it is done wait for it, and a file it cannot read
+// plays nothing.
 EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* name), {
   const audio = Module.suntanAudio;
   const entry = {buffer: null, waiting: []};
@@ -69,25 +83,29 @@ EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* 
     entry.waiting = [];
     entry.failed = true;
   };
-  try {
-    const decoding = audio.context.decodeAudioData(file, done, failed);
-    if (decoding && decoding.catch) decoding.catch(() => {});
-  } catch (e) {
-    failed(e);
+  const decode = () => {
+    try {
+      const decoding = audio.context.decodeAudioData(file, done, failed);
+      if (decoding && decoding.catch) decoding.catch(() => {});
+    } catch (e) {
+      failed(e);
+    }
+  };
+  if (audio.context) {
+    decode();
+  } else {
+    audio.waiting.push(decode);
   }
   return audio.buffers.length;
 });
 
 EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
   const audio = Module.suntanAudio;
-  if (!loop && audio.context.state !== "running") return 0;
+  if (!loop && (!audio.context || audio.context.state !== "running")) return 0;
   const entry = audio.buffers[buffer - 1];
   if (!entry || entry.failed) return 0;
-  const volume = audio.context.createGain();
-  volume.gain.value = gain;
-  volume.connect(audio.master);
   const id = audio.nextVoice++;
-  const voice = {source: null, volume};
+  const voice = {source: null, volume: null, gain};
   audio.voices.set(id, voice);
   const start = () => {
     if (audio.voices.get(id) !== voice) return;  // stopped while it waited
@@ -95,18 +113,29 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
     source.buffer = entry.buffer;
     source.playbackRate.value = pitch;
     source.loop = !!loop;
-    source.connect(volume);
+    source.connect(voice.volume);
     voice.source = source;
     source.onended = () => {
-      volume.disconnect();
+      voice.volume.disconnect();
       audio.voices.delete(id);
     };
     source.start();
   };
-  if (entry.buffer) {
-    start();
+  const connect = () => {
+    if (audio.voices.get(id) !== voice) return;
+    voice.volume = audio.context.createGain();
+    voice.volume.gain.value = voice.gain;
+    voice.volume.connect(audio.master);
+    if (entry.buffer) {
+      start();
+    } else {
+      entry.waiting.push(start);
+    }
+  };
+  if (audio.context) {
+    connect();
   } else {
-    entry.waiting.push(start);
+    audio.waiting.push(connect);
   }
   return id;
 });
@@ -119,12 +148,14 @@ EM_JS(void, suntan_audio_stop, (int voice), {
     playing.source.onended = null;
     playing.source.stop();
   }
-  playing.volume.disconnect();
+  if (playing.volume) playing.volume.disconnect();
 });
 
 EM_JS(void, suntan_audio_gain, (int voice, float gain), {
   const playing = Module.suntanAudio.voices.get(voice);
-  if (playing) playing.volume.gain.value = gain;
+  if (!playing) return;
+  playing.gain = gain;
+  if (playing.volume) playing.volume.gain.value = gain;
 });
 
 EM_JS(int, suntan_audio_playing, (int voice), {
@@ -134,6 +165,7 @@ EM_JS(int, suntan_audio_playing, (int voice), {
 EM_JS(void, suntan_audio_pause, (int paused), {
   const audio = Module.suntanAudio;
   audio.paused = !!paused;
+  if (!audio.context) return;
   if (paused) {
     audio.context.suspend().catch(() => {});
   } else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) {

@@ -143,6 +143,9 @@ WebDriver::~WebDriver() {
 }
 
 Driver::StartResult WebDriver::Start() {
+  // The drawing buffer is made at its size with the context, not made again
+  // for the first frame.
+  FitCanvas();
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -151,6 +154,9 @@ Driver::StartResult WebDriver::Start() {
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
   attributes.antialias = EM_TRUE;
+  // The renderer draws with WebGL 2's own calls; turning on every extension
+  // the browser offers (the default) costs the start tens of milliseconds.
+  attributes.enableExtensionsByDefault = EM_FALSE;
   context_ = emscripten_webgl_create_context(canvas_.c_str(), &attributes);
   if (context_ <= 0 ||
       emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
@@ -159,11 +165,20 @@ Driver::StartResult WebDriver::Start() {
     suntan_page_failed("Suntan needs WebGL 2, which this browser does not offer.");
     return StartResult::Unavailable;
   }
-  if (!renderer_.Initialize(nullptr, /*gles=*/true)) {
-    Log::Error("the WebGL renderer could not start");
-    suntan_page_failed("The game could not start its graphics. Reload the page to try again.");
-    return StartResult::Failed;
+  parallelCompile_ =
+      emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile") == EM_TRUE;
+  return StartResult::Started;
+}
+
+std::optional<Driver::StartResult> WebDriver::FinishStart() {
+  if (running_) return StartResult::Started;
+  if (!rendererStarted_) {
+    rendererStarted_ = true;
+    if (!renderer_.StartInitialize(nullptr, /*gles=*/true, parallelCompile_)) return Failure();
+    return std::nullopt;
   }
+  if (!renderer_.ProgramsBuilt()) return std::nullopt;
+  if (!renderer_.FinishInitialize()) return Failure();
   ListenToThePage();
   runtime_.SetService<Haptics>(std::make_shared<WebHaptics>());
   running_ = true;
@@ -174,6 +189,12 @@ Driver::StartResult WebDriver::Start() {
   });
   FitCanvas();
   return StartResult::Started;
+}
+
+Driver::StartResult WebDriver::Failure() {
+  Log::Error("the WebGL renderer could not start");
+  suntan_page_failed("The game could not start its graphics. Reload the page to try again.");
+  return StartResult::Failed;
 }
 
 void WebDriver::OpenSound() {

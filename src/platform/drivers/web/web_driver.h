@@ -52,11 +52,17 @@ class WebDriver final : public Driver {
   WebDriver(const WebDriver&) = delete;
   WebDriver& operator=(const WebDriver&) = delete;
 
-  // Creates the context and the renderer and listens to the page; the sound
-  // opens in OpenSound, after it. Unavailable when the browser has no WebGL
-  // 2, Failed when the renderer cannot start; the reason is in the log and on
-  // the page.
+  // Creates the context, at the canvas's size; Unavailable when the browser
+  // has no WebGL 2 (the reason in the log and on the page). The renderer and
+  // the page's events follow in FinishStart, and the sound in OpenSound.
   StartResult Start() override;
+  // Called once an animation frame after Start until it answers: the first
+  // call sends the renderer's shader programs to the browser, and the calls
+  // after it wait for them (where the browser compiles them on its own
+  // threads, each call only asks) before the renderer is made and the page
+  // is listened to. Started, or Failed when the renderer cannot start (the
+  // reason in the log and on the page); none while it waits.
+  std::optional<StartResult> FinishStart();
   // Opens the page's sound (the mixer plays silently until then): a stretch
   // of the main thread of its own, apart from the context's.
   void OpenSound();
@@ -82,6 +88,7 @@ class WebDriver final : public Driver {
   void ListenToThePage();
   void StopListening();
   void FitCanvas();
+  StartResult Failure();
 
   Runtime& runtime_;
   std::string canvas_;
@@ -98,6 +105,8 @@ class WebDriver final : public Driver {
   bool running_ = false;
   bool started_ = false;
   bool listening_ = false;
+  bool parallelCompile_ = false;  // the context compiles shaders on threads of its own
+  bool rendererStarted_ = false;
 };
 
 }  // namespace suntan
