@@ -3,7 +3,7 @@
 # own, since the machine's /usr/include would bring the host's C library in.
 set(SUNTAN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${SUNTAN_WEB_INCLUDE})
-foreach(entry glm nlohmann stb tiny_gltf.h)
+foreach(entry glm nlohmann stb)
   string(MAKE_C_IDENTIFIER ${entry} name)
   find_path(${name}_HOST_DIR ${entry} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
     REQUIRED)

@@ -80,7 +80,7 @@ void AssetPrefetch::Visit(const std::string& relative, const int depth) {
   if (!file || !ReadFileBytes(file->path, bytes, error, kMaxJsonFileBytes)) return;
   // What the loader will refuse is not worth a tree here.
   if (JsonTooDeepAt(bytes)) return;
-  const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
+  const nlohmann::json document = nlohmann::json::parse(std::string_view(bytes), nullptr, false);
   if (document.is_discarded()) return;
   // Depth first in the order written, without recursion: the file is not
   // ours to trust yet.

@@ -82,7 +82,9 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
     return std::nullopt;
   }
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
+    // Every parse goes through a string_view, so that the page holds one copy
+    // of the parser.
+    return nlohmann::json::parse(std::string_view(text));
   } catch (const nlohmann::json::parse_error& e) {
     error = LoadError{};
     error.file = file;

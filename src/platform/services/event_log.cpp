@@ -64,7 +64,7 @@ int64_t EventLog::LastSequence() const {
   std::ifstream in(File());
   int64_t last = 0;
   for (std::string line; std::getline(in, line);) {
-    const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+    const nlohmann::json event = nlohmann::json::parse(std::string_view(line), nullptr, false);
     if (event.is_object() && event.contains("seq") && event["seq"].is_number_integer())
       last = std::max(last, event["seq"].get<int64_t>());
   }
