@@ -977,12 +977,16 @@ std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error,
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error, size_t maxBytes) {
+#if defined(__cpp_exceptions)
   try {
     return DecodeGeometry(bytes, error, maxBytes);
   } catch (const std::exception& e) {
     error = std::string("the mesh decoder gave up: ") + e.what();
     return nullptr;
   }
+#else
+  return DecodeGeometry(bytes, error, maxBytes);
+#endif
 }
 
 }  // namespace suntan
