@@ -9,9 +9,11 @@ namespace {
 
 // The JavaScript half keeps the context, the decoded buffers and the playing
 // voices in Module.suntanAudio; C++ refers to buffers and voices by number.
+// What the page reads of it (its context and voices) is quoted: the closure
+// compiler renames every unquoted property of the script it compiles.
 // clang-format off
 EM_JS(int, suntan_audio_open, (), {
-  const AudioContext = window.AudioContext || window.webkitAudioContext;
+  const AudioContext = window.AudioContext || window["webkitAudioContext"];
   if (!AudioContext) return 0;
   let context;
   try {
@@ -21,8 +23,8 @@ EM_JS(int, suntan_audio_open, (), {
   }
   const master = context.createGain();
   master.connect(context.destination);
-  const audio = {context, master, buffers: [], voices: new Map(), nextVoice: 1, paused: false};
-  Module.suntanAudio = audio;
+  const audio = {"context": context, master, buffers: [], "voices": new Map(), nextVoice: 1, paused: false};
+  Module["suntanAudio"] = audio;
   // Browsers let a context run only after an input that counts as the
   // player's gesture; a touch counts when the finger lifts.
   const resume = () => {
@@ -38,8 +40,8 @@ EM_JS(int, suntan_audio_open, (), {
 });
 
 EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channels, int rate), {
-  const audio = Module.suntanAudio;
-  const buffer = audio.context.createBuffer(channels, frames, rate);
+  const audio = Module["suntanAudio"];
+  const buffer = audio["context"].createBuffer(channels, frames, rate);
   for (let c = 0; c < channels; ++c) {
     const out = buffer.getChannelData(c);
     for (let i = 0, at = (samples >> 1) + c; i < frames; ++i, at += channels) {
@@ -53,7 +55,7 @@ EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channel
 // An Ogg Vorbis file for the browser's own decoder; voices started before
 // it is done wait for it, and a file it cannot read plays nothing.
 EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* name), {
-  const audio = Module.suntanAudio;
+  const audio = Module["suntanAudio"];
   const entry = {buffer: null, waiting: []};
   audio.buffers.push(entry);
   const file = HEAPU8.slice(bytes, bytes + length).buffer;
@@ -70,7 +72,7 @@ EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* 
     entry.failed = true;
   };
   try {
-    const decoding = audio.context.decodeAudioData(file, done, failed);
+    const decoding = audio["context"].decodeAudioData(file, done, failed);
     if (decoding && decoding.catch) decoding.catch(() => {});
   } catch (e) {
     failed(e);
@@ -79,19 +81,19 @@ EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* 
 });
 
 EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
-  const audio = Module.suntanAudio;
-  if (!loop && audio.context.state !== "running") return 0;
+  const audio = Module["suntanAudio"];
+  if (!loop && audio["context"].state !== "running") return 0;
   const entry = audio.buffers[buffer - 1];
   if (!entry || entry.failed) return 0;
-  const volume = audio.context.createGain();
+  const volume = audio["context"].createGain();
   volume.gain.value = gain;
   volume.connect(audio.master);
   const id = audio.nextVoice++;
   const voice = {source: null, volume};
-  audio.voices.set(id, voice);
+  audio["voices"].set(id, voice);
   const start = () => {
-    if (audio.voices.get(id) !== voice) return;  // stopped while it waited
-    const source = audio.context.createBufferSource();
+    if (audio["voices"].get(id) !== voice) return;  // stopped while it waited
+    const source = audio["context"].createBufferSource();
     source.buffer = entry.buffer;
     source.playbackRate.value = pitch;
     source.loop = !!loop;
@@ -99,7 +101,7 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
     voice.source = source;
     source.onended = () => {
       volume.disconnect();
-      audio.voices.delete(id);
+      audio["voices"].delete(id);
     };
     source.start();
   };
@@ -112,9 +114,9 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
 });
 
 EM_JS(void, suntan_audio_stop, (int voice), {
-  const playing = Module.suntanAudio.voices.get(voice);
+  const playing = Module["suntanAudio"]["voices"].get(voice);
   if (!playing) return;
-  Module.suntanAudio.voices.delete(voice);
+  Module["suntanAudio"]["voices"].delete(voice);
   if (playing.source) {
     playing.source.onended = null;
     playing.source.stop();
@@ -123,21 +125,21 @@ EM_JS(void, suntan_audio_stop, (int voice), {
 });
 
 EM_JS(void, suntan_audio_gain, (int voice, float gain), {
-  const playing = Module.suntanAudio.voices.get(voice);
+  const playing = Module["suntanAudio"]["voices"].get(voice);
   if (playing) playing.volume.gain.value = gain;
 });
 
 EM_JS(int, suntan_audio_playing, (int voice), {
-  return Module.suntanAudio.voices.has(voice) ? 1 : 0;
+  return Module["suntanAudio"]["voices"].has(voice) ? 1 : 0;
 });
 
 EM_JS(void, suntan_audio_pause, (int paused), {
-  const audio = Module.suntanAudio;
+  const audio = Module["suntanAudio"];
   audio.paused = !!paused;
   if (paused) {
-    audio.context.suspend().catch(() => {});
+    audio["context"].suspend().catch(() => {});
   } else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) {
-    audio.context.resume().catch(() => {});
+    audio["context"].resume().catch(() => {});
   }
 });
 // clang-format on
