@@ -3,7 +3,7 @@
 # own, since the machine's /usr/include would bring the host's C library in.
 set(SUNTAN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${SUNTAN_WEB_INCLUDE})
-foreach(entry glm nlohmann stb tiny_gltf.h)
+foreach(entry glm nlohmann stb)
   string(MAKE_C_IDENTIFIER ${entry} name)
   find_path(${name}_HOST_DIR ${entry} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
     REQUIRED)
@@ -21,13 +21,15 @@ include_directories(SYSTEM ${SUNTAN_WEB_INCLUDE})
 set(GLM_INCLUDE_DIR "")
 set(STB_INCLUDE_DIR "")
 
-# Content errors and routines are reported through exceptions; without them
-# a bad file would abort the page instead of printing what is wrong. The
-# browser's own exceptions (every phone browser since 2022) cost far less
-# code than Emscripten's JavaScript ones; with link-time optimisation and
-# -Oz they keep the page inside its download budget (tools/build-web.sh).
-add_compile_options(-fwasm-exceptions -flto -Oz)
-add_link_options(-fwasm-exceptions -flto -Oz)
+# No exceptions: their landing pads were about a tenth of the page's code.
+# Content errors are reported without them (the readers check what they take,
+# and the JSON parser's faults are taken from the parser as it stops); what
+# the JSON library would still throw is said on the console and stops the
+# page (web_json_faults.h). With link-time optimisation and -Oz they keep the
+# page inside its download budget (tools/build-web.sh).
+add_compile_options(-fno-exceptions -flto -Oz
+  "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web_json_faults.h")
+add_link_options(-fno-exceptions -flto -Oz)
 # The toolchain's libc++ has only <experimental/coroutine>, which its clang
 # calls deprecated; platform/core/coroutine.h picks it there.
 target_compile_options(suntan_warnings INTERFACE -Wno-deprecated-experimental-coroutine)

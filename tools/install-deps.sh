@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libstb-dev libglm-dev libtinygltf-dev libmeshoptimizer-dev brotli
+  nlohmann-json3-dev libstb-dev libglm-dev libmeshoptimizer-dev brotli
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libgles-dev
   libopenal-dev libvorbis-dev
   xvfb xauth clang-format

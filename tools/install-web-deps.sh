@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its test need, when any is missing:
-# Debian's Emscripten with the JavaScript parser its optimiser loads, Node.js,
-# npm, Chromium, the SVG converter for the page's icons and brotli for the
+# Debian's Emscripten with the JavaScript parser its optimiser loads, the
+# closure compiler it shrinks the page's script with (npm, tools/closure),
+# Node.js, npm, Chromium, the SVG converter for the page's icons and brotli for the
 # site's compressed copies. With --test it also installs the test's npm
 # packages (tests/web: the browser driver and the glTF validator). Run by ./check and by
 # ./play --web; safe to run again.
@@ -36,4 +37,10 @@ if [ "${1:-}" = "--test" ] && { [ ! -d tests/web/node_modules/puppeteer-core ] |
   [ ! -d tests/web/node_modules/gltf-validator ]; }; then
   # The browser comes from Debian; puppeteer-core downloads none.
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# Debian's Emscripten comes without the closure compiler; the npm package
+# brings its native build.
+if [ ! -d tools/closure/node_modules/google-closure-compiler ]; then
+  (cd tools/closure && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -14,7 +14,7 @@ import collections
 import subprocess
 import sys
 
-GROUPS = [("nlohmann::", "JSON (nlohmann)"), ("tinygltf::", "glTF (tinygltf)"),
+GROUPS = [("nlohmann::", "JSON (nlohmann)"),
           ("Tallyloom", "timer toolkit"), ("suntan::game::", "game"), ("stbi", "pictures (stb)"),
           ("stb_vorbis", "sounds (stb_vorbis)"), ("suntan::", "runtime"), ("std::", "C++ library"),
           ("__cxa", "C++ library"), ("__cxx", "C++ library")]

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -23,6 +21,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
+#include "platform/core/text_out.h"
 #include "platform/drivers/headless/headless_driver.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_file_backend.h"
@@ -59,7 +58,7 @@ std::string Milliseconds(double seconds) {
   return text;
 }
 
-int RunHeadless(Session& session, std::ostream& out) {
+int RunHeadless(Session& session, TextOut& out) {
   HeadlessDriver driver(session.runtime(), session.fixedStep());
   StartDriver(session, driver);
   // The autoplay ends the run itself, once its levels are played.
@@ -77,7 +76,7 @@ int RunHeadless(Session& session, std::ostream& out) {
 
 }  // namespace
 
-Session::Session(const AppOptions& options, const fs::path& folder, std::ostream& err)
+Session::Session(const AppOptions& options, const fs::path& folder, TextOut& err)
     : options_(options), err_(err), content_(std::make_unique<Content>(folder)) {
   if (options.contentBudgetMb)
     content_->assets().set_budget(static_cast<size_t>(*options.contentBudgetMb) << 20);
@@ -87,7 +86,7 @@ Session::~Session() = default;
 
 // Reads what the command line names, then wires the runtime and loads the
 // first scene. Returns an exit status; kExitOk when the game can play.
-int Session::Prepare(const AppHooks& hooks, std::ostream& out) {
+int Session::Prepare(const AppHooks& hooks, TextOut& out) {
   RegisterAllTypes(registry_);
   if (hooks.registerTypes) hooks.registerTypes(registry_);
   Content& content = *content_;
@@ -273,7 +272,7 @@ bool Session::AfterFrame() {
 
 // One line a level on stdout; broken invariants and stuck levels on stderr.
 void Session::ReportAutoplay() {
-  std::ostream& out = out_ ? *out_ : std::cout;
+  TextOut& out = out_ ? *out_ : StandardOut();
   for (const LevelReport& r : autoplayer_->TakeReports()) {
     if (options_.proveLevels) {
       ReportProof(r);
@@ -310,7 +309,7 @@ void Session::ReportAutoplay() {
 // A level is proved when its wrong play failed and its right play was won
 // at 99 % or more with three stars, and its strip is not the one before it.
 void Session::ReportProof(const LevelReport& r) {
-  std::ostream& out = out_ ? *out_ : std::cout;
+  TextOut& out = out_ ? *out_ : StandardOut();
   if (proofBroken_) return;
   if (!wrongPlay_) {
     wrongPlay_ = r;
@@ -365,7 +364,7 @@ void Session::RecordEvents() {
 int Session::Finish(int status) {
   if (recordBroken_ && status == kExitOk) status = kExitRecordNotWritten;
   if (autoplayer_) {
-    std::ostream& out = out_ ? *out_ : std::cout;
+    TextOut& out = out_ ? *out_ : StandardOut();
     const size_t played = autoplayer_->reports().size();
     if (options_.proveLevels) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - proofStart_;
@@ -441,8 +440,8 @@ bool Session::CheckContent() {
 
 std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args, const AppHooks& hooks,
                                       int& status) {
-  std::ostream& out = hooks.out ? *hooks.out : std::cout;
-  std::ostream& err = hooks.err ? *hooks.err : std::cerr;
+  TextOut& out = hooks.out ? *hooks.out : StandardOut();
+  TextOut& err = hooks.err ? *hooks.err : StandardError();
   const CommandLine commandLine = ParseCommandLine(args);
   if (!commandLine.errors.empty()) {
     for (const std::string& error : commandLine.errors) err << "suntan: " << error << '\n';
@@ -512,8 +511,8 @@ std::optional<fs::path> FindContentFolder(const AppOptions& options, std::string
 }
 
 int RunSuntan(const std::vector<std::string>& args, const AppHooks& hooks) {
-  std::ostream& out = hooks.out ? *hooks.out : std::cout;
-  std::ostream& err = hooks.err ? *hooks.err : std::cerr;
+  TextOut& out = hooks.out ? *hooks.out : StandardOut();
+  TextOut& err = hooks.err ? *hooks.err : StandardError();
   int status = kExitOk;
   const std::unique_ptr<Session> session = SetUpSession(args, hooks, status);
   if (!session) return status;

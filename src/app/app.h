@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "app/stencil_bake.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/core/text_out.h"
 #include "platform/drivers/driver.h"
 #include "platform/drivers/headless/headless_driver.h"
 
@@ -54,8 +53,8 @@ struct AppHooks {
   // has let the prefetch decode what they need: the page does both over
   // several animation frames, where no single stretch may hold the page.
   bool scenesLater = false;
-  std::ostream* out = nullptr;  // std::cout when not set
-  std::ostream* err = nullptr;  // std::cerr when not set
+  TextOut* out = nullptr;  // StandardOut() when not set
+  TextOut* err = nullptr;  // StandardError() when not set
 };
 
 // One run of the game, with everything a frame needs: the registry, the
@@ -98,8 +97,8 @@ class Session {
  private:
   friend std::unique_ptr<Session> SetUpSession(const std::vector<std::string>& args,
                                                const AppHooks& hooks, int& status);
-  Session(const AppOptions& options, const std::filesystem::path& folder, std::ostream& err);
-  int Prepare(const AppHooks& hooks, std::ostream& out);
+  Session(const AppOptions& options, const std::filesystem::path& folder, TextOut& err);
+  int Prepare(const AppHooks& hooks, TextOut& out);
   void Wire(const AppHooks& hooks);
   bool CheckContent();
   bool CheckTrace();
@@ -110,12 +109,12 @@ class Session {
   void RecordEvents();
 
   const AppOptions options_;
-  std::ostream& err_;
-  std::ostream* out_ = nullptr;
+  TextOut& err_;
+  TextOut* out_ = nullptr;
   TypeRegistry registry_;
   std::unique_ptr<Content> content_;
   std::vector<PointerEvent> script_;
-  std::ofstream traceFile_;
+  TextFile traceFile_;
   GameServices services_;
   Runtime runtime_;
   std::unique_ptr<TraceRecorder> trace_;

@@ -5,10 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_set>
 
 #include "app/input_script.h"
@@ -739,10 +738,18 @@ void Autoplayer::CheckInvariants() {
 }
 
 int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0;
-  int64_t resident = 0;
-  if (!(statm >> size >> resident)) return 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  char text[128] = {};
+  const size_t n = std::fread(text, 1, sizeof text - 1, statm);
+  std::fclose(statm);
+  // "size resident ...", in pages.
+  char* end = nullptr;
+  std::strtoll(text, &end, 10);
+  if (end == text || n == 0) return 0;
+  const char* residentAt = end;
+  const int64_t resident = std::strtoll(residentAt, &end, 10);
+  if (end == residentAt) return 0;
   return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 

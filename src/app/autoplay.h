@@ -63,7 +63,11 @@ class PointerPlan {
       return {};
     }
     void return_void() {}
-    void unhandled_exception() { throw; }
+    void unhandled_exception() {
+#if defined(__cpp_exceptions)
+      throw;
+#endif
+    }
   };
 
   PointerPlan() = default;

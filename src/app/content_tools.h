@@ -1,10 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 
 #include "app/command_line.h"
 #include "app/stencil_bake.h"
+#include "platform/core/text_out.h"
 
 namespace suntan {
 
@@ -16,6 +16,6 @@ class TypeRegistry;
 // browser build has none and answers every one with a usage error.
 std::optional<int> RunContentTool(const AppOptions& options, Content& content,
                                   TypeRegistry& registry, const PictureRenderer& render,
-                                  std::ostream& out, std::ostream& err);
+                                  TextOut& out, TextOut& err);
 
 }  // namespace suntan

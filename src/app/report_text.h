@@ -1,17 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/content/load_error.h"
+#include "platform/core/text_out.h"
 
 namespace suntan {
 
 // The errors from index `from` on, each distinct line once.
-inline void PrintErrors(std::ostream& err, const std::vector<LoadError>& errors, size_t from) {
+inline void PrintErrors(TextOut& err, const std::vector<LoadError>& errors, size_t from) {
   std::set<std::string> printed;
   for (size_t i = from; i < errors.size(); ++i) {
     const std::string line = errors[i].ToString();

@@ -9,6 +9,7 @@
 #include "platform/core/float_chars.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/core/text_out.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
@@ -154,9 +155,9 @@ void ShortenFloats(json& value) {
   }
 }
 
-TraceRecorder::TraceRecorder(std::ostream& out, const Runtime& runtime,
-                             const TypeRegistry& registry, const AssetStore& assets,
-                             std::vector<Watch> watches, std::vector<std::string> objects)
+TraceRecorder::TraceRecorder(TextOut& out, const Runtime& runtime, const TypeRegistry& registry,
+                             const AssetStore& assets, std::vector<Watch> watches,
+                             std::vector<std::string> objects)
     : out_(out),
       runtime_(runtime),
       registry_(registry),

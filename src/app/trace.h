@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/content/codec.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/text_out.h"
 #include "platform/services/analytics.h"
 #include "platform/services/preference_store.h"
 
@@ -49,7 +49,7 @@ class TraceRecorder {
  public:
   // `objects`: paths of objects whose active flag, world position and screen
   // position (through the main camera) go in every line.
-  TraceRecorder(std::ostream& out, const Runtime& runtime, const TypeRegistry& registry,
+  TraceRecorder(TextOut& out, const Runtime& runtime, const TypeRegistry& registry,
                 const AssetStore& assets, std::vector<Watch> watches,
                 std::vector<std::string> objects = {});
   ~TraceRecorder();
@@ -64,7 +64,7 @@ class TraceRecorder {
  private:
   static nlohmann::json Empty() { return nlohmann::json::array(); }
 
-  std::ostream& out_;
+  TextOut& out_;
   const Runtime& runtime_;
   const TypeRegistry& registry_;
   const AssetStore& assets_;

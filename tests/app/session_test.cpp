@@ -1,6 +1,7 @@
 // A session is set up once and then run a frame at a time by whoever owns it,
 // as a browser's main loop does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,15 @@ TEST(RunFrames, StopsAtTheDriversFrameLimit) {
   EXPECT_EQ(RunFrames(*session, driver), 5);
   EXPECT_FALSE(driver.RunFrame());
   EXPECT_EQ(session->runtime().frame(), 5);
+}
+
+// The memory figure the autoplay prints is read from /proc/self/statm: its
+// second number, in pages.
+TEST(ResidentBytes, ReadsThisProcessesResidentPages) {
+  const int64_t bytes = ResidentBytes();
+  EXPECT_GT(bytes, int64_t{1} << 20);
+  EXPECT_LT(bytes, int64_t{1} << 40);
+  EXPECT_EQ(bytes % sysconf(_SC_PAGESIZE), 0);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void AssetPrefetch::Open(const std::string& relative, const int depth) {
   // What the loader will refuse is not worth a tree here.
   if (JsonTooDeepAt(bytes)) return;
   auto walk = std::make_unique<Walk>();
-  walk->document = nlohmann::json::parse(bytes, nullptr, false);
+  walk->document = nlohmann::json::parse(std::string_view(bytes), nullptr, false);
   if (walk->document.is_discarded()) return;
   walk->depth = depth;
   walk->open.emplace_back(&walk->document, 0);

@@ -17,6 +17,23 @@ using json = nlohmann::json;
 
 namespace {
 
+// Whether the JSON pointer parser and lookup take `pointer` without a fault:
+// it is empty or starts with '/', every '~' is "~0" or "~1", and no part is a
+// number too long for a list index (no content names a list item or a key
+// of 19 digits). Checked first, so that no build needs an exception for it.
+bool IsReadablePointer(std::string_view pointer) {
+  if (!pointer.empty() && pointer[0] != '/') return false;
+  size_t digits = 0;
+  for (size_t i = 0; i < pointer.size(); ++i) {
+    const char c = pointer[i];
+    if (c == '~' && (i + 1 == pointer.size() || (pointer[i + 1] != '0' && pointer[i + 1] != '1')))
+      return false;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 18) return false;
+  }
+  return true;
+}
+
 // Walked without recursion: the tree may be as deep as content allows.
 TemplateShape ShapeOf(const GameObject& root) {
   TemplateShape shape;
@@ -233,10 +250,9 @@ bool Content::ExpandIncludes(json& document, const ContentFile& file) {
     const json* source = IncludedDocument(*included);
     if (!source) return false;
     const json* part = nullptr;
-    try {
+    if (IsReadablePointer(pointer)) {
       const json::json_pointer at(pointer);
       if (source->contains(at)) part = &source->at(at);
-    } catch (const json::exception&) {
     }
     if (!part)
       return fail("'" + target + "': " + DisplayName(included->relative) + " has nothing at '" +

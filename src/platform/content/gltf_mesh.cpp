@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>  // tinygltf uses it without including it
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <map>
@@ -10,30 +9,329 @@
 
 #include "platform/content/meshopt_views.h"
 
-// tinygltf gets no image decoder and no file system: the game reads only the
-// geometry of a .glb, and the images, materials and the like are taken out of
-// the file before tinygltf sees it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#define TINYGLTF_NO_FS
-#include <tiny_gltf.h>
-#pragma GCC diagnostic pop
-
 namespace suntan {
 
 namespace {
 
-// Never called (the images are gone before tinygltf reads the file), but
-// tinygltf wants a loader, and one that reads nothing is the safe one.
-bool RefuseImage(tinygltf::Image*, const int, std::string* err, std::string*, int, int,
-                 const unsigned char*, int, void*) {
-  if (err) *err += "a mesh file's images are not read\n";
-  return false;
+// The glTF codes the reader takes in.
+constexpr int kByte = 5120, kUnsignedByte = 5121, kShort = 5122, kUnsignedShort = 5123,
+              kUnsignedInt = 5125, kFloat = 5126;
+constexpr int kScalar = 1, kVec2 = 2, kVec3 = 3;
+constexpr int kModeTriangles = 4, kModeTriangleStrip = 5, kModeTriangleFan = 6;
+
+// The part of a glTF document the game reads: the geometry of its meshes and
+// the nodes that place them, read straight from the parsed JSON. Images,
+// materials, animations and the rest are never looked at, so none of them
+// can cost a byte or a check.
+struct GltfBuffer {
+  std::string_view data;  // in the file's binary chunk
+};
+
+struct GltfBufferView {
+  int buffer = -1;
+  size_t byteOffset = 0;
+  size_t byteLength = 0;
+  size_t byteStride = 0;
+};
+
+struct GltfAccessor {
+  int bufferView = -1;
+  size_t byteOffset = 0;
+  bool normalized = false;
+  int componentType = 0;
+  size_t count = 0;
+  int type = 0;  // kScalar, kVec2, ... ; 0 for the matrix types, which no attribute here is
+  struct Sparse {
+    bool isSparse = false;
+    int count = 0;
+    struct {
+      int bufferView = -1;
+      int byteOffset = 0;
+      int componentType = 0;
+    } indices;
+    struct {
+      int bufferView = -1;
+      int byteOffset = 0;
+    } values;
+  } sparse;
+};
+
+struct GltfPrimitive {
+  std::map<std::string, int> attributes;
+  int indices = -1;
+  int mode = kModeTriangles;
+  std::vector<std::map<std::string, int>> targets;
+  int drawIndices = -1;  // the "drawIndices" extra: a coarser list for drawing
+};
+
+struct GltfMesh {
+  std::string name;
+  std::vector<GltfPrimitive> primitives;
+  const nlohmann::json* targetNames = nullptr;  // the "targetNames" extra
+};
+
+struct GltfNode {
+  int mesh = -1;
+  std::vector<int> children;
+  std::vector<double> matrix, translation, rotation, scale;
+};
+
+struct GltfModel {
+  std::vector<GltfBuffer> buffers;
+  std::vector<GltfBufferView> bufferViews;
+  std::vector<GltfAccessor> accessors;
+  std::vector<GltfMesh> meshes;
+  std::vector<GltfNode> nodes;
+};
+
+// Reads the members of one object of the document; the first fault it meets
+// is kept, named by the object ("accessor 3") and the member.
+class MemberReader {
+ public:
+  MemberReader(const nlohmann::json& object, std::string where, std::string& error)
+      : object_(object), where_(std::move(where)), error_(error) {}
+
+  const nlohmann::json* Find(const char* key) const {
+    const auto found = object_.find(key);
+    return found == object_.end() ? nullptr : &*found;
+  }
+  // A whole number of 0 or more, as large as a size_t holds.
+  bool Unsigned(const char* key, size_t& out, bool required) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return !required || Fail(key, "is missing");
+    if (!value->is_number_unsigned()) return Fail(key, "is not a whole number of 0 or more");
+    const uint64_t number = value->get<uint64_t>();
+    if (number > std::numeric_limits<size_t>::max()) return Fail(key, "is too large");
+    out = static_cast<size_t>(number);
+    return true;
+  }
+  bool Int(const char* key, int& out, bool required) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return !required || Fail(key, "is missing");
+    if (!IsInt(*value)) return Fail(key, "is not a whole number that an int holds");
+    out = value->get<int>();
+    return true;
+  }
+  bool Bool(const char* key, bool& out) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return true;
+    if (!value->is_boolean()) return Fail(key, "is not true or false");
+    out = value->get<bool>();
+    return true;
+  }
+  bool String(const char* key, std::string& out, bool required) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return !required || Fail(key, "is missing");
+    if (!value->is_string()) return Fail(key, "is not a string");
+    out = value->get<std::string>();
+    return true;
+  }
+  bool Numbers(const char* key, std::vector<double>& out) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return true;
+    if (!value->is_array()) return Fail(key, "is not a list of numbers");
+    for (const nlohmann::json& number : *value) {
+      if (!number.is_number()) return Fail(key, "is not a list of numbers");
+      out.push_back(number.get<double>());
+    }
+    return true;
+  }
+  bool Ints(const char* key, std::vector<int>& out) {
+    const nlohmann::json* value = Find(key);
+    if (!value) return true;
+    if (!value->is_array()) return Fail(key, "is not a list of whole numbers");
+    for (const nlohmann::json& number : *value) {
+      if (!IsInt(number)) return Fail(key, "is not a list of whole numbers");
+      out.push_back(number.get<int>());
+    }
+    return true;
+  }
+  // Names to accessor indices, as the attributes of a primitive and of its
+  // morph targets are written.
+  bool Attributes(const nlohmann::json& object, const char* what, std::map<std::string, int>& out) {
+    if (!object.is_object()) return Fail(what, "is not an object");
+    for (const auto& [name, index] : object.items()) {
+      if (!IsInt(index)) return Fail(what, "names an accessor by something else than its number");
+      out[name] = index.get<int>();
+    }
+    return true;
+  }
+  bool Fail(const char* key, const char* problem) {
+    error_ = where_ + ": '" + key + "' " + problem;
+    return false;
+  }
+  // The members of an object inside this one.
+  MemberReader Inner(const nlohmann::json& object, const std::string& name) const {
+    return MemberReader(object, where_ + " " + name, error_);
+  }
+
+ private:
+  static bool IsInt(const nlohmann::json& value) {
+    if (value.is_number_unsigned())
+      return value.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
+    if (!value.is_number_integer()) return false;
+    const int64_t number = value.get<int64_t>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+  }
+
+  const nlohmann::json& object_;
+  std::string where_;
+  std::string& error_;
+};
+
+// Each object of the list `key` read by `read`, in order; a list that is not
+// there is empty.
+template <class T, class Read>
+bool ReadList(const nlohmann::json& gltf, const char* key, const char* what, std::vector<T>& out,
+              std::string& error, Read read) {
+  const auto found = gltf.find(key);
+  if (found == gltf.end()) return true;
+  if (!found->is_array()) {
+    error = std::string("'") + key + "' is not a list";
+    return false;
+  }
+  for (size_t i = 0; i < found->size(); ++i) {
+    const nlohmann::json& object = (*found)[i];
+    const std::string where = std::string(what) + " " + std::to_string(i);
+    if (!object.is_object()) {
+      error = where + " is not an object";
+      return false;
+    }
+    MemberReader reader(object, where, error);
+    T item;
+    if (!read(reader, object, item)) return false;
+    out.push_back(std::move(item));
+  }
+  return true;
+}
+
+int TypeCode(const std::string& type) {
+  if (type == "SCALAR") return kScalar;
+  if (type == "VEC2") return kVec2;
+  if (type == "VEC3") return kVec3;
+  return 0;
+}
+
+bool ReadSparse(MemberReader& accessor, GltfAccessor::Sparse& out) {
+  const nlohmann::json* sparse = accessor.Find("sparse");
+  if (!sparse) return true;
+  out.isSparse = true;
+  if (!sparse->is_object()) return accessor.Fail("sparse", "is not an object");
+  MemberReader reader = accessor.Inner(*sparse, "sparse");
+  if (!reader.Int("count", out.count, true)) return false;
+  const nlohmann::json* indices = reader.Find("indices");
+  const nlohmann::json* values = reader.Find("values");
+  if (!indices || !indices->is_object()) return reader.Fail("indices", "is not an object");
+  if (!values || !values->is_object()) return reader.Fail("values", "is not an object");
+  MemberReader in = reader.Inner(*indices, "indices");
+  MemberReader to = reader.Inner(*values, "values");
+  return in.Int("bufferView", out.indices.bufferView, true) &&
+         in.Int("byteOffset", out.indices.byteOffset, false) &&
+         in.Int("componentType", out.indices.componentType, true) &&
+         to.Int("bufferView", out.values.bufferView, true) &&
+         to.Int("byteOffset", out.values.byteOffset, false);
+}
+
+bool ReadPrimitive(MemberReader& reader, const nlohmann::json& object, GltfPrimitive& out) {
+  if (!reader.Int("mode", out.mode, false) || !reader.Int("indices", out.indices, false))
+    return false;
+  const nlohmann::json* attributes = reader.Find("attributes");
+  if (!attributes) return reader.Fail("attributes", "is missing");
+  if (!reader.Attributes(*attributes, "attributes", out.attributes)) return false;
+  if (const nlohmann::json* targets = reader.Find("targets")) {
+    if (!targets->is_array()) return reader.Fail("targets", "is not a list");
+    for (const nlohmann::json& target : *targets) {
+      out.targets.emplace_back();
+      if (!reader.Attributes(target, "targets", out.targets.back())) return false;
+    }
+  }
+  const auto extras = object.find("extras");
+  if (extras != object.end() && extras->is_object()) {
+    const auto draw = extras->find("drawIndices");
+    if (draw != extras->end() && draw->is_number_integer()) {
+      MemberReader inner = reader.Inner(*extras, "extras");
+      if (!inner.Int("drawIndices", out.drawIndices, true)) return false;
+    }
+  }
+  return true;
+}
+
+bool ReadModel(const nlohmann::json& gltf, std::string_view bin, bool hasBin, GltfModel& model,
+               std::string& error) {
+  const auto asset = gltf.find("asset");
+  if (asset == gltf.end() || !asset->is_object() || !asset->contains("version") ||
+      !(*asset)["version"].is_string()) {
+    error = "no 'asset' object with its 'version'";
+    return false;
+  }
+  const auto buffer = [&](MemberReader& r, const nlohmann::json&, GltfBuffer& out) {
+    size_t length = 0;
+    std::string uri;
+    if (!r.Unsigned("byteLength", length, true) || !r.String("uri", uri, false)) return false;
+    // The game's files keep their data in the file's own binary chunk.
+    if (!uri.empty()) return r.Fail("uri", "names data outside the file, which is not read");
+    if (!hasBin || bin.empty())
+      return r.Fail("byteLength", "asks for a binary chunk the file lacks");
+    if (length > bin.size()) return r.Fail("byteLength", "is more than the binary chunk holds");
+    out.data = bin.substr(0, length);
+    return true;
+  };
+  const auto view = [](MemberReader& r, const nlohmann::json&, GltfBufferView& out) {
+    if (!r.Int("buffer", out.buffer, true) || !r.Unsigned("byteOffset", out.byteOffset, false) ||
+        !r.Unsigned("byteLength", out.byteLength, true) ||
+        !r.Unsigned("byteStride", out.byteStride, false))
+      return false;
+    if (out.byteStride > 252 || out.byteStride % 4 != 0)
+      return r.Fail("byteStride", "is not a multiple of 4 up to 252");
+    return true;
+  };
+  const auto accessor = [](MemberReader& r, const nlohmann::json&, GltfAccessor& out) {
+    std::string type;
+    size_t componentType = 0;
+    if (!r.Int("bufferView", out.bufferView, false) ||
+        !r.Unsigned("byteOffset", out.byteOffset, false) || !r.Bool("normalized", out.normalized) ||
+        !r.Unsigned("componentType", componentType, true) ||
+        !r.Unsigned("count", out.count, true) || !r.String("type", type, true) ||
+        !ReadSparse(r, out.sparse))
+      return false;
+    if (componentType < size_t(kByte) || componentType > size_t(kFloat) + 4)
+      return r.Fail("componentType", "is not a glTF component type");
+    out.componentType = static_cast<int>(componentType);
+    if (type != "SCALAR" && type != "VEC2" && type != "VEC3" && type != "VEC4" && type != "MAT2" &&
+        type != "MAT3" && type != "MAT4")
+      return r.Fail("type", "is not a glTF accessor type");
+    out.type = TypeCode(type);
+    return true;
+  };
+  const auto mesh = [](MemberReader& r, const nlohmann::json& object, GltfMesh& out) {
+    if (!r.String("name", out.name, false)) return false;
+    const auto extras = object.find("extras");
+    if (extras != object.end() && extras->is_object()) {
+      const auto names = extras->find("targetNames");
+      if (names != extras->end()) out.targetNames = &*names;
+    }
+    const auto primitives = object.find("primitives");
+    if (primitives == object.end()) return true;
+    if (!primitives->is_array()) return r.Fail("primitives", "is not a list");
+    for (size_t p = 0; p < primitives->size(); ++p) {
+      const nlohmann::json& primitive = (*primitives)[p];
+      if (!primitive.is_object()) return r.Fail("primitives", "holds something else than objects");
+      MemberReader inner = r.Inner(primitive, "primitive " + std::to_string(p));
+      out.primitives.emplace_back();
+      if (!ReadPrimitive(inner, primitive, out.primitives.back())) return false;
+    }
+    return true;
+  };
+  const auto node = [](MemberReader& r, const nlohmann::json&, GltfNode& out) {
+    return r.Int("mesh", out.mesh, false) && r.Ints("children", out.children) &&
+           r.Numbers("matrix", out.matrix) && r.Numbers("translation", out.translation) &&
+           r.Numbers("rotation", out.rotation) && r.Numbers("scale", out.scale);
+  };
+  return ReadList(gltf, "buffers", "buffer", model.buffers, error, buffer) &&
+         ReadList(gltf, "bufferViews", "buffer view", model.bufferViews, error, view) &&
+         ReadList(gltf, "accessors", "accessor", model.accessors, error, accessor) &&
+         ReadList(gltf, "meshes", "mesh", model.meshes, error, mesh) &&
+         ReadList(gltf, "nodes", "node", model.nodes, error, node);
 }
 
 bool AddSize(size_t a, size_t b, size_t& sum) {
@@ -43,11 +341,6 @@ bool MulSize(size_t a, size_t b, size_t& product) {
   return !__builtin_mul_overflow(a, b, &product);
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 // Where an accessor's elements lie: a view, an offset into it, how many.
 struct ElementRange {
   int view = -1;
@@ -55,13 +348,13 @@ struct ElementRange {
   size_t count = 0;
 };
 
-// Reads one accessor as floats, `width` of them an element. tinygltf leaves
-// every range to us: each is checked against its view and buffer, in
+// Reads one accessor as floats, `width` of them an element. Every range is
+// ours to check: each is checked against its view and buffer, in
 // arithmetic that cannot wrap, before anything is allocated for it.
 class AccessorReader {
  public:
-  explicit AccessorReader(const tinygltf::Model& model) : model_(model) {
-    for (const tinygltf::Buffer& buffer : model.buffers)
+  explicit AccessorReader(const GltfModel& model) : model_(model) {
+    for (const GltfBuffer& buffer : model.buffers)
       if (!AddSize(dataBytes_, buffer.data.size(), dataBytes_))
         dataBytes_ = std::numeric_limits<size_t>::max();
   }
@@ -70,7 +363,7 @@ class AccessorReader {
   // not), turned into floats as glTF says.
   bool Floats(int index, int type, int width, const std::string& what, std::vector<float>& out,
               std::string& error) const {
-    const tinygltf::Accessor* accessor = Find(index, what, error);
+    const GltfAccessor* accessor = Find(index, what, error);
     if (!accessor) return false;
     const size_t componentSize = ComponentSize(accessor->componentType);
     if (accessor->type != type || componentSize == 0) {
@@ -102,10 +395,9 @@ class AccessorReader {
 
   bool Indices(int index, size_t vertexCount, const std::string& what, std::vector<uint32_t>& out,
                std::string& error) const {
-    const tinygltf::Accessor* accessor = Find(index, what, error);
+    const GltfAccessor* accessor = Find(index, what, error);
     if (!accessor) return false;
-    if (accessor->type != TINYGLTF_TYPE_SCALAR || accessor->sparse.isSparse ||
-        accessor->bufferView < 0) {
+    if (accessor->type != kScalar || accessor->sparse.isSparse || accessor->bufferView < 0) {
       error = what + ": expected a plain list of vertex indices";
       return false;
     }
@@ -123,7 +415,7 @@ class AccessorReader {
   }
 
  private:
-  const tinygltf::Accessor* Find(int index, const std::string& what, std::string& error) const {
+  const GltfAccessor* Find(int index, const std::string& what, std::string& error) const {
     if (index < 0 || static_cast<size_t>(index) >= model_.accessors.size()) {
       error = what + ": accessor " + std::to_string(index) + " does not exist";
       return nullptr;
@@ -151,12 +443,12 @@ class AccessorReader {
       error = what + ": buffer view " + std::to_string(range.view) + " does not exist";
       return nullptr;
     }
-    const tinygltf::BufferView& view = model_.bufferViews[static_cast<size_t>(range.view)];
+    const GltfBufferView& view = model_.bufferViews[static_cast<size_t>(range.view)];
     if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model_.buffers.size()) {
       error = what + ": buffer " + std::to_string(view.buffer) + " does not exist";
       return nullptr;
     }
-    const std::vector<unsigned char>& data = model_.buffers[static_cast<size_t>(view.buffer)].data;
+    const std::string_view data = model_.buffers[static_cast<size_t>(view.buffer)].data;
     if (view.byteLength > data.size() || view.byteOffset > data.size() - view.byteLength) {
       error =
           what + ": buffer view " + std::to_string(range.view) + " runs past the end of its buffer";
@@ -177,20 +469,20 @@ class AccessorReader {
       error = what + ": the data runs past the end of its buffer";
       return nullptr;
     }
-    return data.data() + view.byteOffset + range.offset;
+    return reinterpret_cast<const unsigned char*>(data.data()) + view.byteOffset + range.offset;
   }
 
   bool IndexList(const ElementRange& range, int componentType, const std::string& what,
                  std::vector<uint32_t>& out, std::string& error) const {
     size_t size = 0;
     switch (componentType) {
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      case kUnsignedByte:
         size = 1;
         break;
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      case kUnsignedShort:
         size = 2;
         break;
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+      case kUnsignedInt:
         size = 4;
         break;
       default:
@@ -216,7 +508,7 @@ class AccessorReader {
   }
 
   template <class Decode>
-  bool Sparse(const tinygltf::Accessor& accessor, size_t elementSize, Decode decode, size_t width,
+  bool Sparse(const GltfAccessor& accessor, size_t elementSize, Decode decode, size_t width,
               const std::string& what, std::vector<float>& out, std::string& error) const {
     const auto& sparse = accessor.sparse;
     if (sparse.count < 1 || static_cast<size_t>(sparse.count) > accessor.count ||
@@ -249,13 +541,13 @@ class AccessorReader {
 
   static size_t ComponentSize(int componentType) {
     switch (componentType) {
-      case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      case kFloat:
         return 4;
-      case TINYGLTF_COMPONENT_TYPE_BYTE:
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      case kByte:
+      case kUnsignedByte:
         return 1;
-      case TINYGLTF_COMPONENT_TYPE_SHORT:
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      case kShort:
+      case kUnsignedShort:
         return 2;
       default:
         return 0;
@@ -264,18 +556,18 @@ class AccessorReader {
 
   static float Component(const unsigned char* at, int componentType, bool normalized) {
     switch (componentType) {
-      case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      case kByte: {
         const auto v = static_cast<float>(static_cast<int8_t>(*at));
         return normalized ? std::max(v / 127.0f, -1.0f) : v;
       }
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      case kUnsignedByte:
         return normalized ? *at / 255.0f : *at;
-      case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      case kShort: {
         int16_t v;
         std::memcpy(&v, at, 2);
         return normalized ? std::max(v / 32767.0f, -1.0f) : static_cast<float>(v);
       }
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      case kUnsignedShort: {
         uint16_t v;
         std::memcpy(&v, at, 2);
         return normalized ? v / 65535.0f : static_cast<float>(v);
@@ -288,11 +580,11 @@ class AccessorReader {
     }
   }
 
-  const tinygltf::Model& model_;
+  const GltfModel& model_;
   size_t dataBytes_ = 0;
 };
 
-Mat4 NodeMatrix(const tinygltf::Node& node) {
+Mat4 NodeMatrix(const GltfNode& node) {
   if (node.matrix.size() == 16) {
     Mat4 m(1.0f);
     for (int c = 0; c < 4; ++c)
@@ -312,7 +604,7 @@ Mat4 NodeMatrix(const tinygltf::Node& node) {
 
 // Where the first node showing `meshIndex` puts it, in glTF space; the
 // identity when no node shows it.
-Mat4 MeshPlacement(const tinygltf::Model& model, int meshIndex) {
+Mat4 MeshPlacement(const GltfModel& model, int meshIndex) {
   std::map<int, int> parentOf;
   for (size_t n = 0; n < model.nodes.size(); ++n)
     for (const int child : model.nodes[n].children) parentOf.emplace(child, static_cast<int>(n));
@@ -333,19 +625,13 @@ Mat4 MeshPlacement(const tinygltf::Model& model, int meshIndex) {
   return Mat4(1.0f);
 }
 
-std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh, size_t count) {
+std::vector<std::string> TargetNames(const GltfMesh& mesh, size_t count) {
   std::vector<std::string> names;
-  // A mesh without extras (or with extras that are not an object) names no
-  // shape; tinygltf may only be asked for a key of an object.
-  static const tinygltf::Value kNone;
-  const tinygltf::Value& listed = mesh.extras.IsObject() && mesh.extras.Has("targetNames")
-                                      ? mesh.extras.Get("targetNames")
-                                      : kNone;
+  const nlohmann::json* listed = mesh.targetNames;
   for (size_t i = 0; i < count; ++i) {
     const bool named =
-        listed.IsArray() && i < listed.ArrayLen() && listed.Get(static_cast<int>(i)).IsString();
-    names.push_back(named ? listed.Get(static_cast<int>(i)).Get<std::string>()
-                          : "Shape " + std::to_string(i));
+        listed && listed->is_array() && i < listed->size() && (*listed)[i].is_string();
+    names.push_back(named ? (*listed)[i].get<std::string>() : "Shape " + std::to_string(i));
   }
   return names;
 }
@@ -357,8 +643,8 @@ std::vector<uint32_t> TriangleList(const std::vector<uint32_t>& in, int mode) {
   for (size_t i = 2; i < in.size(); ++i) {
     uint32_t a = in[i - 2], b = in[i - 1];
     const uint32_t c = in[i];
-    if (mode == TINYGLTF_MODE_TRIANGLE_FAN) a = in[0];
-    if (mode == TINYGLTF_MODE_TRIANGLE_STRIP && i % 2 == 1) std::swap(a, b);
+    if (mode == kModeTriangleFan) a = in[0];
+    if (mode == kModeTriangleStrip && i % 2 == 1) std::swap(a, b);
     if (a == b || b == c || a == c) continue;
     out.insert(out.end(), {a, b, c});
   }
@@ -367,7 +653,7 @@ std::vector<uint32_t> TriangleList(const std::vector<uint32_t>& in, int mode) {
 
 class MeshBuilder {
  public:
-  MeshBuilder(const tinygltf::Model& model, const tinygltf::Mesh& source, size_t maxBytes)
+  MeshBuilder(const GltfModel& model, const GltfMesh& source, size_t maxBytes)
       : reader_(model), source_(source), maxBytes_(maxBytes) {}
 
   std::shared_ptr<Mesh> Build(const Mat4& placement, std::string& error) {
@@ -397,11 +683,10 @@ class MeshBuilder {
 
  private:
   bool AddPrimitive(size_t p, std::string& error) {
-    const tinygltf::Primitive& primitive = source_.primitives[p];
+    const GltfPrimitive& primitive = source_.primitives[p];
     const std::string at = "mesh '" + source_.name + "' primitive " + std::to_string(p);
-    if (primitive.mode != TINYGLTF_MODE_TRIANGLES &&
-        primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
-        primitive.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+    if (primitive.mode != kModeTriangles && primitive.mode != kModeTriangleStrip &&
+        primitive.mode != kModeTriangleFan) {
       error = at + ": only triangles, strips and fans are supported (mode " +
               std::to_string(primitive.mode) + ")";
       return false;
@@ -415,15 +700,12 @@ class MeshBuilder {
       return false;
     }
     std::vector<float> positions, normals, uvs;
-    if (!reader_.Floats(attribute("POSITION"), TINYGLTF_TYPE_VEC3, 3, at + " POSITION", positions,
-                        error))
+    if (!reader_.Floats(attribute("POSITION"), kVec3, 3, at + " POSITION", positions, error))
       return false;
     const size_t count = positions.size() / 3;
     if (!Afford(count, 0, at, error)) return false;
-    if (!Optional(attribute("NORMAL"), TINYGLTF_TYPE_VEC3, 3, count, at + " NORMAL", normals,
-                  error) ||
-        !Optional(attribute("TEXCOORD_0"), TINYGLTF_TYPE_VEC2, 2, count, at + " TEXCOORD_0", uvs,
-                  error))
+    if (!Optional(attribute("NORMAL"), kVec3, 3, count, at + " NORMAL", normals, error) ||
+        !Optional(attribute("TEXCOORD_0"), kVec2, 2, count, at + " TEXCOORD_0", uvs, error))
       return false;
     hasNormals_ = hasNormals_ && !normals.empty();
     hasUvs_ = hasUvs_ || !uvs.empty();
@@ -436,7 +718,7 @@ class MeshBuilder {
       for (uint32_t i = 0; i < count; ++i) indices.push_back(i);
     }
     if (!Afford(0, indices.size(), at, error)) return false;
-    if (primitive.mode != TINYGLTF_MODE_TRIANGLES) indices = TriangleList(indices, primitive.mode);
+    if (primitive.mode != kModeTriangles) indices = TriangleList(indices, primitive.mode);
     if (indices.size() % 3 != 0) {
       error = at + ": " + std::to_string(indices.size()) + " indices is not whole triangles";
       return false;
@@ -512,17 +794,15 @@ class MeshBuilder {
 
   // A coarser list of the primitive's triangles for drawing alone, in the
   // primitive's mode; a primitive without one draws its full list.
-  bool AddDrawList(const tinygltf::Primitive& primitive, size_t count, size_t base,
+  bool AddDrawList(const GltfPrimitive& primitive, size_t count, size_t base,
                    const std::vector<uint32_t>& full, const std::string& at, std::string& error) {
     std::vector<uint32_t> coarse;
-    const bool listed = primitive.extras.IsObject() && primitive.extras.Has("drawIndices") &&
-                        primitive.extras.Get("drawIndices").IsInt();
+    const bool listed = primitive.drawIndices >= 0;
     if (listed) {
-      if (!reader_.Indices(primitive.extras.Get("drawIndices").GetNumberAsInt(), count,
-                           at + " drawIndices", coarse, error))
+      if (!reader_.Indices(primitive.drawIndices, count, at + " drawIndices", coarse, error))
         return false;
       if (!Afford(0, coarse.size(), at, error)) return false;
-      if (primitive.mode != TINYGLTF_MODE_TRIANGLES) coarse = TriangleList(coarse, primitive.mode);
+      if (primitive.mode != kModeTriangles) coarse = TriangleList(coarse, primitive.mode);
       coarse.resize(coarse.size() / 3 * 3);
       hasDrawList_ = true;
     }
@@ -588,7 +868,7 @@ class MeshBuilder {
     const auto read = [&](const char* name, std::vector<float>& out) {
       const auto found = target.find(name);
       return found == target.end() ||
-             Optional(found->second, TINYGLTF_TYPE_VEC3, 3, count, what + " " + name, out, error);
+             Optional(found->second, kVec3, 3, count, what + " " + name, out, error);
     };
     std::vector<float> positions, normals;
     if (!read("POSITION", positions) || !read("NORMAL", normals)) return false;
@@ -623,7 +903,7 @@ class MeshBuilder {
   }
 
   AccessorReader reader_;
-  const tinygltf::Mesh& source_;
+  const GltfMesh& source_;
   std::shared_ptr<Mesh> mesh_;
   size_t maxBytes_ = 0;
   size_t bytes_ = 0;
@@ -641,10 +921,6 @@ constexpr int kMaxJsonDepth = 64;
 uint32_t ReadLe32(const char* at) {
   const auto* b = reinterpret_cast<const unsigned char*>(at);
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void AppendLe32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
 // The deepest nesting of lists and objects in JSON text, strings skipped.
@@ -715,51 +991,6 @@ bool SplitGlb(std::string_view bytes, GlbChunks& chunks, std::string& error) {
   return true;
 }
 
-// Only the geometry stays: what tinygltf would otherwise decode or follow
-// (images, materials, animations and the rest) goes, and of a mesh's extras
-// only the names of its morph targets.
-void KeepGeometry(nlohmann::json& gltf) {
-  for (const char* key :
-       {"images", "textures", "samplers", "materials", "animations", "skins", "cameras"})
-    gltf.erase(key);
-  if (!gltf.contains("meshes") || !gltf["meshes"].is_array()) return;
-  for (nlohmann::json& mesh : gltf["meshes"]) {
-    if (!mesh.is_object()) continue;
-    if (mesh.contains("primitives") && mesh["primitives"].is_array())
-      for (nlohmann::json& primitive : mesh["primitives"])
-        if (primitive.is_object()) primitive.erase("material");
-    if (!mesh.contains("extras")) continue;
-    nlohmann::json names = nlohmann::json::array();
-    const nlohmann::json& extras = mesh["extras"];
-    if (extras.is_object() && extras.contains("targetNames") && extras["targetNames"].is_array())
-      for (const nlohmann::json& name : extras["targetNames"])
-        names.push_back(name.is_string() ? name : nlohmann::json());
-    mesh["extras"] = nlohmann::json{{"targetNames", names}};
-  }
-}
-
-std::string JoinGlb(const std::string& json, const GlbChunks& chunks) {
-  std::string padded = json;
-  while (padded.size() % 4) padded.push_back(' ');
-  const size_t binSize = (chunks.bin.size() + 3) / 4 * 4;
-  std::string out;
-  out.reserve(28 + padded.size() + binSize);
-  out += "glTF";
-  AppendLe32(out, 2);
-  AppendLe32(out,
-             static_cast<uint32_t>(12 + 8 + padded.size() + (chunks.hasBin ? 8 + binSize : 0)));
-  AppendLe32(out, static_cast<uint32_t>(padded.size()));
-  AppendLe32(out, 0x4E4F534Au);
-  out += padded;
-  if (chunks.hasBin) {
-    AppendLe32(out, static_cast<uint32_t>(binSize));
-    AppendLe32(out, 0x004E4942u);
-    out += chunks.bin;
-    out.resize(out.size() + (binSize - chunks.bin.size()), '\0');
-  }
-  return out;
-}
-
 std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error, size_t maxBytes) {
   GlbChunks chunks;
   if (!SplitGlb(bytes, chunks, error)) return nullptr;
@@ -780,18 +1011,9 @@ std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error,
     chunks.bin = unpacked;
     chunks.hasBin = true;
   }
-  KeepGeometry(gltf);
-  const std::string geometry = JoinGlb(gltf.dump(), chunks);
-
-  tinygltf::TinyGLTF loader;
-  loader.SetImageLoader(RefuseImage, nullptr);
-  tinygltf::Model model;
-  std::string err, warn;
-  const bool loaded = loader.LoadBinaryFromMemory(
-      &model, &err, &warn, reinterpret_cast<const unsigned char*>(geometry.data()),
-      static_cast<unsigned int>(geometry.size()));
-  if (!loaded) {
-    error = "not a readable glTF binary: " + Trimmed(err.empty() ? "no reason given" : err);
+  GltfModel model;
+  if (!ReadModel(gltf, chunks.bin, chunks.hasBin, model, error)) {
+    error = "not a readable glTF binary: " + error;
     return nullptr;
   }
   if (model.meshes.empty()) {
@@ -804,12 +1026,16 @@ std::shared_ptr<Mesh> DecodeGeometry(std::string_view bytes, std::string& error,
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeGlbMesh(std::string_view bytes, std::string& error, size_t maxBytes) {
+#if defined(__cpp_exceptions)
   try {
     return DecodeGeometry(bytes, error, maxBytes);
   } catch (const std::exception& e) {
     error = std::string("the mesh decoder gave up: ") + e.what();
     return nullptr;
   }
+#else
+  return DecodeGeometry(bytes, error, maxBytes);
+#endif
 }
 
 }  // namespace suntan

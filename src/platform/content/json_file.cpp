@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace suntan {
 
@@ -47,6 +48,28 @@ size_t TokenByte(std::string_view text, const std::string& what) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
+// Builds the document as nlohmann's own parser does, and keeps the fault it
+// stops on.
+class FaultKeepingParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  explicit FaultKeepingParser(nlohmann::json& document)
+      : json_sax_dom_parser(document, /*allow_exceptions_=*/false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& fault) {
+    if constexpr (std::is_same_v<Exception, nlohmann::json::parse_error>) {
+      parseError = true;
+      byte = fault.byte;
+    }
+    what = fault.what();
+    return false;
+  }
+
+  bool parseError = false;
+  size_t byte = 0;
+  std::string what;
+};
+
 }  // namespace
 
 std::optional<size_t> JsonTooDeepAt(std::string_view text, const int maxDepth) {
@@ -81,25 +104,26 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
     error.message = "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
     return std::nullopt;
   }
-  try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = LoadError{};
-    error.file = file;
-    LineAndColumn(text, e.byte, error.line, error.column);
-    error.message = "malformed JSON: " + ParseProblem(e.what());
-    return std::nullopt;
-  } catch (const nlohmann::json::exception& e) {
-    // A number too large for a double is reported this way, not as a parse error.
-    error = LoadError{};
-    error.file = file;
-    std::string what = e.what();
-    if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
-    const size_t byte = TokenByte(text, what);
-    if (byte > 0) LineAndColumn(text, byte, error.line, error.column);
-    error.message = "malformed JSON: " + what;
+  // Every parse goes through a string_view, so that the page holds one copy
+  // of the parser; the fault is taken from the parser as it stops rather than
+  // thrown, so that a build without exceptions reports it all the same.
+  nlohmann::json document;
+  FaultKeepingParser parser(document);
+  if (nlohmann::json::sax_parse(std::string_view(text), &parser)) return document;
+  error = LoadError{};
+  error.file = file;
+  if (parser.parseError) {
+    LineAndColumn(text, parser.byte, error.line, error.column);
+    error.message = "malformed JSON: " + ParseProblem(parser.what.c_str());
     return std::nullopt;
   }
+  // A number too large for a double is reported this way, not as a parse error.
+  std::string what = parser.what;
+  if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+  const size_t byte = TokenByte(text, what);
+  if (byte > 0) LineAndColumn(text, byte, error.line, error.column);
+  error.message = "malformed JSON: " + what;
+  return std::nullopt;
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error,

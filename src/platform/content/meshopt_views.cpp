@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "platform/core/log.h"
 
 namespace suntan {
 
@@ -74,8 +77,17 @@ using Json = nlohmann::json;
 size_t Unsigned(const Json& object, const char* key, size_t fallback) {
   const auto found = object.find(key);
   if (found == object.end()) return fallback;
-  if (!found->is_number_unsigned())
+  if (!found->is_number_unsigned()) {
+#if defined(__cpp_exceptions)
     throw std::runtime_error(std::string("'") + key + "' is not a whole number");
+#else
+    // The page is built without exceptions, and its content was checked
+    // when it was packed: a file that gets here is said, and stops it.
+    Log::Error(std::string("the compressed file's document cannot be read: '") + key +
+               "' is not a whole number");
+    std::abort();
+#endif
+  }
   return found->get<size_t>();
 }
 
@@ -417,11 +429,15 @@ bool UsesMeshoptCompression(const Json& document) {
 bool ExpandCompressedViews(Json& document, std::string_view chunk, std::string& bin,
                            std::string& error) {
   bin.assign(chunk);
+#if defined(__cpp_exceptions)
   try {
     return Expand(document, chunk, bin, error);
   } catch (const std::exception& e) {
     return Fail(error, std::string("the compressed file's document cannot be read: ") + e.what());
   }
+#else
+  return Expand(document, chunk, bin, error);
+#endif
 }
 
 }  // namespace suntan

@@ -105,8 +105,7 @@ std::unique_ptr<suntan::Component> TypeRegistry::Create(const TypeInfo& info) co
 void RemapRecordAt(const std::type_index record, void* value, const RemapContext& ctx) {
   const RecordInfo* info = ctx.registry().FindRecord(record);
   if (!info) return;
-  for (const FieldInfo& field : info->fields)
-    if (field.remap) field.remap(value, ctx);
+  for (const FieldInfo& field : info->fields) field.Remap(value, ctx);
 }
 
 void RemapConfiguredCalls(std::vector<ConfiguredCall>& calls, const RemapContext& ctx) {
@@ -119,8 +118,12 @@ void RemapConfiguredCalls(std::vector<ConfiguredCall>& calls, const RemapContext
 void InvokeConfiguredCall(const ConfiguredCall& call, const Value& invokeArgument) {
   suntan::Component* target = call.target.get();
   if (!target || !call.method) return;
-  call.method->invoke(*target, call.object.get(),
+  call.method->Invoke(*target, call.object.get(),
                       call.passInvokeArgument ? invokeArgument : call.argument);
+}
+
+void MethodInfo::Invoke(Component& component, GameObject* object, const Value& value) const {
+  call(*this, component, object, ConvertArgument(value, argument));
 }
 
 Value ConvertArgument(const Value& value, ValueKind kind) {

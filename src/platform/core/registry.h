@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,17 +29,32 @@
 namespace suntan {
 
 // One configured field. `owner` is the Component* for a component type and the
-// record itself for a record type.
+// record itself for a record type. Plain function pointers, made once for each
+// owner and value type, rather than a closure for each field: the page
+// downloads every one of them.
 struct FieldInfo {
   std::string name;
   const FieldType* type = nullptr;
-  std::function<void*(void* owner)> address;  // where the value lives in `owner`
-  std::function<void(const void* source, void* target)> copy;
-  std::function<void(void* owner, const RemapContext&)> remap;  // empty: no references
+  // Where the value lives in `owner`, read through the member pointer kept in
+  // `member`.
+  void* (*address)(const FieldInfo& field, void* owner) = nullptr;
+  // Assigns one value of the field's type to another; null for a type that
+  // cannot be assigned, which a copy leaves as its constructor made it.
+  void (*assign)(const void* source, void* target) = nullptr;
+  alignas(std::ptrdiff_t) unsigned char member[sizeof(std::ptrdiff_t)] = {};
   bool optional = false;  // may be left out even where every field is required
 
-  void* ValueIn(void* owner) const { return address(owner); }
-  const void* ValueIn(const void* owner) const { return address(const_cast<void*>(owner)); }
+  void* ValueIn(void* owner) const { return address(*this, owner); }
+  const void* ValueIn(const void* owner) const { return address(*this, const_cast<void*>(owner)); }
+  // The field of `target` made equal to that of `source`.
+  void Copy(const void* source, void* target) const {
+    if (assign) assign(ValueIn(source), ValueIn(target));
+  }
+  // Whether the value holds references that a template copy points anew.
+  bool remaps() const { return type->remap != nullptr; }
+  void Remap(void* owner, const RemapContext& ctx) const {
+    if (type->remap) type->remap(ValueIn(owner), ctx);
+  }
 };
 
 struct MethodInfo {
@@ -47,15 +64,22 @@ struct MethodInfo {
   // The call names a scene object as well ("object": "Path"), passed first.
   bool takesObject = false;
   std::type_index argumentEnum = typeid(void);  // the enumeration an Enum argument belongs to
-  std::function<void(Component&, GameObject* object, const Value&)> invoke;
+  // Calls the method with its argument converted to `argument`'s kind: the
+  // member function kept in `method`, or `callable` for any other callable.
+  void (*call)(const MethodInfo& self, Component& component, GameObject* object,
+               const Value& converted) = nullptr;
+  alignas(void*) unsigned char method[2 * sizeof(void*)] = {};
+  std::function<void(Component&, const Value&)> callable;
+
+  void Invoke(Component& component, GameObject* object, const Value& value) const;
 };
 
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
   int order = 0;  // execution order: lower runs first, 0 by default
-  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
-  std::function<bool(const Component&)> isInstance;
+  std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
+  bool (*isInstance)(const Component&) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
 
@@ -158,23 +182,26 @@ const Owner* OwnerCast(const void* p) {
 }
 
 template <class Owner, class M>
+void* FieldAddress(const FieldInfo& field, void* owner) {
+  M Owner::*member;
+  static_assert(sizeof(member) == sizeof(field.member));
+  std::memcpy(&member, field.member, sizeof(member));
+  return &(OwnerCast<Owner>(owner)->*member);
+}
+
+template <class M>
+void AssignValue(const void* source, void* target) {
+  *static_cast<M*>(target) = *static_cast<const M*>(source);
+}
+
+template <class Owner, class M>
 FieldInfo MakeField(std::string name, M Owner::*member) {
   FieldInfo f;
   f.name = std::move(name);
   f.type = &FieldTypeOf<M>();
-  f.address = [member](void* owner) -> void* { return &(OwnerCast<Owner>(owner)->*member); };
-  if constexpr (std::is_copy_assignable_v<M>) {
-    f.copy = [member](const void* source, void* target) {
-      OwnerCast<Owner>(target)->*member = OwnerCast<Owner>(source)->*member;
-    };
-  } else {
-    f.copy = [](const void*, void*) {};
-  }
-  if (const auto remap = f.type->remap) {
-    f.remap = [member, remap](void* owner, const RemapContext& ctx) {
-      remap(&(OwnerCast<Owner>(owner)->*member), ctx);
-    };
-  }
+  std::memcpy(f.member, &member, sizeof(member));
+  f.address = &FieldAddress<Owner, M>;
+  if constexpr (std::is_copy_assignable_v<M>) f.assign = &AssignValue<M>;
   return f;
 }
 
@@ -211,43 +238,38 @@ class TypeBuilder {
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*method)()) {
     static_assert(std::is_base_of_v<C, T>);
-    return Add(std::move(name), ValueKind::None, false,
-               [method](T& c, GameObject*, const Value&) { (c.*method)(); });
+    return Add(std::move(name), ValueKind::None, false, method, &CallMember<decltype(method)>);
   }
   template <class C, class R, class A>
   TypeBuilder& Method(std::string name,
                       R (C::*method)(A)) requires(!std::is_same_v<std::decay_t<A>, GameObject*>) {
     static_assert(std::is_base_of_v<C, T>);
-    constexpr ValueKind kind = KindOf<A>();
-    return Add(
-        std::move(name), kind, false,
-        [method](T& c, GameObject*, const Value& v) {
-          (c.*method)(ArgumentAs<std::decay_t<A>>(v));
-        },
-        EnumOf<std::decay_t<A>>());
+    return Add(std::move(name), KindOf<A>(), false, method,
+               &CallMember<decltype(method), std::decay_t<A>>, EnumOf<std::decay_t<A>>());
   }
   template <class C, class R>
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*)) {
     static_assert(std::is_base_of_v<C, T>);
-    return Add(std::move(name), ValueKind::None, true,
-               [method](T& c, GameObject* object, const Value&) { (c.*method)(object); });
+    return Add(std::move(name), ValueKind::None, true, method,
+               &CallMember<decltype(method), void, true>);
   }
   template <class C, class R, class A>
   TypeBuilder& Method(std::string name, R (C::*method)(GameObject*, A)) {
     static_assert(std::is_base_of_v<C, T>);
-    constexpr ValueKind kind = KindOf<A>();
-    return Add(
-        std::move(name), kind, true,
-        [method](T& c, GameObject* object, const Value& v) {
-          (c.*method)(object, ArgumentAs<std::decay_t<A>>(v));
-        },
-        EnumOf<std::decay_t<A>>());
+    return Add(std::move(name), KindOf<A>(), true, method,
+               &CallMember<decltype(method), std::decay_t<A>, true>, EnumOf<std::decay_t<A>>());
   }
   // Any other callable: fn(T&, const Value&).
   TypeBuilder& Method(std::string name, ValueKind argument,
                       std::function<void(T&, const Value&)> fn) {
-    return Add(std::move(name), argument, false,
-               [fn = std::move(fn)](T& c, GameObject*, const Value& v) { fn(c, v); });
+    Add(std::move(name), argument, false, nullptr,
+        [](const MethodInfo& self, suntan::Component& c, GameObject*, const Value& v) {
+          self.callable(c, v);
+        });
+    info_.methods.back().callable = [fn = std::move(fn)](suntan::Component& c, const Value& v) {
+      fn(static_cast<T&>(c), v);
+    };
+    return *this;
   }
 
  private:
@@ -266,8 +288,27 @@ class TypeBuilder {
       return std::get<D>(converted);
     }
   }
-  TypeBuilder& Add(std::string name, const ValueKind argument, const bool takesObject,
-                   std::function<void(T&, GameObject*, const Value&)> fn,
+  // One for each signature and type, not one for each method: the member
+  // function itself is read back out of the MethodInfo.
+  template <class P, class A = void, bool kTakesObject = false>
+  static void CallMember(const MethodInfo& self, suntan::Component& c, GameObject* object,
+                         const Value& converted) {
+    P method;
+    std::memcpy(&method, self.method, sizeof(method));
+    T& target = static_cast<T&>(c);
+    if constexpr (kTakesObject && std::is_void_v<A>) {
+      (target.*method)(object);
+    } else if constexpr (kTakesObject) {
+      (target.*method)(object, ArgumentAs<A>(converted));
+    } else if constexpr (std::is_void_v<A>) {
+      (target.*method)();
+    } else {
+      (target.*method)(ArgumentAs<A>(converted));
+    }
+  }
+  template <class P>
+  TypeBuilder& Add(std::string name, const ValueKind argument, const bool takesObject, P method,
+                   decltype(MethodInfo::call) call,
                    const std::type_index argumentEnum = typeid(void)) {
     MethodInfo m;
     m.argumentEnum = argumentEnum;
@@ -275,10 +316,11 @@ class TypeBuilder {
     m.argument = argument;
     m.argumentTypeName = ValueKindName(argument);
     m.takesObject = takesObject;
-    m.invoke = [fn = std::move(fn), argument](suntan::Component& c, GameObject* object,
-                                              const Value& value) {
-      fn(static_cast<T&>(c), object, ConvertArgument(value, argument));
-    };
+    m.call = call;
+    if constexpr (!std::is_null_pointer_v<P>) {
+      static_assert(sizeof(method) <= sizeof(m.method));
+      std::memcpy(m.method, &method, sizeof(method));
+    }
     info_.methods.push_back(std::move(m));
     return *this;
   }

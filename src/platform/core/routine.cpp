@@ -28,6 +28,7 @@ Routine::~Routine() {
 }
 
 void Routine::promise_type::unhandled_exception() {
+#if defined(__cpp_exceptions)
   try {
     throw;
   } catch (const std::exception& e) {
@@ -35,6 +36,10 @@ void Routine::promise_type::unhandled_exception() {
   } catch (...) {
     Log::Error(std::string("routine '") + (state ? state->name : "") + "' failed");
   }
+#else
+  // The page is built without exceptions, so nothing is thrown to land here.
+  Log::Error(std::string("routine '") + (state ? state->name : "") + "' failed");
+#endif
 }
 
 namespace {

@@ -205,7 +205,7 @@ GameObject& Runtime::CopyTree(const GameObject& original, Transform* parent,
       std::unique_ptr<Component> made = registry_->Create(*info);
       made->enabled_ = component->enabled_;
       for (const FieldInfo& field : info->fields)
-        field.copy(static_cast<const Component*>(component.get()), made.get());
+        field.Copy(static_cast<const Component*>(component.get()), made.get());
       Component* placed = target.AttachComponent(std::move(made));
       remap.Add(component.get(), placed);
       copied.push_back(placed);
@@ -216,8 +216,7 @@ GameObject& Runtime::CopyTree(const GameObject& original, Transform* parent,
   };
   GameObject& root = copyTree(original, parent);
   for (Component* placed : copied)
-    for (const FieldInfo& field : placed->typeInfo_->fields)
-      if (field.remap) field.remap(placed, remap);
+    for (const FieldInfo& field : placed->typeInfo_->fields) field.Remap(placed, remap);
   return root;
 }
 

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -26,6 +26,18 @@ bool IsPlayerId(const std::string& id) {
   return true;
 }
 
+// The whole of a small file as text; empty when it cannot be read. (C's
+// files, not a stream: the page links no iostreams.)
+std::string ReadText(const fs::path& file) {
+  std::string text;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+  std::fclose(in);
+  return text;
+}
+
 std::string NewPlayerId() {
   std::random_device random;
   std::string id;
@@ -40,13 +52,17 @@ const std::string& EventLog::player() {
   if (player_) return *player_;
   const fs::path file = saveDir_ / kPlayerFile;
   std::string id;
-  if (std::ifstream in(file); in) std::getline(in, id);
+  id = ReadText(file);
+  id = id.substr(0, id.find('\n'));
   if (!IsPlayerId(id)) {
     id = NewPlayerId();
     std::error_code error;
     fs::create_directories(saveDir_, error);
     const fs::path temporary = file.string() + ".new";
-    std::ofstream(temporary, std::ios::trunc) << id << '\n';
+    if (std::FILE* out = std::fopen(temporary.c_str(), "w")) {
+      std::fputs((id + '\n').c_str(), out);
+      std::fclose(out);
+    }
     fs::rename(temporary, file, error);
     if (error) {
       Log::Warning("analytics: cannot keep the player id in " + file.string() + ": " +
@@ -61,9 +77,12 @@ const std::string& EventLog::player() {
 // The file's lines are whole events in order; a torn or damaged last line
 // (a crash mid-write) is skipped back over.
 int64_t EventLog::LastSequence() const {
-  std::ifstream in(File());
+  const std::string text = ReadText(File());
   int64_t last = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
     const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
     if (event.is_object() && event.contains("seq") && event["seq"].is_number_integer())
       last = std::max(last, event["seq"].get<int64_t>());

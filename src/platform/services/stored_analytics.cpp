@@ -24,7 +24,8 @@ bool IsPlainEvent(const nlohmann::json& entry) {
 nlohmann::json StoredAnalytics::StoredList() const {
   const std::optional<std::string> text = storage_.Get(key_);
   if (!text) return nlohmann::json::array();
-  nlohmann::json list = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json list = nlohmann::json::parse(std::string_view(*text), nullptr,
+                                              /*allow_exceptions=*/false);
   if (!list.is_array()) {
     Log::Warning("analytics: " + storage_.Name() + " '" + key_ +
                  "' does not hold a list of events; starting a new one");

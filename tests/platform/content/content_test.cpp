@@ -137,11 +137,19 @@ TEST_F(ContentTest, ABrokenIncludeIsALoadErrorOfTheFileThatMakesIt) {
   };
   files.Write("levels/list.json", R"({"count": 7})");
   files.Write("levels/nested.json", R"({"more": {"$include": "levels/list.json"}})");
+  files.Write("levels/items.json", R"({"items": [7, 8]})");
   files.Write("../outside.json", "7");
   const Case cases[] = {
       {R"({"$include": "levels/none.json"})", "scenes/main.json", "levels/none.json"},
       {R"({"$include": "levels/list.json#/missing"})", "scenes/main.json",
        "has nothing at '/missing'"},
+      // Pointers the JSON pointer parser would refuse: no leading '/', a
+      // '~' that escapes nothing, a list index no integer holds.
+      {R"({"$include": "levels/list.json#count"})", "scenes/main.json", "has nothing at 'count'"},
+      {R"({"$include": "levels/list.json#/co~2unt"})", "scenes/main.json",
+       "has nothing at '/co~2unt'"},
+      {R"({"$include": "levels/items.json#/items/123456789012345678901234"})", "scenes/main.json",
+       "has nothing at '/items/123456789012345678901234'"},
       {R"({"$include": "levels/nested.json#/more"})", "levels/nested.json",
        "an included file includes nothing itself"},
       {R"({"$include": "levels/list.json", "also": 1})", "scenes/main.json", "and nothing else"},

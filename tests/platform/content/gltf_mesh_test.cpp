@@ -370,6 +370,56 @@ TEST(GltfMeshHostileTest, RangesThatWrapOrRunPastTheirBufferAreRefused) {
   }
 }
 
+// The reader takes the document's objects as they stand: a member missing or
+// of the wrong kind is named with the object it is in, and data the file
+// does not hold itself is never fetched.
+TEST(GltfMeshHostileTest, MalformedObjectsAreTurnedDownNamingTheObject) {
+  using testing_support::QuadGlb;
+  const struct {
+    const char* name;
+    std::function<void(QuadGlb&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"no asset", [](QuadGlb& q) { q.gltf.erase("asset"); }, "no 'asset' object"},
+      {"an accessor without its component type",
+       [](QuadGlb& q) { q.gltf["accessors"][1].erase("componentType"); },
+       "accessor 1: 'componentType' is missing"},
+      {"a negative count", [](QuadGlb& q) { q.gltf["accessors"][0]["count"] = -4; },
+       "accessor 0: 'count' is not a whole number of 0 or more"},
+      {"a type no accessor has", [](QuadGlb& q) { q.gltf["accessors"][0]["type"] = "VEC5"; },
+       "accessor 0: 'type' is not a glTF accessor type"},
+      {"a view that is a number", [](QuadGlb& q) { q.gltf["bufferViews"][1] = 7; },
+       "buffer view 1 is not an object"},
+      {"an odd stride", [](QuadGlb& q) { q.gltf["bufferViews"][0]["byteStride"] = 14; },
+       "buffer view 0: 'byteStride' is not a multiple of 4"},
+      {"a buffer in another file",
+       [](QuadGlb& q) { q.gltf["buffers"][0]["uri"] = "../../secret.bin"; },
+       "buffer 0: 'uri' names data outside the file"},
+      {"a buffer longer than the chunk",
+       [](QuadGlb& q) { q.gltf["buffers"][0]["byteLength"] = 4096; },
+       "buffer 0: 'byteLength' is more than the binary chunk holds"},
+      {"an attribute named by text", [](QuadGlb& q) { q.attributes()["POSITION"] = "0"; },
+       "mesh 0 primitive 0: 'attributes' names an accessor"},
+      {"an index past what an int holds",
+       [](QuadGlb& q) { q.gltf["meshes"][0]["primitives"][0]["indices"] = uint64_t{1} << 33; },
+       "mesh 0 primitive 0: 'indices' is not a whole number that an int holds"},
+      {"a sparse list without its values",
+       [](QuadGlb& q) {
+         q.gltf["accessors"][0]["sparse"] = {
+             {"count", 1}, {"indices", {{"bufferView", 1}, {"componentType", 5123}}}};
+       },
+       "accessor 0 sparse: 'values' is not an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadGlb quad;
+    c.damage(quad);
+    std::string error;
+    EXPECT_EQ(DecodeGlbMesh(quad.bytes(), error), nullptr);
+    EXPECT_THAT(error, AllOf(HasSubstr("not a readable glTF binary"), HasSubstr(c.reason)));
+  }
+}
+
 TEST(GltfMeshHostileTest, ImagesAndMaterialsAreNeverDecoded) {
   // A hundred pictures that claim to be huge and a view far past the end:
   // the geometry is all the game reads, so the mesh loads as if they were

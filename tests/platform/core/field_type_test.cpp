@@ -73,7 +73,7 @@ TEST(FieldTypes, EachFieldIsDescribedByKindWithoutAFileFormat) {
     ASSERT_NE(field, nullptr) << c.field;
     EXPECT_EQ(field->type->kind, c.kind) << c.field;
     EXPECT_EQ(field->type->name, c.name) << c.field;
-    EXPECT_EQ(field->remap != nullptr, c.remaps) << c.field;
+    EXPECT_EQ(field->remaps(), c.remaps) << c.field;
   }
   EXPECT_EQ(type->FindField("shade")->type->type, std::type_index(typeid(Shade)));
   EXPECT_EQ(registry.FindEnum(typeid(Shade))->name, "Shade") << "the reader finds its names";

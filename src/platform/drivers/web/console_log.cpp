@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -37,24 +37,23 @@ int ConsoleLevel(const LogLevel level) {
 }
 
 // Gathers characters into lines and hands each finished line to the console.
-class ConsoleLineBuffer final : public std::streambuf {
+class ConsoleLineBuffer final {
  public:
   explicit ConsoleLineBuffer(const int level) : level_(level) {}
 
- protected:
-  int_type overflow(const int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    if (traits_type::to_char_type(c) == '\n') {
-      suntan_console(level_, line_.c_str());
-      if (kept_.size() < kMostKeptLines) kept_.push_back(line_);
-      line_.clear();
-    } else {
-      line_.push_back(traits_type::to_char_type(c));
+  static void Write(void* context, std::string_view text) {
+    auto* self = static_cast<ConsoleLineBuffer*>(context);
+    for (const char c : text) {
+      if (c == '\n') {
+        suntan_console(self->level_, self->line_.c_str());
+        if (self->kept_.size() < kMostKeptLines) self->kept_.push_back(self->line_);
+        self->line_.clear();
+      } else {
+        self->line_.push_back(c);
+      }
     }
-    return c;
   }
 
- public:
   static constexpr size_t kMostKeptLines = 12;
   const std::vector<std::string>& kept() const { return kept_; }
 
@@ -71,8 +70,8 @@ ConsoleLineBuffer& ErrorBuffer() {
 
 }  // namespace
 
-std::ostream& ConsoleErrorStream() {
-  static std::ostream stream(&ErrorBuffer());
+TextOut& ConsoleErrorStream() {
+  static TextOut stream(&ConsoleLineBuffer::Write, &ErrorBuffer());
   return stream;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <ostream>
 #include <string>
+
+#include "platform/core/text_out.h"
 
 namespace suntan {
 
@@ -9,9 +10,9 @@ namespace suntan {
 // console.log, warnings to console.warn and errors to console.error.
 void SendLogToConsole();
 
-// A stream whose every line goes to console.error: for what the game prints
+// A writer whose every line goes to console.error: for what the game prints
 // as errors (a content error, a trace that cannot be written).
-std::ostream& ConsoleErrorStream();
+TextOut& ConsoleErrorStream();
 // The first lines written to ConsoleErrorStream, one a line: what the page
 // shows when the game cannot start.
 std::string ConsoleErrorLines();

@@ -13,24 +13,25 @@ namespace {
 // making one holds the main thread some 50 ms (the browser opens its audio
 // output), and before that gesture it could not play anyway. Until then
 // buffers are made without it, encoded files wait to be decoded and loops
-// wait to start.
+// wait to start. What the page reads of it (its context and voices) is
+// quoted: the closure compiler renames every unquoted property.
 // clang-format off
 EM_JS(int, suntan_audio_open, (), {
-  const AudioContext = window.AudioContext || window.webkitAudioContext;
+  const AudioContext = window.AudioContext || window["webkitAudioContext"];
   if (!AudioContext || typeof AudioBuffer === "undefined") return 0;
-  const audio = {context: null, master: null, buffers: [], voices: new Map(), nextVoice: 1, paused: false,
+  const audio = {"context": null, master: null, buffers: [], "voices": new Map(), nextVoice: 1, paused: false,
                  waiting: []};
-  Module.suntanAudio = audio;
+  Module["suntanAudio"] = audio;
   audio.make = () => {
-    if (audio.context) return true;
+    if (audio["context"]) return true;
     try {
-      audio.context = new AudioContext();
+      audio["context"] = new AudioContext();
     } catch (e) {
       return false;
     }
-    audio.master = audio.context.createGain();
-    audio.master.connect(audio.context.destination);
-    if (audio.paused) audio.context.suspend().catch(() => {});
+    audio.master = audio["context"].createGain();
+    audio.master.connect(audio["context"].destination);
+    if (audio.paused) audio["context"].suspend().catch(() => {});
     const waiting = audio.waiting;
     audio.waiting = [];
     for (const go of waiting) go();
@@ -39,10 +40,10 @@ EM_JS(int, suntan_audio_open, (), {
   // Browsers let a context run only after an input that counts as the
   // player's gesture; a touch counts when the finger lifts.
   const resume = () => {
-    if (!audio.make() || audio.paused || audio.context.state === "running") return;
+    if (!audio.make() || audio.paused || audio["context"].state === "running") return;
     // Asking without a gesture only earns a warning in the console.
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
-    audio.context.resume().catch(() => {});
+    audio["context"].resume().catch(() => {});
   };
   for (const type of ["touchstart", "pointerdown", "pointerup", "touchend", "mousedown", "keydown"]) {
     document.addEventListener(type, resume, {capture: true, passive: true});
@@ -51,7 +52,7 @@ EM_JS(int, suntan_audio_open, (), {
 });
 
 EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channels, int rate), {
-  const audio = Module.suntanAudio;
+  const audio = Module["suntanAudio"];
   const buffer = new AudioBuffer({length: Math.max(1, frames), numberOfChannels: channels, sampleRate: rate});
   for (let c = 0; c < channels; ++c) {
     const out = buffer.getChannelData(c);
@@ -67,7 +68,7 @@ EM_JS(int, suntan_audio_buffer, (const int16_t* samples, int frames, int channel
 // voices started before it is done wait for it, and a file it cannot read
 // plays nothing.
 EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* name), {
-  const audio = Module.suntanAudio;
+  const audio = Module["suntanAudio"];
   const entry = {buffer: null, waiting: []};
   audio.buffers.push(entry);
   const file = HEAPU8.slice(bytes, bytes + length).buffer;
@@ -85,13 +86,13 @@ EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* 
   };
   const decode = () => {
     try {
-      const decoding = audio.context.decodeAudioData(file, done, failed);
+      const decoding = audio["context"].decodeAudioData(file, done, failed);
       if (decoding && decoding.catch) decoding.catch(() => {});
     } catch (e) {
       failed(e);
     }
   };
-  if (audio.context) {
+  if (audio["context"]) {
     decode();
   } else {
     audio.waiting.push(decode);
@@ -100,16 +101,16 @@ EM_JS(int, suntan_audio_encoded, (const uint8_t* bytes, int length, const char* 
 });
 
 EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
-  const audio = Module.suntanAudio;
-  if (!loop && (!audio.context || audio.context.state !== "running")) return 0;
+  const audio = Module["suntanAudio"];
+  if (!loop && (!audio["context"] || audio["context"].state !== "running")) return 0;
   const entry = audio.buffers[buffer - 1];
   if (!entry || entry.failed) return 0;
   const id = audio.nextVoice++;
   const voice = {source: null, volume: null, gain};
-  audio.voices.set(id, voice);
+  audio["voices"].set(id, voice);
   const start = () => {
-    if (audio.voices.get(id) !== voice) return;  // stopped while it waited
-    const source = audio.context.createBufferSource();
+    if (audio["voices"].get(id) !== voice) return;  // stopped while it waited
+    const source = audio["context"].createBufferSource();
     source.buffer = entry.buffer;
     source.playbackRate.value = pitch;
     source.loop = !!loop;
@@ -117,13 +118,13 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
     voice.source = source;
     source.onended = () => {
       voice.volume.disconnect();
-      audio.voices.delete(id);
+      audio["voices"].delete(id);
     };
     source.start();
   };
   const connect = () => {
-    if (audio.voices.get(id) !== voice) return;
-    voice.volume = audio.context.createGain();
+    if (audio["voices"].get(id) !== voice) return;
+    voice.volume = audio["context"].createGain();
     voice.volume.gain.value = voice.gain;
     voice.volume.connect(audio.master);
     if (entry.buffer) {
@@ -132,7 +133,7 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
       entry.waiting.push(start);
     }
   };
-  if (audio.context) {
+  if (audio["context"]) {
     connect();
   } else {
     audio.waiting.push(connect);
@@ -141,9 +142,9 @@ EM_JS(int, suntan_audio_play, (int buffer, float gain, float pitch, int loop), {
 });
 
 EM_JS(void, suntan_audio_stop, (int voice), {
-  const playing = Module.suntanAudio.voices.get(voice);
+  const playing = Module["suntanAudio"]["voices"].get(voice);
   if (!playing) return;
-  Module.suntanAudio.voices.delete(voice);
+  Module["suntanAudio"]["voices"].delete(voice);
   if (playing.source) {
     playing.source.onended = null;
     playing.source.stop();
@@ -152,24 +153,24 @@ EM_JS(void, suntan_audio_stop, (int voice), {
 });
 
 EM_JS(void, suntan_audio_gain, (int voice, float gain), {
-  const playing = Module.suntanAudio.voices.get(voice);
+  const playing = Module["suntanAudio"]["voices"].get(voice);
   if (!playing) return;
   playing.gain = gain;
   if (playing.volume) playing.volume.gain.value = gain;
 });
 
 EM_JS(int, suntan_audio_playing, (int voice), {
-  return Module.suntanAudio.voices.has(voice) ? 1 : 0;
+  return Module["suntanAudio"]["voices"].has(voice) ? 1 : 0;
 });
 
 EM_JS(void, suntan_audio_pause, (int paused), {
-  const audio = Module.suntanAudio;
+  const audio = Module["suntanAudio"];
   audio.paused = !!paused;
-  if (!audio.context) return;
+  if (!audio["context"]) return;
   if (paused) {
-    audio.context.suspend().catch(() => {});
+    audio["context"].suspend().catch(() => {});
   } else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) {
-    audio.context.resume().catch(() => {});
+    audio["context"].resume().catch(() => {});
   }
 });
 // clang-format on

@@ -80,16 +80,18 @@ void AnimationFrame(void* frame) {
 }
 
 // clang-format off
+// Names the page (web/index.html) gives or reads are quoted: the closure
+// compiler renames every unquoted property of the script it compiles.
 EM_JS(void, suntan_page_started, (), {
-  if (Module.onGameStarted) Module.onGameStarted();
+  if (Module["onGameStarted"]) Module["onGameStarted"]();
 });
 
 EM_JS(void, suntan_page_late_content_needed, (), {
-  if (Module.onLateContentNeeded) Module.onLateContentNeeded();
+  if (Module["onLateContentNeeded"]) Module["onLateContentNeeded"]();
 });
 
 EM_JS(void, suntan_page_failed, (const char* text), {
-  if (Module.onGameFailed) Module.onGameFailed(UTF8ToString(text));
+  if (Module["onGameFailed"]) Module["onGameFailed"](UTF8ToString(text));
 });
 
 // Browsers refuse to vibrate before the player's first gesture on the page,

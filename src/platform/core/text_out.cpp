@@ -1,0 +1,30 @@
+#include "platform/core/text_out.h"
+
+#if defined(__EMSCRIPTEN__)
+
+namespace suntan {
+namespace {
+
+void WriteTo(void* file, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), static_cast<std::FILE*>(file));
+}
+
+void FlushFile(void* file) {
+  std::fflush(static_cast<std::FILE*>(file));
+}
+
+}  // namespace
+
+TextOut& StandardOut() {
+  static TextOut out(&WriteTo, stdout, &FlushFile);
+  return out;
+}
+
+TextOut& StandardError() {
+  static TextOut err(&WriteTo, stderr, &FlushFile);
+  return err;
+}
+
+}  // namespace suntan
+
+#endif
