@@ -62,6 +62,7 @@ struct GltfPrimitive {
   int mode = kModeTriangles;
   std::vector<std::map<std::string, int>> targets;
   int drawIndices = -1;  // the "drawIndices" extra: a coarser list for drawing
+  const nlohmann::json* uvFromPosition = nullptr;  // the "uvFromPosition" extra
 };
 
 struct GltfMesh {
@@ -252,6 +253,8 @@ bool ReadPrimitive(MemberReader& reader, const nlohmann::json& object, GltfPrimi
       MemberReader inner = reader.Inner(*extras, "extras");
       if (!inner.Int("drawIndices", out.drawIndices, true)) return false;
     }
+    if (const auto plane = extras->find("uvFromPosition"); plane != extras->end())
+      out.uvFromPosition = &*plane;
   }
   return true;
 }
@@ -750,25 +753,25 @@ class MeshBuilder {
   // applied to the accessor's own position numbers, and the grid "step" the
   // projection is rounded to. Nearly every stored number is then 0, and the
   // coordinates come back exactly as they were packed.
-  bool AddUvsFromPositions(const tinygltf::Primitive& primitive,
-                           const std::vector<float>& positions, std::vector<float>& uvs,
-                           const std::string& at, std::string& error) {
-    if (!primitive.extras.IsObject() || !primitive.extras.Has("uvFromPosition")) return true;
-    const tinygltf::Value& plane = primitive.extras.Get("uvFromPosition");
-    const auto number = [](const tinygltf::Value& v, double& out) {
-      if (!v.IsNumber()) return false;
-      out = v.GetNumberAsDouble();
+  bool AddUvsFromPositions(const GltfPrimitive& primitive, const std::vector<float>& positions,
+                           std::vector<float>& uvs, const std::string& at, std::string& error) {
+    if (!primitive.uvFromPosition) return true;
+    const nlohmann::json& plane = *primitive.uvFromPosition;
+    const auto number = [](const nlohmann::json& v, double& out) {
+      if (!v.is_number()) return false;
+      out = v.get<double>();
       return std::isfinite(out);
     };
     double rows[2][4];
     double step = 0;
-    bool read = plane.IsObject() && plane.Has("rows") && plane.Has("step") &&
-                number(plane.Get("step"), step) && step > 0 && plane.Get("rows").IsArray() &&
-                plane.Get("rows").ArrayLen() == 2;
-    for (int r = 0; read && r < 2; ++r) {
-      const tinygltf::Value& row = plane.Get("rows").Get(r);
-      read = row.IsArray() && row.ArrayLen() == 4;
-      for (int k = 0; read && k < 4; ++k) read = number(row.Get(k), rows[r][k]);
+    const auto rowsAt = plane.is_object() ? plane.find("rows") : plane.end();
+    const auto stepAt = plane.is_object() ? plane.find("step") : plane.end();
+    bool read = plane.is_object() && rowsAt != plane.end() && stepAt != plane.end() &&
+                number(*stepAt, step) && step > 0 && rowsAt->is_array() && rowsAt->size() == 2;
+    for (size_t r = 0; read && r < 2; ++r) {
+      const nlohmann::json& row = (*rowsAt)[r];
+      read = row.is_array() && row.size() == 4;
+      for (size_t k = 0; read && k < 4; ++k) read = number(row[k], rows[r][k]);
     }
     if (!read) {
       error = at +
