@@ -18,6 +18,33 @@ LevelCreater* Creater() {
   return LevelCreater::instance.get();
 }
 
+// A part of the level registered from a folder above this one: answers while
+// the component that is it lives; the last one registered wins.
+template <class T>
+struct Registered {
+  Ref<Component> owner;
+  T* part = nullptr;
+
+  void Set(Component* component, T* registered) {
+    owner = component;
+    part = registered;
+  }
+  void Clear(const T* registered) {
+    if (part == registered) *this = {};
+  }
+  T* get() const { return owner ? part : nullptr; }
+};
+
+Registered<StencilHandOff>& HandOff() {
+  static Registered<StencilHandOff> slot;
+  return slot;
+}
+
+Registered<LaidStencils>& Laid() {
+  static Registered<LaidStencils> slot;
+  return slot;
+}
+
 }  // namespace
 
 int LevelIndex() {
@@ -147,6 +174,39 @@ void StopTutorialOf(const TutorialTypes type) {
 
 void SetActive(GameObject* object, const bool active) {
   if (object) object->SetActive(active);
+}
+
+void AnnounceLevelEnd(const bool won) {
+  if (EventManager* events = EventManager::instance.get()) events->FinishLevel(won);
+}
+
+void RegisterLaidStencils(Component* owner, LaidStencils* laid) {
+  Laid().Set(owner, laid);
+}
+
+void UnregisterLaidStencils(const LaidStencils* laid) {
+  Laid().Clear(laid);
+}
+
+void SetLaidStencilColliders(const bool active) {
+  if (LaidStencils* laid = Laid().get()) laid->SetActiveStencilCollider(active);
+}
+
+float LaidStencilScore() {
+  LaidStencils* laid = Laid().get();
+  return laid ? laid->ControlTargetStencil() : 0.0f;
+}
+
+void RegisterStencilHandOff(Component* owner, StencilHandOff* handOff) {
+  HandOff().Set(owner, handOff);
+}
+
+void UnregisterStencilHandOff(const StencilHandOff* handOff) {
+  HandOff().Clear(handOff);
+}
+
+StencilHandOff* TheStencilHandOff() {
+  return HandOff().get();
 }
 
 }  // namespace suntan::game

@@ -8,9 +8,7 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/level_now.h"
 #include "flow/services.h"
-#include "flow/stage_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -103,10 +101,12 @@ void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
 
 void InteractionController::Awake() {
   instance = this;
+  RegisterStencilHandOff(this, this);
 }
 
 void InteractionController::OnDestroy() {
   if (instance == this) instance = nullptr;
+  UnregisterStencilHandOff(this);
 }
 
 void InteractionController::Start() {
@@ -646,8 +646,7 @@ bool InteractionController::ReferenceCardTicked(const int card) {
 void InteractionController::SwipeStencil() {
   awaitingHandOff_ = false;
   TickReferenceCard();
-  StageController* stages = StageController::instance.get();
-  if (stages) stages->ChangeStage();
+  ChangeStage();
   CountUsedStencil();
   SetGameState(GameStates::StencilPuzzle);
   CameraController* cameras = cameraController.get();
@@ -664,10 +663,15 @@ void InteractionController::SwipeStencil() {
                           cameras->stencilsBGMoveTime, kPropMoveWait);
     swipeStencil = false;
     slideStencils = true;
-  } else if (stages) {
-    stages->stageCompleted = true;
+  } else {
+    CompleteStages();
   }
   swipeStencil = false;
+}
+
+void InteractionController::HandStencilOff() {
+  swipeStencil = true;
+  SwipeStencil();
 }
 
 void InteractionController::MoveStencilToEndPoint() {

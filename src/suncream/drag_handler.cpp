@@ -2,7 +2,6 @@
 
 #include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/level_now.h"
 #include "flow/pause_controller.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
@@ -16,8 +15,6 @@
 #include "platform/render/material.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/ui_system.h"
-#include "stencils/interaction_controller.h"
-#include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
@@ -46,9 +43,7 @@ bool GamePaused() {
 }
 
 void SetActiveStencilCollider(const bool value) {
-  if (TargetStencilContainerController* container =
-          TargetStencilContainerController::instance.get())
-    container->SetActiveStencilCollider(value);
+  SetLaidStencilColliders(value);
 }
 
 UVHandler* CharacterMeasurer() {
@@ -308,9 +303,9 @@ void DragHandler::SetStreamActive(const bool active) {
 }
 
 void DragHandler::SwipeStencilOnce() {
-  InteractionController* interaction = InteractionController::instance.get();
-  if (!interaction) return;
-  const Ref<GameObject> stencil = interaction->currentStencilObject;
+  StencilHandOff* strip = TheStencilHandOff();
+  if (!strip) return;
+  const Ref<GameObject> stencil = strip->StencilOnBody();
   if (stencil == swipedStencil_.get()) return;
   swipedStencil_ = stencil;
   // A full bar shows the whole pattern: what the bar measures at the
@@ -318,13 +313,12 @@ void DragHandler::SwipeStencilOnce() {
   PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
   UVHandler* measurer = CharacterMeasurer();
   if (mask && measurer && SliderValue() == 1) measurer->SettleCream(*mask);
-  interaction->swipeStencil = true;
-  interaction->SwipeStencil();
+  strip->HandStencilOff();
 }
 
 bool DragHandler::StencilSentOn() const {
-  const InteractionController* interaction = InteractionController::instance.get();
-  const GameObject* laid = interaction ? interaction->LaidStencil() : nullptr;
+  const StencilHandOff* strip = TheStencilHandOff();
+  const GameObject* laid = strip ? strip->LaidStencil() : nullptr;
   return !laid || laid == swipedStencil_.get();
 }
 
