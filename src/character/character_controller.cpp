@@ -173,4 +173,19 @@ float CharacterController::Score() {
   return LaidStencilScore();
 }
 
+// The sunbather's part of the level now.
+
+UVHandler* LevelMeasurer() {
+  const auto* character = LevelCharacter<CharacterController>();
+  return character ? character->uVHandler.get() : nullptr;
+}
+
+bool SwipeSwimSuitOff() {
+  CharacterController* character = LevelCharacter<CharacterController>();
+  if (!character) return false;
+  PlaySound(character->runtime(), "swimsuit_swipe");
+  character->BlendSwimSuit();
+  return true;
+}
+
 }  // namespace suntan::game

@@ -13,6 +13,8 @@
 
 namespace suntan::game {
 
+class UVHandler;
+
 // The level the game scene plays now, asked and told in one place. The values
 // live with the controllers that keep them (the level counters, the bar and
 // the HUD with CanvasController, the game and tutorial state with
@@ -20,6 +22,11 @@ namespace suntan::game {
 // LevelCreater); the stencils, the cream, the character and the stages go
 // through here rather than reach into each of those. Every answer holds in a
 // scene that lacks one of them: a test's, or one being torn down.
+//
+// The parts kept above this folder are defined with their keepers (the HUD's
+// in hud/hud_now.cpp, the sunbather's with CharacterController) or register
+// themselves (the strip, the laid stencils), so that this unit includes
+// nothing above flow.
 
 // --- the level ---------------------------------------------------------------
 
@@ -45,6 +52,12 @@ T* LevelCharacter() {
   GameObject* character = LevelCharacterObject();
   return character ? character->GetComponent<T>() : nullptr;
 }
+// The tanning measurer on the level's sunbather; nullptr without one.
+// Defined with CharacterController, as is the next.
+UVHandler* LevelMeasurer();
+// The sunbather's swimsuit comes off, with its sound (the player's swipe, or
+// the tutorial's Skip); false without a sunbather.
+bool SwipeSwimSuitOff();
 // The strip the stencils were laid out on, and how far it slides each way;
 // both missing without a level set-up.
 Transform* StencilStrip();
@@ -77,8 +90,16 @@ void MakeConfetti();
 
 void StartTutorial(TutorialTypes type);
 void StopTutorial();
+// The tutorial's hint panel with its hand is up.
+bool TutorialPanelShown();
 // Doing what a tutorial shows ends it, as the tutorial's own stop does.
 void StopTutorialOf(TutorialTypes type);
+
+// --- the pause -----------------------------------------------------------------
+
+// The pause menu is up (PauseController's, defined with it). Scaled waits
+// stand still under it, but frame waits do not.
+bool GamePaused();
 
 // --- the stages ----------------------------------------------------------------
 

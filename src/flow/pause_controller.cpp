@@ -104,4 +104,9 @@ void PauseController::ShowMenu(const bool menu, const bool settings) {
   SetActive(settingsPanel.get(), settings);
 }
 
+bool GamePaused() {
+  const PauseController* pause = PauseController::instance.get();
+  return pause && pause->isPaused;
+}
+
 }  // namespace suntan::game

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
@@ -189,11 +188,7 @@ void InteractionController::Release() {
   const bool downwards = currentSwipe.y < 0 && currentSwipe.x > -0.5f && currentSwipe.x < 0.5f;
   const Level* level = CurrentLevelRecord();
   if (downwards && level && !level->isMale && InState(GameStates::TakingOfShirt)) {
-    characterController = LevelCharacter<CharacterController>();
-    if (characterController) {
-      PlaySound(runtime(), "swimsuit_swipe");
-      characterController->BlendSwimSuit();
-    }
+    SwipeSwimSuitOff();
   }
   if (movableStencil) DropStencil();
 }
@@ -527,9 +522,8 @@ void InteractionController::LayStencil(GameObject& copy) {
   awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
   Vibrate(runtime(), 30);
-  characterController = LevelCharacter<CharacterController>();
   StencilController* laid = copy.GetComponent<StencilController>();
-  if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
+  if (UVHandler* measurer = LevelMeasurer()) {
     if (laid && targetStencilPoint && DropSpot(layOrder_) != targetStencilPoint->position())
       laid->currentStencil.paintableUVCount = CountAtSpot(copy, *measurer, DropSpot(layOrder_));
     measurer->currentStencil = laid;

@@ -12,7 +12,6 @@
 namespace suntan::game {
 
 class CameraController;
-class CharacterController;
 class UVHandler;
 
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
@@ -60,7 +59,6 @@ class InteractionController : public Component, public PointerReader, public Ste
   Vec2 currentSwipe{0};
   Ref<CameraController> cameraController;
   RoutineHandle closeSwipedStencil;
-  Ref<CharacterController> characterController;
   // Shown under the active strip stencil, so the player sees which one a
   // press lifts; optional.
   Ref<Transform> activeStencilMark;

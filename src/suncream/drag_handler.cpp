@@ -1,8 +1,6 @@
 #include "suncream/drag_handler.h"
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/pause_controller.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -36,19 +34,8 @@ constexpr float kHeldBottleAlpha = 0.7f;
 // a stencil left nearly bare, so the button waits for the half.
 constexpr float kDoneFromBar = 0.5f;
 
-// Scaled waits stand still under the pause menu, but frame waits do not.
-bool GamePaused() {
-  const PauseController* pause = PauseController::instance.get();
-  return pause && pause->isPaused;
-}
-
 void SetActiveStencilCollider(const bool value) {
   SetLaidStencilColliders(value);
-}
-
-UVHandler* CharacterMeasurer() {
-  const auto* character = LevelCharacter<CharacterController>();
-  return character ? character->uVHandler.get() : nullptr;
 }
 
 }  // namespace
@@ -134,7 +121,7 @@ void DragHandler::ShowDoneButton() {
 void DragHandler::SendStencilOn() {
   if (!DoneOffered()) return;
   // The count stops where it is: what was creamed is what the stencil scores.
-  if (UVHandler* measurer = CharacterMeasurer()) measurer->StopCheckTexture();
+  if (UVHandler* measurer = LevelMeasurer()) measurer->StopCheckTexture();
   SwipeStencilOnce();
 }
 
@@ -311,7 +298,7 @@ void DragHandler::SwipeStencilOnce() {
   // A full bar shows the whole pattern: what the bar measures at the
   // vertices, the tan shows at every texel between them.
   PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
-  UVHandler* measurer = CharacterMeasurer();
+  UVHandler* measurer = LevelMeasurer();
   if (mask && measurer && SliderValue() == 1) measurer->SettleCream(*mask);
   strip->HandStencilOff();
 }

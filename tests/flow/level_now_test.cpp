@@ -35,6 +35,9 @@ TEST(LevelNow, AsksAndTellsNothingInASceneWithoutItsControllers) {
   EXPECT_FALSE(StagesCompleted());
   EXPECT_EQ(LaidStencilScore(), 0.0f);
   EXPECT_EQ(TheStencilHandOff(), nullptr);
+  EXPECT_FALSE(GamePaused());
+  EXPECT_EQ(LevelMeasurer(), nullptr);
+  EXPECT_FALSE(SwipeSwimSuitOff());
 
   ChangeStage();
   CompleteStages();
@@ -109,6 +112,7 @@ TEST(LevelNow, AnswersForTheLevelTheSceneWasLoadedFor) {
   EXPECT_EQ(LevelCharacter<CharacterController>(), Creater().characterController.get());
   EXPECT_EQ(StencilStrip(), Creater().stencilContainer.get());
   EXPECT_EQ(SlideMax(), Creater().slideMax);
+  EXPECT_EQ(LevelMeasurer(), Creater().characterController->uVHandler.get());
 
   CountUsedStencil();
   EXPECT_EQ(Creater().usedStencilCount, 1);
