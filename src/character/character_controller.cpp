@@ -6,13 +6,11 @@
 #include "flow/camera_controller.h"
 #include "flow/level_now.h"
 #include "flow/services.h"
-#include "flow/stage_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/paint/gradual_fade.h"
 #include "platform/render/animator.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
@@ -120,10 +118,9 @@ Routine CharacterController::StartBodyChanging() {
   if (UVHandler* measurer = uVHandler.get()) co_await StartRoutine(measurer->CheckTextureCo());
   SetGradualFade(body, true);
   co_await StartRoutine(StopGraduallyFade());
-  StageController* stages = StageController::instance.get();
-  if (stages && stages->stageCompleted) {
+  if (StagesCompleted()) {
     if (UVHandler* measurer = uVHandler.get()) measurer->StopCheckTexture();
-    stages->DoneStage();
+    DoneStage();
   }
 }
 
@@ -173,8 +170,22 @@ Routine CharacterController::PlayAnimation(const std::string animationName) {
 }
 
 float CharacterController::Score() {
-  TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
-  return container ? container->ControlTargetStencil() : 0;
+  return LaidStencilScore();
+}
+
+// The sunbather's part of the level now.
+
+UVHandler* LevelMeasurer() {
+  const auto* character = LevelCharacter<CharacterController>();
+  return character ? character->uVHandler.get() : nullptr;
+}
+
+bool SwipeSwimSuitOff() {
+  CharacterController* character = LevelCharacter<CharacterController>();
+  if (!character) return false;
+  PlaySound(character->runtime(), "swimsuit_swipe");
+  character->BlendSwimSuit();
+  return true;
 }
 
 }  // namespace suntan::game

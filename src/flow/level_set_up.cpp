@@ -13,6 +13,7 @@
 #include "flow/level_creater.h"
 #include "flow/level_now.h"
 #include "flow/services.h"
+#include "flow/stage_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/paint/paint_mask.h"
@@ -35,6 +36,24 @@ constexpr TutorialTypes kShownOnceTutorials[] = {
 
 void SetMaterial(MeshRenderer* renderer, std::shared_ptr<Material> material) {
   if (renderer) renderer->SetSharedMaterial(std::move(material));
+}
+
+// The stages know neither the strip nor the sunbather: their hand-offs are
+// given here, where both are made. The sunbather is asked for at each call,
+// as the one of the level playing then.
+void HandOffStages(StageController& stages) {
+  stages.sendSwipedStencilOff = [&stages] {
+    if (InteractionController* interaction = stages.interactionController.get())
+      interaction->MoveStencilToEndPoint();
+  };
+  stages.startBodyChanging = [](Component& runner) {
+    if (CharacterController* character = LevelCharacter<CharacterController>())
+      runner.StartRoutine(character->StartBodyChanging());
+  };
+  stages.startEndActions = [](Component& runner) {
+    if (CharacterController* character = LevelCharacter<CharacterController>())
+      runner.StartRoutine(character->DoneEndActions());
+  };
 }
 
 }  // namespace
@@ -66,6 +85,7 @@ void LevelCreater::Start() {
   PreferenceStore& store = Preferences(runtime());
   if (!store.HasKey(kMaterialIndexKey)) store.SetInt(kMaterialIndexKey, 0);
   if (!store.HasKey(kMaterialIndexMaleKey)) store.SetInt(kMaterialIndexMaleKey, 0);
+  if (StageController* stages = StageController::instance.get()) HandOffStages(*stages);
 
   Level* level = CurrentLevel();
   if (!level) {

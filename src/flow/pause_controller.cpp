@@ -6,8 +6,6 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/services/pause_requests.h"
-#include "stencils/interaction_controller.h"
-#include "suncream/drag_handler.h"
 
 namespace suntan::game {
 namespace {
@@ -92,12 +90,9 @@ void PauseController::HoldSceneInput(const bool hold) {
   }
   // The stencils and the bottle read the pointer themselves; while the menu
   // is up its presses are not theirs.
-  std::vector<Component*> input;
-  if (InteractionController* interaction = InteractionController::instance.get())
-    input.push_back(interaction);
-  for (DragHandler* drag : runtime().FindObjectsOfType<DragHandler>()) input.push_back(drag);
-  for (Component* component : input) {
-    if (!component->enabled()) continue;
+  for (PointerReader* reader : runtime().FindObjectsOfType<PointerReader>()) {
+    auto* component = dynamic_cast<Component*>(reader);
+    if (!component || !component->enabled()) continue;
     component->set_enabled(false);
     heldInput_.emplace_back(component);
   }
@@ -107,6 +102,11 @@ void PauseController::ShowMenu(const bool menu, const bool settings) {
   SetActive(pausePanel.get(), menu || settings);
   SetActive(pauseMenu.get(), menu);
   SetActive(settingsPanel.get(), settings);
+}
+
+bool GamePaused() {
+  const PauseController* pause = PauseController::instance.get();
+  return pause && pause->isPaused;
 }
 
 }  // namespace suntan::game

@@ -1,10 +1,8 @@
 #include "flow/stage_controller.h"
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/level_now.h"
 #include "platform/core/game_object.h"
-#include "stencils/interaction_controller.h"
 
 namespace suntan::game {
 namespace {
@@ -12,11 +10,14 @@ namespace {
 const Vec3 kLevelSliderAway(0, 150, 0);
 constexpr float kLevelSliderAwayWait = 0.5f;
 
+StageController* Stages() {
+  return StageController::instance.get();
+}
+
 }  // namespace
 
 void StageController::Bind(TypeBuilder<StageController>& b) {
   SUNTAN_FIELD(b, interactionController);
-  SUNTAN_FIELD(b, characterController);
   SUNTAN_FIELD(b, lightEffect);
   SUNTAN_FIELD(b, waitingTime);
   SUNTAN_FIELD(b, stageCompleted);
@@ -33,19 +34,15 @@ void StageController::OnDestroy() {
 }
 
 void StageController::ChangeStage() {
-  characterController = LevelCharacter<CharacterController>();
-  if (InteractionController* interaction = interactionController.get())
-    interaction->MoveStencilToEndPoint();
-  if (CharacterController* character = characterController.get())
-    StartRoutine(character->StartBodyChanging());
+  if (sendSwipedStencilOff) sendSwipedStencilOff();
+  if (startBodyChanging) startBodyChanging(*this);
 }
 
 void StageController::DoneStage() {
   if (const CameraController* cameras = CameraController::instance.get()) {
     for (Transform* prop : cameras->transform().children()) prop->gameObject().SetActive(false);
   }
-  if (CharacterController* character = characterController.get())
-    StartRoutine(character->DoneEndActions());
+  if (startEndActions) startEndActions(*this);
   SetActive(lightEffect.get(), true);
   ShowFinishHud();
   StartRoutine(WaitFinishLevel());
@@ -54,6 +51,29 @@ void StageController::DoneStage() {
 Routine StageController::WaitFinishLevel() {
   StartRoutine(SlideLevelSlider(kLevelSliderAway));
   co_await Seconds{kLevelSliderAwayWait};
+}
+
+// The stages' part of the level now.
+
+void ChangeStage() {
+  if (StageController* stages = Stages()) stages->ChangeStage();
+}
+
+void CompleteStages() {
+  if (StageController* stages = Stages()) stages->stageCompleted = true;
+}
+
+bool StagesCompleted() {
+  const StageController* stages = Stages();
+  return stages && stages->stageCompleted;
+}
+
+void DoneStage() {
+  if (StageController* stages = Stages()) stages->DoneStage();
+}
+
+void SetStageLight(const bool on) {
+  if (const StageController* stages = Stages()) SetActive(stages->lightEffect.get(), on);
 }
 
 }  // namespace suntan::game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -7,7 +9,6 @@
 
 namespace suntan::game {
 
-class CharacterController;
 class InteractionController;
 
 // The hand-off between stencil stages: a swiped stencil starts the tanning
@@ -17,8 +18,14 @@ class StageController : public Component {
   static inline Ref<StageController> instance;
 
   Ref<InteractionController> interactionController;
-  Ref<CharacterController> characterController;  // taken anew at every ChangeStage
   Ref<GameObject> lightEffect;
+  // What the stages set going, handed in by the level set-up so that the
+  // stages need not know the strip or the sunbather: the swiped stencil
+  // glides off, then the tanning starts; after the last stage the sunbather's
+  // end actions. The last two start their routines on the controller given.
+  std::function<void()> sendSwipedStencilOff;
+  std::function<void(Component& runner)> startBodyChanging;
+  std::function<void(Component& runner)> startEndActions;
   float waitingTime = 0;
   bool stageCompleted = false;
 

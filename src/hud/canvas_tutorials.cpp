@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_now.h"
@@ -191,10 +190,7 @@ void CanvasController::SkipTutorial() {
   // the swimsuit stays on and nothing on screen says what to do.
   if (level && level->currentTutorialType == TutorialTypes::SwipeSwimSuit &&
       level->currentGameState == GameStates::TakingOfShirt) {
-    if (auto* character = LevelCharacter<CharacterController>()) {
-      PlaySound(runtime(), "swimsuit_swipe");
-      character->BlendSwimSuit();
-    }
+    SwipeSwimSuitOff();
   }
   skipping_ = true;
   StopTutorial();

@@ -6,11 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/level_now.h"
 #include "flow/services.h"
-#include "flow/stage_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -103,10 +100,12 @@ void InteractionController::Bind(TypeBuilder<InteractionController>& b) {
 
 void InteractionController::Awake() {
   instance = this;
+  RegisterStencilHandOff(this, this);
 }
 
 void InteractionController::OnDestroy() {
   if (instance == this) instance = nullptr;
+  UnregisterStencilHandOff(this);
 }
 
 void InteractionController::Start() {
@@ -189,11 +188,7 @@ void InteractionController::Release() {
   const bool downwards = currentSwipe.y < 0 && currentSwipe.x > -0.5f && currentSwipe.x < 0.5f;
   const Level* level = CurrentLevelRecord();
   if (downwards && level && !level->isMale && InState(GameStates::TakingOfShirt)) {
-    characterController = LevelCharacter<CharacterController>();
-    if (characterController) {
-      PlaySound(runtime(), "swimsuit_swipe");
-      characterController->BlendSwimSuit();
-    }
+    SwipeSwimSuitOff();
   }
   if (movableStencil) DropStencil();
 }
@@ -527,9 +522,8 @@ void InteractionController::LayStencil(GameObject& copy) {
   awaitingHandOff_ = true;
   PlaySound(runtime(), "drop_laid");
   Vibrate(runtime(), 30);
-  characterController = LevelCharacter<CharacterController>();
   StencilController* laid = copy.GetComponent<StencilController>();
-  if (UVHandler* measurer = characterController ? characterController->uVHandler.get() : nullptr) {
+  if (UVHandler* measurer = LevelMeasurer()) {
     if (laid && targetStencilPoint && DropSpot(layOrder_) != targetStencilPoint->position())
       laid->currentStencil.paintableUVCount = CountAtSpot(copy, *measurer, DropSpot(layOrder_));
     measurer->currentStencil = laid;
@@ -646,8 +640,7 @@ bool InteractionController::ReferenceCardTicked(const int card) {
 void InteractionController::SwipeStencil() {
   awaitingHandOff_ = false;
   TickReferenceCard();
-  StageController* stages = StageController::instance.get();
-  if (stages) stages->ChangeStage();
+  ChangeStage();
   CountUsedStencil();
   SetGameState(GameStates::StencilPuzzle);
   CameraController* cameras = cameraController.get();
@@ -664,10 +657,15 @@ void InteractionController::SwipeStencil() {
                           cameras->stencilsBGMoveTime, kPropMoveWait);
     swipeStencil = false;
     slideStencils = true;
-  } else if (stages) {
-    stages->stageCompleted = true;
+  } else {
+    CompleteStages();
   }
   swipeStencil = false;
+}
+
+void InteractionController::HandStencilOff() {
+  swipeStencil = true;
+  SwipeStencil();
 }
 
 void InteractionController::MoveStencilToEndPoint() {

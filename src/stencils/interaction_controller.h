@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flow/level_data.h"
+#include "flow/level_now.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -11,13 +12,12 @@
 namespace suntan::game {
 
 class CameraController;
-class CharacterController;
 class UVHandler;
 
 // Reads the primary pointer for the stencil puzzle and the swimsuit swipe:
 // slides the strip, carries a copy of the active stencil to the body, lays or
 // rejects it, and hands a painted stencil over to the next stage.
-class InteractionController : public Component {
+class InteractionController : public Component, public PointerReader, public StencilHandOff {
  public:
   static inline Ref<InteractionController> instance;
 
@@ -59,7 +59,6 @@ class InteractionController : public Component {
   Vec2 currentSwipe{0};
   Ref<CameraController> cameraController;
   RoutineHandle closeSwipedStencil;
-  Ref<CharacterController> characterController;
   // Shown under the active strip stencil, so the player sees which one a
   // press lifts; optional.
   Ref<Transform> activeStencilMark;
@@ -97,7 +96,9 @@ class InteractionController : public Component {
   void MoveStencilToEndPoint();
   // The copy last laid on the body, handed off or not; none while a copy
   // is carried or after a rejected drop.
-  GameObject* LaidStencil() const;
+  GameObject* LaidStencil() const override;
+  GameObject* StencilOnBody() const override { return currentStencilObject.get(); }
+  void HandStencilOff() override;
   // The point of the carry plane (the carry height) that the main camera
   // sees at `screen`: where a carried copy settles under a finger held
   // there. The camera's own position when there is no camera.

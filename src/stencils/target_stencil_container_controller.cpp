@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "flow/level_now.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -14,10 +13,12 @@ namespace suntan::game {
 
 void TargetStencilContainerController::Awake() {
   instance = this;
+  RegisterLaidStencils(this, this);
 }
 
 void TargetStencilContainerController::OnDestroy() {
   if (instance == this) instance = nullptr;
+  UnregisterLaidStencils(this);
 }
 
 void TargetStencilContainerController::SetActiveStencilCollider(const bool value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/level_now.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -8,17 +9,15 @@ namespace suntan::game {
 
 // On the laid-stencil container: switches the laid stencils' colliders and
 // scores how well the correct ones were creamed.
-class TargetStencilContainerController : public Component {
+class TargetStencilContainerController : public Component, public LaidStencils {
  public:
   static inline Ref<TargetStencilContainerController> instance;
 
   void Awake() override;
   void OnDestroy() override;
 
-  void SetActiveStencilCollider(bool value);
-  // The mean over every laid stencil of its creamed share (0 for a wrong or a
-  // repeated stencil), 0..1; 0 with none laid.
-  float ControlTargetStencil();
+  void SetActiveStencilCollider(bool value) override;
+  float ControlTargetStencil() override;
 
   static void Bind(TypeBuilder<TargetStencilContainerController>& b) {
     SUNTAN_METHOD(b, SetActiveStencilCollider);

@@ -1,9 +1,6 @@
 #include "suncream/drag_handler.h"
 
-#include "character/character_controller.h"
 #include "flow/camera_controller.h"
-#include "flow/level_now.h"
-#include "flow/pause_controller.h"
 #include "flow/services.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -16,8 +13,6 @@
 #include "platform/render/material.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/ui_system.h"
-#include "stencils/interaction_controller.h"
-#include "stencils/target_stencil_container_controller.h"
 #include "suncream/uv_handler.h"
 
 namespace suntan::game {
@@ -39,21 +34,8 @@ constexpr float kHeldBottleAlpha = 0.7f;
 // a stencil left nearly bare, so the button waits for the half.
 constexpr float kDoneFromBar = 0.5f;
 
-// Scaled waits stand still under the pause menu, but frame waits do not.
-bool GamePaused() {
-  const PauseController* pause = PauseController::instance.get();
-  return pause && pause->isPaused;
-}
-
 void SetActiveStencilCollider(const bool value) {
-  if (TargetStencilContainerController* container =
-          TargetStencilContainerController::instance.get())
-    container->SetActiveStencilCollider(value);
-}
-
-UVHandler* CharacterMeasurer() {
-  const auto* character = LevelCharacter<CharacterController>();
-  return character ? character->uVHandler.get() : nullptr;
+  SetLaidStencilColliders(value);
 }
 
 }  // namespace
@@ -139,7 +121,7 @@ void DragHandler::ShowDoneButton() {
 void DragHandler::SendStencilOn() {
   if (!DoneOffered()) return;
   // The count stops where it is: what was creamed is what the stencil scores.
-  if (UVHandler* measurer = CharacterMeasurer()) measurer->StopCheckTexture();
+  if (UVHandler* measurer = LevelMeasurer()) measurer->StopCheckTexture();
   SwipeStencilOnce();
 }
 
@@ -308,23 +290,22 @@ void DragHandler::SetStreamActive(const bool active) {
 }
 
 void DragHandler::SwipeStencilOnce() {
-  InteractionController* interaction = InteractionController::instance.get();
-  if (!interaction) return;
-  const Ref<GameObject> stencil = interaction->currentStencilObject;
+  StencilHandOff* strip = TheStencilHandOff();
+  if (!strip) return;
+  const Ref<GameObject> stencil = strip->StencilOnBody();
   if (stencil == swipedStencil_.get()) return;
   swipedStencil_ = stencil;
   // A full bar shows the whole pattern: what the bar measures at the
   // vertices, the tan shows at every texel between them.
   PaintMask* mask = stencil ? stencil->GetComponentInChildren<PaintMask>(true) : nullptr;
-  UVHandler* measurer = CharacterMeasurer();
+  UVHandler* measurer = LevelMeasurer();
   if (mask && measurer && SliderValue() == 1) measurer->SettleCream(*mask);
-  interaction->swipeStencil = true;
-  interaction->SwipeStencil();
+  strip->HandStencilOff();
 }
 
 bool DragHandler::StencilSentOn() const {
-  const InteractionController* interaction = InteractionController::instance.get();
-  const GameObject* laid = interaction ? interaction->LaidStencil() : nullptr;
+  const StencilHandOff* strip = TheStencilHandOff();
+  const GameObject* laid = strip ? strip->LaidStencil() : nullptr;
   return !laid || laid == swipedStencil_.get();
 }
 

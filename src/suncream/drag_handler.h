@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/level_now.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -17,7 +18,7 @@ namespace suntan::game {
 // The sun-cream bottle: pressed, tilted and dragged over the body with its
 // cream blend and stream, and sent gliding home when let go. A release with a
 // full slider hands the stencil over to the swipe-away.
-class DragHandler : public Component {
+class DragHandler : public Component, public PointerReader {
  public:
   Ref<Camera> myCam;
   float startXPos = 0;

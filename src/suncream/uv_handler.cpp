@@ -4,10 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "flow/event_manager.h"
 #include "flow/level_now.h"
 #include "flow/services.h"
-#include "flow/stage_controller.h"
 #include "platform/content/asset_store.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,7 +17,6 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "stencils/stencil_controller.h"
-#include "stencils/target_stencil_container_controller.h"
 
 namespace suntan::game {
 namespace {
@@ -47,11 +44,6 @@ uint8_t WhiteChannelByte() {
   int byte = 0;
   while (static_cast<float>(byte) / 255.0f < kWhiteChannel) ++byte;
   return static_cast<uint8_t>(byte);
-}
-
-bool StageCompleted() {
-  const StageController* stages = StageController::instance.get();
-  return stages && stages->stageCompleted;
 }
 
 bool IsWhite(const uint8_t* texel, const uint8_t white) {
@@ -233,7 +225,7 @@ Routine UVHandler::CheckTextureCoRef() {
 }
 
 void UVHandler::SetPaintedPercent() {
-  if (StageCompleted()) return;
+  if (StagesCompleted()) return;
   const bool wasFull = SliderValue() == 1;
   const float n = static_cast<float>(startedUVCount - remainedUV);
   Stencil* stencil = CurrentStencilRecord();
@@ -337,13 +329,10 @@ Routine UVHandler::ShowBodyTattoo() {
     myTexture2D->Apply();
   }
   SetGameState(GameStates::Finish);
-  if (const StageController* stages = StageController::instance.get()) {
-    if (stages->lightEffect) stages->lightEffect->SetActive(false);
-  }
-  TargetStencilContainerController* container = TargetStencilContainerController::instance.get();
-  const float accuracy = container ? container->ControlTargetStencil() : 0.0f;
+  SetStageLight(false);
+  const float accuracy = LaidStencilScore();
   SetAccuracyRate(accuracy * 100);
-  if (EventManager* events = EventManager::instance.get()) events->FinishLevel(accuracy > 0);
+  AnnounceLevelEnd(accuracy > 0);
   co_await NextFrame{};
   ReleaseUnusedAssets();
 }

@@ -2,6 +2,9 @@
 
 #include "flow/game_world.h"
 #include "flow/level_now.h"
+#include "platform/physics/box_collider.h"
+#include "stencils/interaction_controller.h"
+#include "stencils/target_stencil_container_controller.h"
 
 namespace suntan::game::testing {
 namespace {
@@ -29,7 +32,20 @@ TEST(LevelNow, AsksAndTellsNothingInASceneWithoutItsControllers) {
   EXPECT_FALSE(RefImageTicked(0));
   EXPECT_EQ(DoneButton(), nullptr);
   EXPECT_FALSE(IsVideoRecord());
+  EXPECT_FALSE(StagesCompleted());
+  EXPECT_EQ(LaidStencilScore(), 0.0f);
+  EXPECT_EQ(TheStencilHandOff(), nullptr);
+  EXPECT_FALSE(GamePaused());
+  EXPECT_EQ(LevelMeasurer(), nullptr);
+  EXPECT_FALSE(SwipeSwimSuitOff());
 
+  ChangeStage();
+  CompleteStages();
+  DoneStage();
+  SetStageLight(true);
+  AnnounceLevelEnd(true);
+  SetLaidStencilColliders(false);
+  EXPECT_FALSE(StagesCompleted());
   SetGameState(GameStates::Finish);
   CountUsedStencil();
   SetSliderValue(1);
@@ -44,6 +60,40 @@ TEST(LevelNow, AsksAndTellsNothingInASceneWithoutItsControllers) {
   SetActive(nullptr, true);
   EXPECT_EQ(UsedStencilCount(), 0);
   EXPECT_EQ(SliderValue(), 0.0f);
+}
+
+// The strip and the laid-stencil container live in a folder above the level
+// now and register themselves: the last one made answers, and once it is
+// gone nothing does, not the one it replaced.
+TEST(LevelNow, TheStripAndTheLaidStencilsAnswerOnlyWhileTheyLive) {
+  Runtime runtime;
+  TypeRegistry registry;
+  suntan::testing::SetUpGameRuntime(runtime, registry);
+  GameObject& first = runtime.CreateObject("InteractionController");
+  first.AddComponent<InteractionController>();
+  GameObject& strip = runtime.CreateObject("InteractionController");
+  auto* input = strip.AddComponent<InteractionController>();
+  GameObject& laid = runtime.CreateObject("TargetStencilContainer");
+  auto* container = laid.AddComponent<TargetStencilContainerController>();
+  GameObject& stencil = runtime.CreateObject("Laid", &laid.transform());
+  auto* collider = stencil.AddComponent<BoxCollider>();
+
+  EXPECT_EQ(TheStencilHandOff(), input) << "the last strip made";
+  input->currentStencilObject = &stencil;
+  EXPECT_EQ(TheStencilHandOff()->StencilOnBody(), &stencil);
+  EXPECT_EQ(TheStencilHandOff()->LaidStencil(), &stencil) << "it lies in the laid container";
+  SetLaidStencilColliders(false);
+  EXPECT_FALSE(collider->enabled());
+  SetLaidStencilColliders(true);
+  EXPECT_TRUE(collider->enabled());
+  EXPECT_EQ(LaidStencilScore(), container->ControlTargetStencil());
+
+  runtime.Destroy(&strip);
+  runtime.Destroy(&laid);
+  runtime.Step(1.0 / 60);
+  EXPECT_EQ(TheStencilHandOff(), nullptr);
+  EXPECT_EQ(LaidStencilScore(), 0.0f);
+  SetLaidStencilColliders(false);
 }
 
 TEST(LevelNow, AnswersForTheLevelTheSceneWasLoadedFor) {
@@ -62,6 +112,7 @@ TEST(LevelNow, AnswersForTheLevelTheSceneWasLoadedFor) {
   EXPECT_EQ(LevelCharacter<CharacterController>(), Creater().characterController.get());
   EXPECT_EQ(StencilStrip(), Creater().stencilContainer.get());
   EXPECT_EQ(SlideMax(), Creater().slideMax);
+  EXPECT_EQ(LevelMeasurer(), Creater().characterController->uVHandler.get());
 
   CountUsedStencil();
   EXPECT_EQ(Creater().usedStencilCount, 1);

@@ -52,7 +52,7 @@ TEST(Stages, TheTanningStepFadesForOneAndAHalfSecondsBeforeTheEnd) {
   world.Input().SwipeStencil();
   auto* fade = world.Character().body->GetComponent<GradualFade>();
   EXPECT_TRUE(fade->enabled());
-  EXPECT_EQ(world.Stages().characterController.get(), &world.Character());
+  EXPECT_TRUE(world.Stages().startBodyChanging) << "the level set-up hands the stages on";
   world.Run(88);
   EXPECT_TRUE(fade->enabled());
   EXPECT_FALSE(world.Stages().lightEffect->activeSelf());
@@ -66,7 +66,6 @@ TEST(Stages, DoneStageHidesThePropsEvenWhileOneIsMoving) {
   Cameras().MoveObject(Cameras().sunCream, Cameras().sunCreamIn, Cameras().moveSunCream, 0.5f, 0);
   world.Run(5);
   ASSERT_TRUE(Cameras().moveSunCream.running());
-  world.Stages().characterController = &world.Character();
   world.Stages().DoneStage();
   EXPECT_FALSE(world.PropsShown());
   world.Run(60);
