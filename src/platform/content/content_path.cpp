@@ -7,6 +7,13 @@ namespace suntan {
 
 namespace fs = std::filesystem;
 
+// Whether the content folder may hold symlinks, which a path must follow to
+// be checked. The page's files are the packed content alone, with none, and
+// each step of a canonical walk is a call into the script's file system, a
+// good part of a millisecond each on a phone. The build says which
+// (src/platform/content/CMakeLists.txt).
+constexpr bool kContentMayLink = SUNTAN_CONTENT_MAY_LINK;
+
 bool IsInsideFolder(const fs::path& folder, const fs::path& path) {
   const auto [folderEnd, pathAt] =
       std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -14,15 +21,11 @@ bool IsInsideFolder(const fs::path& folder, const fs::path& path) {
 }
 
 fs::path FollowedPath(const fs::path& spelled, std::error_code& ec) {
-#ifdef __EMSCRIPTEN__
-  // The page's files are the packed content alone, with no symlinks, and
-  // each step of a canonical walk is a call into the script's file system,
-  // a good part of a millisecond each on a phone.
-  ec.clear();
-  return spelled.lexically_normal();
-#else
+  if constexpr (!kContentMayLink) {
+    ec.clear();
+    return spelled.lexically_normal();
+  }
   return fs::weakly_canonical(spelled, ec);
-#endif
 }
 
 std::optional<ContentFile> ResolveContentPath(const fs::path& root, std::string_view path,

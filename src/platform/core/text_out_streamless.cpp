@@ -1,6 +1,4 @@
-#include "platform/core/text_out.h"
-
-#if defined(__EMSCRIPTEN__)
+#include "platform/core/text_out_streamless.h"
 
 namespace suntan {
 namespace {
@@ -26,5 +24,3 @@ TextOut& StandardError() {
 }
 
 }  // namespace suntan
-
-#endif
