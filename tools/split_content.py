@@ -23,14 +23,15 @@ what the first level's first seconds need; the late files are
   comes, a mesh is drawn once it is filled in, and a picture shown whole
   takes its size when it comes (none that a sprite file cuts a rect from);
 - the pictures the scenes name only below objects that start hidden (the
-  pause menu's dim, the cards of the end): none is on the first screen, and
+  pause menu's dim, the ribbon of the end): none is on the first screen, and
   a sprite of a whole picture takes its size when the picture comes;
 - the one-shot sounds of the game scene that no button plays: the first
   level's first seconds play only what a tap of a button plays (a tap may
   come at once) and what its first stage plays, named with --first.
 Each file named with --first stays in the first part whatever the rules say:
 what the first screen shows although its object starts hidden (the swipe
-tutorial's hand), or what the first stage plays.
+tutorial's hand), what a tap may open at once with a sliced picture (the
+pause menu's card), or what the first stage plays.
 The game stands an empty asset in for each until the browser has them
 (AssetStore::ExpectLate). JSON files always stay in the first part, since
 building a scene reads them all. Pictures stay there unless a named template
