@@ -2,7 +2,7 @@
 """Splits the content folder for the browser into what the first level needs
 and what may come after the first frame.
 
-    tools/split_content.py CONTENT OUT [--after-start FILE]... TEMPLATE...
+    tools/split_content.py CONTENT OUT [--after-start FILE]... [--first FILE]... TEMPLATE...
 
 Writes OUT/first (every file of CONTENT but the late ones), OUT/late (the
 late ones) and OUT/late.txt (their paths, a line each). The first part holds
@@ -21,7 +21,17 @@ what the first level's first seconds need; the late files are
   and the card of its end, the looks of the levels after it). A one-shot
   asked for before its clip is in is not heard, a loop starts when its clip
   comes, a mesh is drawn once it is filled in, and a picture shown whole
-  takes its size when it comes (none that a sprite file cuts a rect from).
+  takes its size when it comes (none that a sprite file cuts a rect from);
+- the pictures the scenes name only below objects that start hidden (the
+  pause menu's dim, the ribbon of the end): none is on the first screen, and
+  a sprite of a whole picture takes its size when the picture comes;
+- the one-shot sounds of the game scene that no button plays: the first
+  level's first seconds play only what a tap of a button plays (a tap may
+  come at once) and what its first stage plays, named with --first.
+Each file named with --first stays in the first part whatever the rules say:
+what the first screen shows although its object starts hidden (the swipe
+tutorial's hand), what a tap may open at once with a sliced picture (the
+pause menu's card), or what the first stage plays.
 The game stands an empty asset in for each until the browser has them
 (AssetStore::ExpectLate). JSON files always stay in the first part, since
 building a scene reads them all. Pictures stay there unless a named template
@@ -106,6 +116,56 @@ def held_back(content):
         (pictures - first)
 
 
+def hidden_pictures(content, scenes):
+    """The pictures the scenes name only below objects that start hidden."""
+    hidden, shown = set(), set()
+    def walk(value, out):
+        if isinstance(value, dict):
+            if value.get("active") is False:
+                out = hidden
+            for v in value.values():
+                walk(v, out)
+        elif isinstance(value, list):
+            for v in value:
+                walk(v, out)
+        elif isinstance(value, str) and value.endswith(".png"):
+            out.add(os.path.normpath(value))
+    for scene in scenes:
+        with open(os.path.join(content, scene), encoding="utf-8") as f:
+            walk(json.load(f), shown)
+    return {p for p in hidden - shown if os.path.isfile(os.path.join(content, p))}
+
+
+def unbuttoned_sounds(content, scene):
+    """The clips of the scene's one-shot sounds that no button's click plays."""
+    with open(os.path.join(content, scene), encoding="utf-8") as f:
+        document = json.load(f)
+    clips, tapped = {}, set()
+    def walk(value, path):
+        if isinstance(value, list):
+            for v in value:
+                walk(v, path)
+            return
+        if not isinstance(value, dict):
+            return
+        if isinstance(value.get("name"), str) and ("components" in value or "children" in value):
+            path = path + [value["name"]]
+            for component in value.get("components", []):
+                fields = component.get("fields", {})
+                if component.get("type") == "AudioSource" and isinstance(fields.get("clip"), str) \
+                        and not fields.get("loop"):
+                    clips["/".join(path)] = os.path.normpath(fields["clip"])
+                if component.get("type") == "Button":
+                    for call in fields.get("onClick", []):
+                        if call.get("component") == "AudioSource":
+                            tapped.add(call.get("target"))
+        for v in value.values():
+            walk(v, path)
+    walk(document, [])
+    kept = {clips[t] for t in tapped if t in clips}
+    return {c for c in clips.values() if c not in kept}
+
+
 def named_files(content, relative, seen):
     """Every content file `relative` names, and what those name, depth first."""
     if relative in seen:
@@ -132,14 +192,15 @@ def made_level_designs(content):
 
 def main():
     content, out, args = sys.argv[1], sys.argv[2], sys.argv[3:]
-    after_start = set()
-    while args[:1] == ["--after-start"] and len(args) > 1:
-        after_start.add(os.path.normpath(args[1]))
+    after_start, keep = set(), set()
+    while args[:1] in (["--after-start"], ["--first"]) and len(args) > 1:
+        (after_start if args[0] == "--after-start" else keep).add(os.path.normpath(args[1]))
         args = args[2:]
     missing = sorted(f for f in after_start
                      if not os.path.isfile(os.path.join(content, f)) or not f.endswith(AFTER_START_KINDS))
+    missing += sorted(f for f in keep if not os.path.isfile(os.path.join(content, f)))
     if missing:
-        raise SystemExit("split_content: --after-start names no sound, mesh or picture of the content: " +
+        raise SystemExit("split_content: --after-start or --first names no sound, mesh or picture of the content: " +
                          ", ".join(missing))
     roots = [os.path.normpath(r) for r in args]
     roots += [r for r in made_level_designs(content) if r not in roots]
@@ -155,7 +216,10 @@ def main():
     late = {f for f in reached - first if f.endswith(LATE_KINDS)}
     # Held back whatever else names them, unless the first level's own
     # templates reach them too.
-    late = sorted(late | held_back(content) | after_start)
+    scene_files = [os.path.normpath(s) for s in scenes]
+    late |= hidden_pictures(content, scene_files)
+    late |= {c for s in scene_files for c in unbuttoned_sounds(content, s)}
+    late = sorted((late | held_back(content) | after_start) - keep)
 
     shutil.rmtree(out, ignore_errors=True)
     for folder, _, names in os.walk(content):
