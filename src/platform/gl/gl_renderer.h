@@ -24,7 +24,7 @@ struct GlRenderStats {
   bool groundPictureDrawn = false;     // the whole of it
   int groundPicturePixelsRedrawn = 0;  // of its parts drawn again, a draw having come or gone
   int groundPixelsReshaded = 0;        // of the ground's picture, shaded again under moving shadows
-  int movingShots = 0;                 // 1: the camera moved and the scene was drawn small
+  int movingShots = 0;                 // 1: the scene was drawn small (a move)
   int uiQuads = 0;
   int texturesCreated = 0;
   int textureRowsUploaded = 0;
@@ -68,9 +68,10 @@ class GlRenderer {
   // of the renderer's own of the size given to Render(), for screenshots
   // from hidden windows.
   void SetOffscreen(bool offscreen);
-  // On: while the camera moves (and has not cut to another shot), the 3D
-  // scene is drawn at half the size each way and stretched over the frame;
-  // the frame it stops is drawn at the full size. Off by default.
+  // On: while the camera moves (and has not cut to another shot), or casters
+  // that moved this frame cover a tenth of the screen, the 3D scene is drawn
+  // at half the size each way and stretched over the frame; the frame they
+  // stop is drawn at the full size. Off by default.
   void SetMovingShot(bool enabled);
   // Reads glGetError once at the end of each frame into stats().glError.
   // Off by default: on WebGL it stalls the pipeline.

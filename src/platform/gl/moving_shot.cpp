@@ -14,6 +14,11 @@ namespace {
 // a frame at most.
 constexpr float kCutDistance = 1.0f;   // world units
 constexpr float kCutTurnCos = 0.866f;  // 30 degrees
+// Casters that moved this frame and cover this share of the screen (the
+// sunbather sitting up at the finish, about a sixth) leave little of the
+// still picture to serve: their shadows are shaded again over a quarter of
+// the frame. The ball and the starfish turning cover a twenty-fifth.
+constexpr float kMovingCasterShare = 0.1f;
 
 bool SameCamera(const DrawCamera& a, const DrawCamera& b) {
   return a.position == b.position && a.rotation == b.rotation && a.orthographic == b.orthographic &&
@@ -27,6 +32,25 @@ bool Cut(const DrawCamera& from, const DrawCamera& to) {
   return glm::dot(from.forward(), to.forward()) < kCutTurnCos;
 }
 
+// The share of the frame that the casters moved this very frame cover on
+// screen, by their boxes (overlaps counted twice: a rough measure will do).
+float MovedCasterShare(const State& state, const Mat4& viewProjection, const int width,
+                       const int height) {
+  float pixels = 0.0f;
+  for (const ShadowCaster& caster : state.shadow.casters) {
+    if (caster.draw < 0 || caster.movedFrame != state.frame) continue;
+    bool whole = false;
+    ReshadeBox box;
+    if (!ScreenBox(viewProjection, state.sceneDraws[caster.draw].worldBounds, width, height, whole,
+                   box)) {
+      if (whole) return 1.0f;
+      continue;
+    }
+    pixels += static_cast<float>(box.x1 - box.x0) * static_cast<float>(box.y1 - box.y0);
+  }
+  return pixels / (static_cast<float>(width) * static_cast<float>(height));
+}
+
 }  // namespace
 
 MovingShotSize MovingShotSizeFor(const int width, const int height) {
@@ -36,8 +60,15 @@ MovingShotSize MovingShotSizeFor(const int width, const int height) {
 
 bool BeginMovingShot(State& state, const DrawList& list, const int width, const int height) {
   MovingShot& shot = state.movingShot;
-  const bool moved = shot.enabled && shot.known && !SameCamera(shot.lastCamera, list.camera) &&
-                     !Cut(shot.lastCamera, list.camera);
+  const bool cut = shot.known && Cut(shot.lastCamera, list.camera);
+  const bool cameraMoved =
+      shot.enabled && shot.known && !cut && !SameCamera(shot.lastCamera, list.camera);
+  bool moved = cameraMoved;
+  if (shot.enabled && !cut && !moved && state.shadow.active) {
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    moved = MovedCasterShare(state, list.camera.ViewProjection(aspect), width, height) >=
+            kMovingCasterShare;
+  }
   shot.lastCamera = list.camera;
   shot.known = true;
   shot.active = false;

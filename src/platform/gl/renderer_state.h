@@ -98,9 +98,10 @@ struct UiVertex {
 };
 
 // While the camera moves, nothing of the still picture serves and every
-// pixel of the scene is shaded again each frame: the scene is drawn then at
-// a half of the size each way, into the frame's corner, and stretched over
-// the frame. The frame the camera stops is drawn at the full size again.
+// pixel of the scene is shaded again each frame (and while a large caster
+// moves, its shadow over much of it): the scene is drawn then at a half of
+// the size each way, into the frame's corner, and stretched over the frame.
+// The frame the move stops is drawn at the full size again.
 constexpr int kMovingShotDivisor = 2;
 
 struct MovingShotSize {

@@ -460,6 +460,44 @@ struct FloorScene {
   }
 };
 
+// A caster that moves while the camera stands still is drawn small too when
+// it covers a tenth of the screen or more (the sunbather sitting up), not
+// when it is small (the ball turning); the frame it stops moving is drawn at
+// the full size, the same pixels as a renderer that drew every frame sharp.
+TEST_F(RenderScene, ALargeMovingCasterDrawsTheSceneSmallUntilItStops) {
+  FloorScene scene;
+  DrawList& list = scene.list;
+  MeshDraw& mover = list.meshes[2];
+  const std::unique_ptr<GlRenderer> sharp = MakeRenderer(*SharedWindow(false, why_));
+  ASSERT_TRUE(sharp);
+  renderer_->SetMovingShot(true);
+  const auto both = [&] {
+    const Frame shot = RenderFrame(*renderer_, list, kWidth, kHeight);
+    const Frame full = RenderFrame(*sharp, list, kWidth, kHeight);
+    return std::pair{shot, full};
+  };
+  for (int i = 0; i < 3; ++i) both();
+  for (const float k : {0.2f, 0.4f}) {
+    mover.world = At(Vec3(-5.0f, 2.0f, 0.0f) + k * Vec3(2.0f, 0.0f, -3.0f));
+    const auto [shot, full] = both();
+    EXPECT_EQ(renderer_->stats().movingShots, 0) << "a small box, " << k;
+    EXPECT_TRUE(shot.pixels == full.pixels);
+  }
+  for (const float k : {0.2f, 0.4f, 0.6f}) {
+    mover.world =
+        TRS(Vec3(-5.0f, 2.0f, 0.0f) + k * Vec3(2.0f, 0.0f, -3.0f), Quat(1, 0, 0, 0), Vec3(3.0f));
+    const auto [shot, full] = both();
+    EXPECT_EQ(renderer_->stats().movingShots, 1) << "a large box, " << k;
+    EXPECT_FALSE(shot.pixels == full.pixels) << "drawn small";
+  }
+  for (int i = 0; i < 2; ++i) {
+    const auto [shot, full] = both();
+    EXPECT_EQ(renderer_->stats().movingShots, 0) << "it stopped";
+    EXPECT_TRUE(shot.pixels == full.pixels) << "frame " << i << " after it stopped";
+  }
+  EXPECT_EQ(renderer_->stats().glError, 0u);
+}
+
 // While the left box moves, the rest is drawn from its picture and shaded
 // again only where the box's shadow can fall: the frame matches the one drawn
 // after it settles, when the picture itself holds its shadow.
