@@ -38,6 +38,12 @@ if [ "$blender" = 1 ] && command -v blender >/dev/null; then
 else
   echo "make_content: bodies left as they are (no Blender, or --no-blender)"
 fi
+# The page's first part carries a lower-detail copy of the first level's body,
+# which stands in for the full one until that comes (AssetStore::ExpectLate).
+pack_glb="${SUNTAN_PACK_GLB:-$root/build/tools/pack_glb}"
+echo "make_content: the female body's lower-detail copy"
+"$pack_glb" --draw-list-alone <"$root/content/meshes/body_female.glb" \
+  >"$root/content/meshes/body_female.first.glb"
 step "$py" "$root/tools/make_reactions.py"
 step "$py" "$root/tools/make_stencils.py"
 step "$py" "$root/tools/make_props.py"

@@ -508,6 +508,169 @@ bool Unpack(Json& doc, std::string& source, std::string& error) {
   return true;
 }
 
+// The draw list alone as a mesh of its own: a lower-detail copy of a body
+// for the page's first part, which stands in for the full one until it
+// comes. Each primitive with a "drawIndices" list keeps only the vertices
+// that list names, in the order it first names them, with every attribute
+// and blend shape of theirs as it was, and that list as its indices.
+bool KeepDrawListAlone(Json& doc, std::string& source, std::string& error) {
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      if (!primitive.contains("extras") || !primitive["extras"].contains("drawIndices")) continue;
+      const int mode = primitive.value("mode", 4);
+      const size_t vertices =
+          doc["accessors"][primitive["attributes"]["POSITION"].get<size_t>()]["count"]
+              .get<size_t>();
+      std::vector<unsigned int> list =
+          TriangleList(ReadIndices(doc, source, primitive["extras"]["drawIndices"]), mode);
+      std::vector<unsigned int> order(vertices, ~0u), kept;
+      for (unsigned int& v : list) {
+        if (v >= vertices) {
+          error = "a draw list names a vertex the primitive does not have";
+          return false;
+        }
+        if (order[v] == ~0u) {
+          order[v] = static_cast<unsigned int>(kept.size());
+          kept.push_back(v);
+        }
+        v = order[v];
+      }
+      std::vector<Json*> accessors;
+      for (auto& [name, accessor] : primitive["attributes"].items()) accessors.push_back(&accessor);
+      if (primitive.contains("targets"))
+        for (Json& target : primitive["targets"])
+          for (auto& [name, accessor] : target.items()) accessors.push_back(&accessor);
+      for (Json* use : accessors) {
+        Json a = doc["accessors"][use->get<size_t>()];
+        if (a["count"] != vertices || !a.contains("bufferView") || a.contains("sparse")) {
+          error = "a vertex attribute is not one plain value a vertex";
+          return false;
+        }
+        const Json& view = doc["bufferViews"][a["bufferView"].get<size_t>()];
+        const size_t size = ComponentSize(a["componentType"]) * Components(a["type"]);
+        const size_t stride = view.value("byteStride", size);
+        const size_t at = view.value("byteOffset", size_t{0}) + a.value("byteOffset", size_t{0});
+        const std::string old = source.substr(at, stride * vertices);
+        Pad(source, '\0');
+        const size_t offset = source.size();
+        for (const unsigned int v : kept) {
+          source.append(old, v * stride, size);
+          source.append(-size % 4, '\0');
+        }
+        Json written = {
+            {"buffer", 0}, {"byteOffset", offset}, {"byteLength", source.size() - offset}};
+        if (size % 4 != 0) written["byteStride"] = size + (-size % 4);
+        doc["bufferViews"].push_back(written);
+        a["bufferView"] = doc["bufferViews"].size() - 1;
+        a.erase("byteOffset");
+        a["count"] = kept.size();
+        // The bounds of what is left, as the numbers are stored.
+        if (a.contains("min") && a.contains("max")) {
+          const size_t n = Components(a["type"]), component = ComponentSize(a["componentType"]);
+          const bool normalized = a.value("normalized", false);
+          std::vector<double> low(n, INFINITY), high(n, -INFINITY);
+          for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t c = 0; c < n; ++c) {
+              const char* p = source.data() + offset + i * (size + (-size % 4)) + c * component;
+              double value = 0;
+              switch (a["componentType"].get<int>()) {
+                case 5126: {
+                  float f;
+                  std::memcpy(&f, p, 4);
+                  value = f;
+                  break;
+                }
+                case 5122: {
+                  int16_t x;
+                  std::memcpy(&x, p, 2);
+                  value = x;
+                  break;
+                }
+                case 5123: {
+                  uint16_t x;
+                  std::memcpy(&x, p, 2);
+                  value = x;
+                  break;
+                }
+                case 5120:
+                  value = static_cast<signed char>(*p);
+                  break;
+                case 5121:
+                  value = static_cast<unsigned char>(*p);
+                  break;
+                default: {
+                  uint32_t x;
+                  std::memcpy(&x, p, 4);
+                  value = x;
+                  break;
+                }
+              }
+              // Bounds of a normalised accessor are of the values it stands for.
+              if (normalized) {
+                const int type = a["componentType"];
+                const double top = type == 5120   ? 127
+                                   : type == 5121 ? 255
+                                   : type == 5122 ? 32767
+                                                  : 65535;
+                value = std::max(value / top, -1.0);
+              }
+              low[c] = std::min(low[c], value);
+              high[c] = std::max(high[c], value);
+            }
+          if (!kept.empty()) {
+            a["min"] = low;
+            a["max"] = high;
+          }
+        }
+        doc["accessors"].push_back(a);
+        *use = doc["accessors"].size() - 1;
+      }
+      doc["accessors"].push_back({{"componentType", 5125}, {"count", 0}, {"type", "SCALAR"}});
+      WriteIndices(doc, source, doc["accessors"].size() - 1, list, kept.size());
+      primitive["indices"] = doc["accessors"].size() - 1;
+      primitive["mode"] = 4;
+      primitive["extras"].erase("drawIndices");
+      if (primitive["extras"].empty()) primitive.erase("extras");
+    }
+  return true;
+}
+
+// Drops the accessors nothing reads any more (those of the vertices a
+// lower-detail copy left out), then the views only they read.
+void DropUnreadAccessors(Json& doc) {
+  std::vector<Json*> uses;
+  for (Json& mesh : doc["meshes"])
+    for (Json& primitive : mesh["primitives"]) {
+      for (auto& [name, accessor] : primitive["attributes"].items()) uses.push_back(&accessor);
+      if (primitive.contains("indices")) uses.push_back(&primitive["indices"]);
+      if (primitive.contains("extras") && primitive["extras"].contains("drawIndices"))
+        uses.push_back(&primitive["extras"]["drawIndices"]);
+      if (primitive.contains("targets"))
+        for (Json& target : primitive["targets"])
+          for (auto& [name, accessor] : target.items()) uses.push_back(&accessor);
+    }
+  if (doc.contains("skins"))
+    for (Json& skin : doc["skins"])
+      if (skin.contains("inverseBindMatrices")) uses.push_back(&skin["inverseBindMatrices"]);
+  if (doc.contains("animations"))
+    for (Json& animation : doc["animations"])
+      for (Json& sampler : animation["samplers"]) {
+        uses.push_back(&sampler["input"]);
+        uses.push_back(&sampler["output"]);
+      }
+  std::vector<bool> read(doc["accessors"].size());
+  for (const Json* use : uses) read[use->get<size_t>()] = true;
+  std::vector<size_t> moved(read.size());
+  Json kept = Json::array();
+  for (size_t a = 0; a < read.size(); ++a) {
+    moved[a] = kept.size();
+    if (read[a]) kept.push_back(doc["accessors"][a]);
+  }
+  for (Json* use : uses) *use = moved[use->get<size_t>()];
+  doc["accessors"] = kept;
+  DropUnreadViews(doc);
+}
+
 int Die(const std::string& text) {
   std::cerr << "pack_glb: " << text << "\n";
   return 1;
@@ -652,8 +815,14 @@ int main(int argc, char** argv) {
   // A file packed already keeps its layout, so that packing it again gives
   // the same file, unless --lay-out-again asks for every way again (for a
   // file packed by an older packer).
-  const bool again = argc == 2 && std::string(argv[1]) == "--lay-out-again";
-  if (argc > 1 && !again) return Die("usage: pack_glb [--lay-out-again] < IN.glb > OUT.glb");
+  //
+  // --draw-list-alone writes the lower-detail copy instead (KeepDrawListAlone),
+  // laid out every way.
+  const std::string option = argc == 2 ? argv[1] : "";
+  const bool alone = option == "--draw-list-alone";
+  const bool again = alone || option == "--lay-out-again";
+  if (argc > 2 || (argc == 2 && !again))
+    return Die("usage: pack_glb [--lay-out-again | --draw-list-alone] < IN.glb > OUT.glb");
   bool packed = false;
   const Json used = doc.value("extensionsUsed", Json::array());
   if (std::find(used.begin(), used.end(), Json("EXT_meshopt_compression")) != used.end()) {
@@ -661,7 +830,13 @@ int main(int argc, char** argv) {
     if (!Unpack(doc, source, error)) return Die(error);
     packed = !again;
   }
-  AddDrawLists(doc, source);
+  if (alone) {
+    std::string error;
+    if (!KeepDrawListAlone(doc, source, error)) return Die(error);
+    DropUnreadAccessors(doc);
+  } else {
+    AddDrawLists(doc, source);
+  }
 
   // Packed every way, the smallest kept: a mesh of flat parts with many
   // seams (the lounger) packs smaller with its triangles as it was made, and

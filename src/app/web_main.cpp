@@ -14,6 +14,7 @@
 #include "app/game_runtime.h"
 #include "app/trace.h"
 #include "flow/level_creater.h"
+#include "flow/level_now.h"
 #include "hud/canvas_controller.h"
 #include "platform/audio/mixer.h"
 #include "platform/content/content.h"
@@ -109,6 +110,12 @@ bool WaitsForLateContent(Session& session) {
   const AssetStore* const assets = session.runtime().service<AssetStore>();
   if (!assets || assets->waiting_late() == 0) return false;
   game::LevelCreater* const creater = game::LevelCreater::instance.get();
+  // The first level's body stands in as its lower-detail copy: drawn and
+  // swiped on, but the stencils and the cream measure and paint the full
+  // body, so they wait for it (it comes while the player swipes).
+  if (assets->lower_copies_waiting() > 0 && (game::InState(game::GameStates::StencilPuzzle) ||
+                                             game::InState(game::GameStates::SunCreamPaint)))
+    return true;
   // A made level may lay out any design, and the designs only made levels
   // use come late too: it waits, and is made from the designs themselves.
   const game::CanvasController* const canvas = game::CanvasController::instance.get();

@@ -117,11 +117,12 @@ std::string PlainGrid(uint32_t side, unsigned seed) {
   return out;
 }
 
-std::string Packed(const std::string& plain, const std::string& name) {
+std::string Packed(const std::string& plain, const std::string& name,
+                   const std::string& option = "") {
   const std::string in = ::testing::TempDir() + name + ".glb";
   std::ofstream(in, std::ios::binary) << plain;
   std::string out;
-  FILE* pipe = popen((std::string(PACK_GLB) + " < " + in).c_str(), "r");
+  FILE* pipe = popen((std::string(PACK_GLB) + " " + option + " < " + in).c_str(), "r");
   if (!pipe) return out;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
@@ -132,12 +133,14 @@ using Corner = std::tuple<float, float, float, float, float>;
 
 // Each triangle as its three corners, turned to start at the least, and
 // the triangles sorted: the same shape gives the same list.
-std::vector<std::array<Corner, 3>> Shape(const Mesh& mesh) {
+std::vector<std::array<Corner, 3>> Shape(const Mesh& mesh,
+                                         const std::vector<uint32_t>* list = nullptr) {
+  const std::vector<uint32_t>& indices = list ? *list : mesh.indices;
   std::vector<std::array<Corner, 3>> out;
-  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     std::array<Corner, 3> c;
     for (size_t k = 0; k < 3; ++k) {
-      const uint32_t v = mesh.indices[t + k];
+      const uint32_t v = indices[t + k];
       c[k] = {mesh.positions[v].x, mesh.positions[v].y, mesh.positions[v].z, mesh.uvs[v].x,
               mesh.uvs[v].y};
     }
@@ -214,6 +217,45 @@ TEST(PackGlbTest, PackingAPackedFileAgainChangesNothing) {
   const std::string once = Packed(PlainGrid(40, 2), "once");
   ASSERT_FALSE(once.empty());
   EXPECT_EQ(Packed(once, "twice"), once);
+}
+
+// The lower-detail copy (--draw-list-alone) is the draw list of the full
+// mesh made a mesh of its own: the same triangles over the vertices that
+// list names and no others, each vertex one of the full mesh's with all its
+// attributes as they were.
+TEST(PackGlbTest, TheDrawListAloneIsASubsetOfTheFullMesh) {
+  const std::string full = Packed(PlainGrid(90, 7), "full");
+  ASSERT_FALSE(full.empty());
+  const std::string alone = Packed(full, "alone", "--draw-list-alone");
+  ASSERT_FALSE(alone.empty());
+  EXPECT_LT(alone.size(), full.size() / 2);
+  std::string error;
+  const auto big = DecodeGlbMesh(full, error);
+  ASSERT_NE(big, nullptr) << error;
+  const auto small = DecodeGlbMesh(alone, error);
+  ASSERT_NE(small, nullptr) << error;
+  ASSERT_FALSE(big->drawIndices.empty());
+  EXPECT_TRUE(small->drawIndices.empty());
+  EXPECT_EQ(Shape(*small), Shape(*big, &big->drawIndices));
+  std::vector<Corner> named, kept;
+  for (const uint32_t v : big->drawIndices)
+    named.emplace_back(big->positions[v].x, big->positions[v].y, big->positions[v].z, big->uvs[v].x,
+                       big->uvs[v].y);
+  for (size_t v = 0; v < small->positions.size(); ++v)
+    kept.emplace_back(small->positions[v].x, small->positions[v].y, small->positions[v].z,
+                      small->uvs[v].x, small->uvs[v].y);
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, named);
+  EXPECT_LT(small->positions.size(), big->positions.size() / 2);
+  // Its own bounds, as a glTF reader checks them.
+  EXPECT_NE(alone.find("\"min\""), std::string::npos);
+  // A mesh with no draw list has nothing to leave out.
+  const std::string plain = PlainGrid(3, 1);
+  const auto whole = DecodeGlbMesh(Packed(plain, "whole", "--draw-list-alone"), error);
+  ASSERT_NE(whole, nullptr) << error;
+  EXPECT_EQ(Shape(*whole), Shape(*DecodeGlbMesh(plain, error)));
 }
 
 }  // namespace

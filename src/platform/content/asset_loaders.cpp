@@ -510,6 +510,15 @@ void NameAsset(AudioClip& clip, const std::string& name) {
   clip.name = name;
 }
 
+// What was built from the asset before it was filled in is built again from
+// what came (the ray-cast tree and surface map of a body that stood in as its
+// lower-detail copy).
+void AfterFill(Mesh& mesh) {
+  mesh.derived.Renew(mesh.positions.size(), mesh.indices.size());
+}
+void AfterFill(Texture&) {}
+void AfterFill(AudioClip&) {}
+
 template <class T, class Decode>
 void SetBackgroundDecoder(AssetStore& store, std::string extension, Decode decode,
                           std::function<std::shared_ptr<T>()> makeEmpty) {
@@ -530,6 +539,7 @@ void SetBackgroundDecoder(AssetStore& store, std::string extension, Decode decod
         T& asset = *static_cast<T*>(into);
         asset = std::move(*std::static_pointer_cast<T>(decoded));
         NameAsset(asset, name);
+        AfterFill(asset);
       }};
   store.SetBackgroundDecoder(std::move(decoder));
 }

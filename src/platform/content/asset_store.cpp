@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/content/json_file.h"
+#include "platform/core/log.h"
 
 namespace suntan {
 
@@ -114,7 +115,11 @@ std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::stri
   if (late_.count(relative)) {
     const Key key{type, (files_.root() / relative).lexically_normal().string()};
     if (auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
-    if (decoder) return StandIn(key, relative, decoder->makeEmpty(relative));
+    if (decoder) {
+      std::shared_ptr<void> copy = LowerCopy(*decoder, relative);
+      if (copy) lowerCopies_.insert(key);
+      return StandIn(key, relative, copy ? std::move(copy) : decoder->makeEmpty(relative));
+    }
     if (const auto loader = loaders_.find(type); loader != loaders_.end()) {
       // Made of a late asset of another kind (a sprite of a whole picture): made
       // now around that one's stand-in, which it follows when it comes.
@@ -140,6 +145,33 @@ std::shared_ptr<void> AssetStore::StandInForLate(std::type_index type, std::stri
   const Key key{type, resolved.string()};
   if (const auto found = assets_.find(key); found != assets_.end()) return found->second.asset;
   return StandIn(key, resolved.lexically_relative(folder()).generic_string(), make->second());
+}
+
+// The lower-detail copy of a late file the folder holds beside it, decoded
+// and named as the file; null when there is none or it cannot be read (an
+// empty asset stands in then).
+std::shared_ptr<void> AssetStore::LowerCopy(const AssetPrefetch::Decoder& decoder,
+                                            const std::string& relative) {
+  std::filesystem::path copy(relative);
+  copy.replace_extension(".first" + copy.extension().string());
+  std::string error, bytes;
+  const std::optional<ContentFile> file = files_.Resolve(copy.generic_string(), "asset", error);
+  if (!file || !ReadFileBytes(file->path, bytes, error)) return nullptr;
+  size_t took = 0;
+  std::shared_ptr<void> decoded = decoder.decode(bytes, budget_left(), took, error);
+  if (!decoded) {
+    Log::Error("cannot load the lower-detail copy '" + copy.generic_string() + "': " + error);
+    return nullptr;
+  }
+  std::shared_ptr<void> named = decoder.makeEmpty(relative);
+  decoder.moveInto(named.get(), std::move(decoded), relative);
+  return named;
+}
+
+size_t AssetStore::lower_copies_waiting() const {
+  size_t n = 0;
+  for (const Key& key : waitingLate_) n += lowerCopies_.count(key);
+  return n;
 }
 
 std::shared_ptr<void> AssetStore::StandIn(const Key& key, const std::string& relative,

@@ -84,6 +84,9 @@ class AssetStore {
   // first frame). A load of one of them while it is missing gives an empty
   // asset of its type that ArriveLate() fills in place, the same object,
   // once the file is there. Only pictures, meshes and sounds can come late.
+  // Where the folder holds a lower-detail copy of one beside it, named with
+  // ".first" before the extension (meshes/body.first.glb), the copy stands
+  // in instead of an empty asset, and counts in lower_copies_waiting().
   void ExpectLate(const std::vector<std::string>& files);
   // The same for every file of `type` missing from inside the folder, for a
   // tool that makes some of the files it reads (the reference bake): what
@@ -101,6 +104,9 @@ class AssetStore {
   // again for the rest.
   std::vector<std::string> ArriveLate(double seconds, bool& through);
   size_t waiting_late() const { return waitingLate_.size(); }
+  // Late files standing in as their lower-detail copies: what measures or
+  // paints them must wait for the full ones.
+  size_t lower_copies_waiting() const;
   // The files standing in, as the content names them, first asked first.
   std::vector<std::string> waiting_late_paths() const;
 
@@ -149,11 +155,14 @@ class AssetStore {
   std::shared_ptr<void> StandIn(const Key& key, const std::string& relative,
                                 std::shared_ptr<void> asset);
   bool MadeByType(const Key& key, const std::string& relative) const;
+  std::shared_ptr<void> LowerCopy(const AssetPrefetch::Decoder& decoder,
+                                  const std::string& relative);
   void LetGo(const Key& key);
 
   std::vector<AssetPrefetch::Decoder> backgroundDecoders_;
   std::set<std::string> late_;    // as the content names them, normalised
   std::vector<Key> waitingLate_;  // stand-ins to fill in or let go
+  std::set<Key> lowerCopies_;     // of those, the ones a lower-detail copy stands in for
   std::unordered_map<std::type_index, StandInFn> lateTypes_;
   std::unique_ptr<AssetPrefetch> prefetch_;
   size_t budget_ = kDefaultContentBudget;

@@ -95,12 +95,12 @@ std::shared_ptr<const void> MeshDerivedData::Get(const std::string& key, const s
     entry->heldBack = nullptr;
     std::shared_ptr<const void> value = held();
     entry = Find(key, vertices, indices);  // the build may have added entries
-    if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+    if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
     entry->value = Made(std::move(value));
     return entry->value.get();
   }
   std::shared_ptr<const void> value = build();
-  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
   entry->value = Made(std::move(value));
   return entry->value.get();
 }
@@ -118,7 +118,8 @@ void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, con
                               Build build) {
   Entry* entry = Find(key, vertices, indices);
   if (entry && (entry->value.valid() || entry->heldBack)) return;
-  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
+  entry->prepared = build;
   if (holdBack) {
     entry->heldBack = std::move(build);
     const std::lock_guard<std::mutex> lock(heldBackLock);
@@ -134,6 +135,14 @@ void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, con
                      return build();
                    }).share();
   }
+}
+
+void MeshDerivedData::Renew(const size_t vertices, const size_t indices) {
+  std::vector<std::pair<std::string, Build>> again;
+  for (const Entry& entry : entries_)
+    if (entry.prepared && (entry.vertices != vertices || entry.indices != indices))
+      again.emplace_back(entry.key, entry.prepared);
+  for (auto& [key, build] : again) Prepare(key, vertices, indices, std::move(build));
 }
 
 bool MeshDerivedData::BuildOneHeldBack() {

@@ -68,6 +68,9 @@ class MeshDerivedData {
   // Started on a worker and not done yet: Get() would wait for it.
   bool Building(const std::string& key, size_t vertices, size_t indices) const;
   void Forget(const std::string& key);
+  // The mesh was filled anew in place (a late file come in for its stand-in):
+  // every entry prepared for other counts is prepared again for these.
+  void Renew(size_t vertices, size_t indices);
 
   // A build with no worker to run it (the browser's build has no threads)
   // would hold the frame that loads the mesh, the level's first. Held back,
@@ -85,6 +88,7 @@ class MeshDerivedData {
     size_t indices = 0;
     std::shared_future<std::shared_ptr<const void>> value;
     Build heldBack;  // held back, not built yet: no value meanwhile
+    Build prepared;  // what Prepare was given, for Renew
   };
   Entry* Find(const std::string& key, size_t vertices, size_t indices);
 

@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
 #include "platform/content/asset_loaders.h"
+#include "platform/content/gltf_mesh.h"
 #include "png_fixture.h"
 #include "temp_content.h"
 
@@ -510,6 +516,91 @@ TEST_F(AssetStoreTest, LateFilesStandInEmptyAndAreFilledInPlaceWhenTheyCome) {
   EXPECT_EQ(store.Load<Texture>("textures/late.png", error), texture);
   EXPECT_EQ(store.budget_used(), texture->byte_size());
   EXPECT_EQ(store.waiting_late(), 1u);  // the mesh
+}
+
+std::string ShippedFile(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(SUNTAN_SOURCE_DIR) / "content" / relative,
+                   std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+using Corner = std::tuple<float, float, float, float, float>;
+Corner CornerOf(const Mesh& mesh, uint32_t v) {
+  return {mesh.positions[v].x, mesh.positions[v].y, mesh.positions[v].z, mesh.uvs[v].x,
+          mesh.uvs[v].y};
+}
+
+// The female body's lower-detail copy that the page carries in its first
+// part: the full body's draw list over a subset of its vertices, each with
+// the same attributes, so that the first frame draws what the full one does.
+TEST_F(AssetStoreTest, TheBodysLowerDetailCopyIsItsDrawListOverItsOwnVertices) {
+  std::string error;
+  const auto full = DecodeGlbMesh(ShippedFile("meshes/body_female.glb"), error);
+  ASSERT_NE(full, nullptr) << error;
+  const auto copy = DecodeGlbMesh(ShippedFile("meshes/body_female.first.glb"), error);
+  ASSERT_NE(copy, nullptr) << error;
+  ASSERT_FALSE(full->drawIndices.empty());
+  EXPECT_LT(copy->positions.size(), full->positions.size() / 3);
+  std::vector<Corner> all;
+  for (uint32_t v = 0; v < full->positions.size(); ++v) all.push_back(CornerOf(*full, v));
+  std::sort(all.begin(), all.end());
+  for (uint32_t v = 0; v < copy->positions.size(); ++v)
+    ASSERT_TRUE(std::binary_search(all.begin(), all.end(), CornerOf(*copy, v))) << v;
+  EXPECT_EQ(copy->blendShapes.size(), full->blendShapes.size());
+  const auto triangles = [](const Mesh& mesh, const std::vector<uint32_t>& list) {
+    std::vector<std::array<Corner, 3>> out;
+    for (size_t t = 0; t + 2 < list.size(); t += 3) {
+      std::array<Corner, 3> c = {CornerOf(mesh, list[t]), CornerOf(mesh, list[t + 1]),
+                                 CornerOf(mesh, list[t + 2])};
+      std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+      out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(triangles(*copy, copy->indices), triangles(*full, full->drawIndices));
+}
+
+// Where a late file has a lower-detail copy beside it, the copy stands in
+// (and is counted as such) until the file comes; what was prepared from the
+// copy is prepared again from the full mesh then.
+TEST_F(AssetStoreTest, ALateMeshWithALowerCopyStandsInAsTheCopyUntilItComes) {
+  files.Write("meshes/body.first.glb", ShippedFile("meshes/body_female.first.glb"));
+  AssetStore store(files.folder());
+  store.ExpectLate({"meshes/body.glb", "meshes/other.glb"});
+  std::string error;
+  const auto mesh = store.Load<Mesh>("meshes/body.glb", error);
+  ASSERT_NE(mesh, nullptr) << error;
+  const size_t copyVertices = mesh->positions.size();
+  EXPECT_GT(copyVertices, 1000u);
+  EXPECT_EQ(mesh->name, "meshes/body.glb");
+  const auto other = store.Load<Mesh>("meshes/other.glb", error);
+  ASSERT_NE(other, nullptr) << error;
+  EXPECT_TRUE(other->indices.empty());  // no copy: empty as before
+  EXPECT_EQ(store.waiting_late(), 2u);
+  EXPECT_EQ(store.lower_copies_waiting(), 1u);
+
+  MeshDerivedData::HoldBackBuilds(true);
+  int built = 0;
+  mesh->PrepareDerived<int>("count", [&built, &mesh] {
+    ++built;
+    return std::make_shared<const int>(static_cast<int>(mesh->positions.size()));
+  });
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack());
+  files.Write("meshes/body.glb", ShippedFile("meshes/body_female.glb"));
+  EXPECT_TRUE(store.ArriveLate().empty());
+  EXPECT_GT(mesh->positions.size(), copyVertices * 3);
+  EXPECT_EQ(store.lower_copies_waiting(), 0u);
+  EXPECT_EQ(store.waiting_late(), 1u);
+  // Prepared again for the full body, and built between frames, not by its user.
+  EXPECT_TRUE(mesh->derived.Has("count", mesh->positions.size(), mesh->indices.size()));
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack());
+  MeshDerivedData::HoldBackBuilds(false);
+  EXPECT_EQ(built, 2);
+  const auto value = mesh->Derived<int>("count", [] { return std::make_shared<const int>(-1); });
+  EXPECT_EQ(*value, static_cast<int>(mesh->positions.size()));
 }
 
 }  // namespace
