@@ -151,7 +151,7 @@ bool Frame() {
   // last frame meanwhile, and a ray cast looks at every triangle until the
   // tree is done. A surface map's user that comes first makes the rest.
   if (webGame->drewFrame && !filling &&
-      MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(10))) {
+      MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(8))) {
     suntan_mark("held back");  // marked once built: each mark is kept by the page
     return true;
   }

@@ -56,7 +56,6 @@ MeshDerivedData::Entry* MeshDerivedData::Find(const std::string& key, const size
       if (entry.vertices == vertices && entry.indices == indices) return &entry;
       entry.value = {};
       entry.heldBack = nullptr;
-      entry.begun = false;
     }
   return nullptr;
 }
@@ -75,7 +74,7 @@ bool MeshDerivedData::Building(const std::string& key, const size_t vertices,
   for (const Entry& entry : entries_)
     if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
         (entry.value.valid() || entry.heldBack)) {
-      if (entry.heldBack) return entry.begun;
+      if (entry.heldBack) return true;
       return entry.value.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     }
   return false;
@@ -86,7 +85,6 @@ void MeshDerivedData::Forget(const std::string& key) {
     if (entry.key == key) {
       entry.value = {};
       entry.heldBack = nullptr;
-      entry.begun = false;
     }
 }
 
@@ -120,11 +118,9 @@ bool MeshDerivedData::Step(const std::string& key, const size_t vertices, const 
   if (value) {
     entry->value = Made(std::move(value));
     entry->heldBack = nullptr;
-    entry->begun = false;
     return true;
   }
   entry->heldBack = std::move(steps);
-  entry->begun = true;
   return false;
 }
 
@@ -149,7 +145,6 @@ void MeshDerivedData::PrepareInSteps(const std::string& key, const size_t vertic
   if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr});
   if (holdBack) {
     entry->heldBack = std::move(steps);
-    entry->begun = false;
     const std::lock_guard<std::mutex> lock(heldBackLock);
     if (std::find(heldBack.begin(), heldBack.end(), this) == heldBack.end())
       heldBack.push_back(this);

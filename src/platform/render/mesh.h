@@ -72,8 +72,8 @@ class MeshDerivedData {
   // As Prepare; held back, it is built a time box at a time.
   void PrepareInSteps(const std::string& key, size_t vertices, size_t indices, Steps steps);
   bool Has(const std::string& key, size_t vertices, size_t indices) const;
-  // Started on a worker, or held back and begun, and not done yet: Get()
-  // would wait for it.
+  // Started on a worker, or held back, and not done yet: Get() would wait
+  // for it (or make it).
   bool Building(const std::string& key, size_t vertices, size_t indices) const;
   void Forget(const std::string& key);
 
@@ -94,8 +94,7 @@ class MeshDerivedData {
     size_t vertices = 0;
     size_t indices = 0;
     std::shared_future<std::shared_ptr<const void>> value;
-    Steps heldBack;      // held back, not built yet: no value meanwhile
-    bool begun = false;  // held back, and some of its steps made
+    Steps heldBack;  // held back, not built yet: no value meanwhile
   };
   Entry* Find(const std::string& key, size_t vertices, size_t indices);
   // Runs the held-back entry's steps until `until`; true once it is made.

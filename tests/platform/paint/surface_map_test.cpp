@@ -174,7 +174,7 @@ TEST(MeshDerivedData, BuildsHeldBackAreMadeOneAtATimeOrByTheirFirstUser) {
 }
 
 // A build held back in steps goes on a time box at each moment, counts as
-// being built once begun (a ray cast then does not wait for it), and its
+// being built until it is done (a ray cast does not wait for it), and its
 // first user finishes it: the same value, built once.
 TEST(MeshDerivedData, BuildsHeldBackInStepsGoOnAtEachMomentOrAtTheirFirstUser) {
   MeshDerivedData::HoldBackBuilds(true);
@@ -197,7 +197,7 @@ TEST(MeshDerivedData, BuildsHeldBackInStepsGoOnAtEachMomentOrAtTheirFirstUser) {
   };
   mesh.PrepareDerivedInSteps<int>("tree", stepper(3));
   other.PrepareDerivedInSteps<int>("map", stepper(4));
-  EXPECT_FALSE(mesh.derived.Building("tree", v, i)) << "not begun";
+  EXPECT_TRUE(mesh.derived.Building("tree", v, i)) << "held back, not begun";
   EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));
   EXPECT_TRUE(mesh.derived.Building("tree", v, i));
   EXPECT_TRUE(mesh.derived.Has("tree", v, i));
