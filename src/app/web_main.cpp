@@ -152,7 +152,7 @@ bool Frame() {
   // tree is done. A surface map's user that comes first makes the rest.
   if (webGame->drewFrame && !filling &&
       MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(8))) {
-    suntan_mark("held back");  // marked once built: each mark is kept by the page
+    suntan_mark("held back");  // marked after its time box: each mark is kept by the page
     return true;
   }
   if (WaitsForLateContent(session)) {
