@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,11 +153,13 @@ bool Frame() {
   }
   // What a level prepares ahead of need (the body's ray-cast tree, its
   // surface map), which the other builds make on a worker, is made here once
-  // the first frame is on the screen, one an animation frame of its own (not
-  // one that also fills in late files): the page shows the last frame
-  // meanwhile. A user that comes first makes it.
-  if (webGame->drewFrame && !filling && MeshDerivedData::BuildOneHeldBack()) {
-    suntan_mark("held back");  // marked once built: each mark is kept by the page
+  // the first frame is on the screen, a time box of an animation frame of
+  // its own (not one that also fills in late files): the page shows the
+  // last frame meanwhile, and a ray cast looks at every triangle until the
+  // tree is done. A surface map's user that comes first makes the rest.
+  if (webGame->drewFrame && !filling &&
+      MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(8))) {
+    suntan_mark("held back");  // marked after its time box: each mark is kept by the page
     return true;
   }
   if (WaitsForLateContent(session)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace suntan {
@@ -28,6 +29,9 @@ std::function<std::shared_ptr<const SurfaceMap>()> Builder(const Mesh& mesh, con
   };
 }
 
+// So many triangles between two looks at the clock.
+constexpr size_t kStride = 1024;
+
 }  // namespace
 
 std::shared_ptr<const SurfaceMap> SurfaceMap::Of(const Mesh& mesh, const int width,
@@ -36,7 +40,13 @@ std::shared_ptr<const SurfaceMap> SurfaceMap::Of(const Mesh& mesh, const int wid
 }
 
 void SurfaceMap::Prepare(const Mesh& mesh, const int width, const int height) {
-  mesh.PrepareDerived<SurfaceMap>(KeyOf(width, height), Builder(mesh, width, height));
+  mesh.PrepareDerivedInSteps<SurfaceMap>(KeyOf(width, height), [&mesh, width, height] {
+    auto map = std::make_shared<SurfaceMap>(width, height);
+    return [&mesh, map](const MeshDerivedData::Until until) -> std::shared_ptr<const SurfaceMap> {
+      if (!map->BuildUntil(mesh, until)) return nullptr;
+      return map;
+    };
+  });
 }
 
 uint64_t SurfaceMap::BuildCount() {
@@ -56,59 +66,113 @@ std::span<const uint32_t> SurfaceMap::CellTriangles(const size_t cell) const {
   return {cellTriangles_.data() + cellStart_[cell], cellStart_[cell + 1] - cellStart_[cell]};
 }
 
+SurfaceMap::SurfaceMap(const int width, const int height) : width_(width), height_(height) {}
+
 SurfaceMap::SurfaceMap(const Mesh& mesh, const int width, const int height)
-    : width_(width), height_(height) {
-  ++builds;
-  const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
-  const Vec2 scale(static_cast<float>(width), static_cast<float>(height));
-  triangles_.reserve(mesh.indices.size() / 3);
-  for (size_t i = 0; hasUvs && i + 2 < mesh.indices.size(); i += 3) {
-    Triangle triangle;
-    bool valid = true;
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t vertex = mesh.indices[i + k];
-      if (vertex >= mesh.positions.size()) valid = false;
-      if (!valid) break;
-      triangle.corner[k] = mesh.positions[vertex];
-      triangle.texel[k] = mesh.uvs[vertex] * scale;
+    : SurfaceMap(width, height) {
+  BuildUntil(mesh, std::chrono::steady_clock::time_point::max());
+}
+
+bool SurfaceMap::BuildUntil(const Mesh& mesh, const std::chrono::steady_clock::time_point until) {
+  while (progress_) {
+    if (Pass(mesh)) {
+      progress_.reset();
+      return true;
     }
-    if (valid) triangles_.push_back(triangle);
+    if (std::chrono::steady_clock::now() >= until) return false;
   }
-  if (triangles_.empty()) return;
+  return true;
+}
 
-  Vec3 low(std::numeric_limits<float>::max());
-  Vec3 high(std::numeric_limits<float>::lowest());
-  boundsMin_.reserve(triangles_.size());
-  boundsMax_.reserve(triangles_.size());
-  for (const Triangle& triangle : triangles_) {
-    const Vec3 tmin =
-        glm::min(triangle.corner[0], glm::min(triangle.corner[1], triangle.corner[2]));
-    const Vec3 tmax =
-        glm::max(triangle.corner[0], glm::max(triangle.corner[1], triangle.corner[2]));
-    boundsMin_.push_back(tmin);
-    boundsMax_.push_back(tmax);
-    low = glm::min(low, tmin);
-    high = glm::max(high, tmax);
+// Goes on with the pass under way for up to kStride triangles; true once
+// the map is done.
+bool SurfaceMap::Pass(const Mesh& mesh) {
+  Progress& at = *progress_;
+  switch (at.pass) {
+    case 0: {  // the triangles, with their corners and texels
+      if (at.next == 0) {
+        ++builds;
+        triangles_.reserve(mesh.indices.size() / 3);
+      }
+      const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
+      const Vec2 scale(static_cast<float>(width_), static_cast<float>(height_));
+      const size_t end = std::min(mesh.indices.size(), at.next + 3 * kStride);
+      size_t i = at.next;
+      for (; hasUvs && i + 2 < mesh.indices.size() && i < end; i += 3) {
+        Triangle triangle;
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t vertex = mesh.indices[i + k];
+          if (vertex >= mesh.positions.size()) valid = false;
+          if (!valid) break;
+          triangle.corner[k] = mesh.positions[vertex];
+          triangle.texel[k] = mesh.uvs[vertex] * scale;
+        }
+        if (valid) triangles_.push_back(triangle);
+      }
+      at.next = i;
+      if (hasUvs && i + 2 < mesh.indices.size()) return false;
+      if (triangles_.empty()) return true;
+      at.pass = 1;
+      at.next = 0;
+      at.low = Vec3(std::numeric_limits<float>::max());
+      at.high = Vec3(std::numeric_limits<float>::lowest());
+      boundsMin_.reserve(triangles_.size());
+      boundsMax_.reserve(triangles_.size());
+      return false;
+    }
+    case 1: {  // each triangle's bounds, and all of theirs
+      const size_t end = std::min(triangles_.size(), at.next + kStride);
+      for (; at.next < end; ++at.next) {
+        const Triangle& triangle = triangles_[at.next];
+        const Vec3 tmin =
+            glm::min(triangle.corner[0], glm::min(triangle.corner[1], triangle.corner[2]));
+        const Vec3 tmax =
+            glm::max(triangle.corner[0], glm::max(triangle.corner[1], triangle.corner[2]));
+        boundsMin_.push_back(tmin);
+        boundsMax_.push_back(tmax);
+        at.low = glm::min(at.low, tmin);
+        at.high = glm::max(at.high, tmax);
+      }
+      if (at.next < triangles_.size()) return false;
+      origin_ = at.low;
+      const Vec3 extent = glm::max(at.high - at.low, Vec3(1e-6f));
+      const int perAxis = CellsPerAxis(triangles_.size());
+      for (int axis = 0; axis < 3; ++axis) {
+        cells_[axis] = perAxis;
+        cellSize_[axis] = extent[axis] / static_cast<float>(perAxis);
+      }
+      // A counting sort into one flat array: count each cell's triangles,
+      // turn the counts into starts, then place the triangles in ascending
+      // order.
+      const size_t cellCount = static_cast<size_t>(cells_[0]) * cells_[1] * cells_[2];
+      cellStart_.assign(cellCount + 1, 0);
+      at.pass = 2;
+      at.next = 0;
+      return false;
+    }
+    case 2: {  // how many triangles each cell holds
+      const auto end = static_cast<uint32_t>(std::min(triangles_.size(), at.next + kStride));
+      for (auto t = static_cast<uint32_t>(at.next); t < end; ++t)
+        ForEachCellOf(t, [this](const size_t cell) { ++cellStart_[cell + 1]; });
+      at.next = end;
+      if (at.next < triangles_.size()) return false;
+      const size_t cellCount = cellStart_.size() - 1;
+      for (size_t cell = 0; cell < cellCount; ++cell) cellStart_[cell + 1] += cellStart_[cell];
+      cellTriangles_.resize(cellStart_[cellCount]);
+      at.place.assign(cellStart_.begin(), cellStart_.end() - 1);
+      at.pass = 3;
+      at.next = 0;
+      return false;
+    }
+    default: {  // the triangles into their cells
+      const auto end = static_cast<uint32_t>(std::min(triangles_.size(), at.next + kStride));
+      for (auto t = static_cast<uint32_t>(at.next); t < end; ++t)
+        ForEachCellOf(t, [&](const size_t cell) { cellTriangles_[at.place[cell]++] = t; });
+      at.next = end;
+      return at.next >= triangles_.size();
+    }
   }
-  origin_ = low;
-  const Vec3 extent = glm::max(high - low, Vec3(1e-6f));
-  const int perAxis = CellsPerAxis(triangles_.size());
-  for (int axis = 0; axis < 3; ++axis) {
-    cells_[axis] = perAxis;
-    cellSize_[axis] = extent[axis] / static_cast<float>(perAxis);
-  }
-
-  // A counting sort into one flat array: count each cell's triangles, turn
-  // the counts into starts, then place the triangles in ascending order.
-  const size_t cellCount = static_cast<size_t>(cells_[0]) * cells_[1] * cells_[2];
-  cellStart_.assign(cellCount + 1, 0);
-  for (uint32_t t = 0; t < triangles_.size(); ++t)
-    ForEachCellOf(t, [this](const size_t cell) { ++cellStart_[cell + 1]; });
-  for (size_t cell = 0; cell < cellCount; ++cell) cellStart_[cell + 1] += cellStart_[cell];
-  cellTriangles_.resize(cellStart_[cellCount]);
-  std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
-  for (uint32_t t = 0; t < triangles_.size(); ++t)
-    ForEachCellOf(t, [&](const size_t cell) { cellTriangles_[next[cell]++] = t; });
 }
 
 int SurfaceMap::CellOf(const float value, const int axis) const {

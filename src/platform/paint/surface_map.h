@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,13 @@ class SurfaceMap {
   };
 
   SurfaceMap(const Mesh& mesh, int width, int height);
+  // A map not built yet, which BuildUntil builds a time box at a time, for a
+  // page with no worker to make it on: it stops once `until` has passed and
+  // goes on at the next call (of the same mesh, unchanged meanwhile); true
+  // once built. Each call gets some way on, however near `until`, and the
+  // map made is exactly the one the constructor above makes.
+  SurfaceMap(int width, int height);
+  bool BuildUntil(const Mesh& mesh, std::chrono::steady_clock::time_point until);
   // The map of `mesh` for a width x height texture, kept with the mesh and
   // shared by every user; Prepare starts building it on a worker.
   static std::shared_ptr<const SurfaceMap> Of(const Mesh& mesh, int width, int height);
@@ -48,8 +56,19 @@ class SurfaceMap {
   template <class Visit>
   void ForEachCellOf(uint32_t triangle, Visit&& visit) const;
 
+  // Where a build stopped: which pass, and how far into it.
+  struct Progress {
+    int pass = 0;
+    size_t next = 0;
+    Vec3 low{0.0f};
+    Vec3 high{0.0f};
+    std::vector<uint32_t> place;  // per cell, where its next triangle goes
+  };
+  bool Pass(const Mesh& mesh);
+
   int width_;
   int height_;
+  std::unique_ptr<Progress> progress_ = std::make_unique<Progress>();
   std::vector<Triangle> triangles_;
   std::vector<Vec3> boundsMin_;
   std::vector<Vec3> boundsMax_;

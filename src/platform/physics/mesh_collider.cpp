@@ -31,8 +31,17 @@ const std::string& MeshCollider::TreeKey() {
 }
 
 void MeshCollider::Awake() {
-  if (const Mesh* shape = collisionMesh(); shape && shape->indices.size() >= 3)
-    shape->PrepareDerived<TriangleTree>(kTreeKey, TreeBuilder(*shape));
+  if (const Mesh* shape = collisionMesh(); shape && shape->indices.size() >= 3) {
+    // Where it is held back (the page), it is built a time box a frame.
+    shape->PrepareDerivedInSteps<TriangleTree>(kTreeKey, [shape] {
+      auto tree = std::make_shared<TriangleTree>();
+      return
+          [shape, tree](const MeshDerivedData::Until until) -> std::shared_ptr<const TriangleTree> {
+            if (!tree->BuildUntil(*shape, until)) return nullptr;
+            return tree;
+          };
+    });
+  }
 }
 
 void MeshCollider::Refresh() {

@@ -15,8 +15,9 @@ namespace suntan {
 // skinned renderer, the mesh as authored, with no blend shapes applied).
 // Only front faces are hit. The triangles are sorted into a tree kept with
 // the mesh and shared by every collider on it: started on a worker when the
-// collider is created; a cast while it is still being built looks at every
-// triangle instead of waiting for it, and finds the same. A
+// collider is created (where builds are held back, built a time box at a
+// time); a cast while it is still being built looks at every triangle
+// instead of waiting for it, and finds the same. A
 // mesh whose vertices or triangles are edited in place is sorted again when
 // their counts change, or after Refresh().
 class MeshCollider : public Collider {

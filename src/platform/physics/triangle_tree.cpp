@@ -98,11 +98,18 @@ uint64_t TriangleTree::BuildCount() {
 }
 
 void TriangleTree::Build(const Mesh& mesh) {
+  progress_.reset();
+  built_ = false;
+  BuildUntil(mesh, std::chrono::steady_clock::time_point::max());
+}
+
+void TriangleTree::Start(const Mesh& mesh) {
   ++builds;
   nodes_.clear();
   triangles_.clear();
+  progress_ = std::make_unique<Progress>();
   const size_t count = mesh.indices.size() / 3;
-  std::vector<Item> items;
+  std::vector<Item>& items = progress_->items;
   items.reserve(count);
   for (size_t t = 0; t < count; ++t) {
     uint32_t a, b, c;
@@ -112,15 +119,37 @@ void TriangleTree::Build(const Mesh& mesh) {
   }
   if (items.empty()) return;
   nodes_.reserve(2 * items.size() / kLeafSize + 1);
-  BuildNode(items, 0, static_cast<uint32_t>(items.size()), mesh);
-  triangles_.reserve(items.size());
-  for (const Item& item : items) triangles_.push_back(item.triangle);
+  progress_->pending.push_back({0, static_cast<uint32_t>(items.size()), UINT32_MAX});
 }
 
-uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
-                                 const uint32_t count, const Mesh& mesh) {
+bool TriangleTree::BuildUntil(const Mesh& mesh, const std::chrono::steady_clock::time_point until) {
+  if (built_) return true;
+  if (!progress_) Start(mesh);
+  // Groups come off the back, the first half last in: the nodes are laid
+  // out depth first, each inner node followed by its first child's nodes,
+  // as a recursive build would. A clock read per few groups: the groups
+  // near the leaves take a microsecond.
+  std::vector<Pending>& pending = progress_->pending;
+  int sinceClock = 0;
+  while (!pending.empty()) {
+    const Pending group = pending.back();
+    pending.pop_back();
+    MakeNode(group, mesh);
+    if (++sinceClock >= 32 && !pending.empty()) {
+      sinceClock = 0;
+      if (std::chrono::steady_clock::now() >= until) return false;
+    }
+  }
+  Finish();
+  return true;
+}
+
+void TriangleTree::MakeNode(const Pending& group, const Mesh& mesh) {
+  std::vector<Item>& items = progress_->items;
+  const uint32_t first = group.first, count = group.count;
   const auto index = static_cast<uint32_t>(nodes_.size());
   nodes_.emplace_back();
+  if (group.parent != UINT32_MAX) nodes_[group.parent].first = index;
   Bounds centreBox = Empty();
   for (uint32_t i = first; i < first + count; ++i) Grow(centreBox, items[i].centre);
   const Vec3 spread = centreBox.max - centreBox.min;
@@ -136,7 +165,7 @@ uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
     nodes_[index].box = box;
     nodes_[index].first = first;
     nodes_[index].count = count;
-    return index;
+    return;
   }
   // Halve at the median centre along the widest axis, in place: a build of
   // a body's tens of thousands of triangles runs on the page's main thread.
@@ -147,16 +176,38 @@ uint32_t TriangleTree::BuildNode(std::vector<Item>& items, const uint32_t first,
   std::nth_element(begin, begin + half, begin + count, [axis](const Item& l, const Item& r) {
     return l.centre[axis] < r.centre[axis];
   });
-  const uint32_t firstChild = BuildNode(items, first, half, mesh);
-  const uint32_t second = BuildNode(items, first + half, count - half, mesh);
-  // The box around every corner below is the two children's together.
-  Bounds box = nodes_[firstChild].box;
-  Grow(box, nodes_[second].box.min);
-  Grow(box, nodes_[second].box.max);
-  nodes_[index].box = box;
-  nodes_[index].first = second;
   nodes_[index].count = 0;
-  return index;
+  progress_->pending.push_back({first + half, count - half, index});
+  progress_->pending.push_back({first, half, UINT32_MAX});
+}
+
+void TriangleTree::Finish() {
+  // Every child comes after its parent, so from the back each inner node's
+  // children are done before it: its box is theirs together.
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    Node& node = nodes_[i];
+    if (node.count > 0) continue;
+    Bounds box = nodes_[i + 1].box;
+    Grow(box, nodes_[node.first].box.min);
+    Grow(box, nodes_[node.first].box.max);
+    node.box = box;
+  }
+  triangles_.reserve(progress_->items.size());
+  for (const Item& item : progress_->items) triangles_.push_back(item.triangle);
+  progress_.reset();
+  built_ = true;
+}
+
+bool TriangleTree::SameAs(const TriangleTree& other) const {
+  if (triangles_ != other.triangles_ || nodes_.size() != other.nodes_.size()) return false;
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& l = nodes_[i];
+    const Node& r = other.nodes_[i];
+    if (l.box.min != r.box.min || l.box.max != r.box.max || l.first != r.first ||
+        l.count != r.count)
+      return false;
+  }
+  return true;
 }
 
 bool TriangleTree::Raycast(const Mesh& mesh, const Vec3& origin, const Vec3& direction,

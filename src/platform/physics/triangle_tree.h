@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -34,6 +36,14 @@ bool RaycastEveryTriangle(const Mesh& mesh, const Vec3& origin, const Vec3& dire
 class TriangleTree {
  public:
   void Build(const Mesh& mesh);
+  // The same build a time box at a time, for a page with no worker to make
+  // it on: it stops once `until` has passed and goes on at the next call
+  // (of the same mesh, unchanged meanwhile); true once the tree is built.
+  // Each call gets some way on, however near `until`. The tree made is
+  // exactly the one Build makes.
+  bool BuildUntil(const Mesh& mesh, std::chrono::steady_clock::time_point until);
+  // Same nodes and triangles in the same order.
+  bool SameAs(const TriangleTree& other) const;
   // How many trees have been built in this process.
   static uint64_t BuildCount();
   bool empty() const { return nodes_.empty(); }
@@ -54,10 +64,26 @@ class TriangleTree {
     Vec3 centre;
     uint32_t triangle = 0;
   };
-  uint32_t BuildNode(std::vector<Item>& items, uint32_t first, uint32_t count, const Mesh& mesh);
+  // A group still to be made into a node: its items, and the inner node
+  // whose second child it is (none for the first child, which follows its
+  // parent).
+  struct Pending {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t parent = UINT32_MAX;
+  };
+  struct Progress {
+    std::vector<Item> items;
+    std::vector<Pending> pending;
+  };
+  void Start(const Mesh& mesh);
+  void MakeNode(const Pending& group, const Mesh& mesh);
+  void Finish();
 
   std::vector<Node> nodes_;
   std::vector<uint32_t> triangles_;
+  std::unique_ptr<Progress> progress_;  // a build begun and not done
+  bool built_ = false;
 };
 
 }  // namespace suntan

@@ -73,8 +73,10 @@ bool MeshDerivedData::Building(const std::string& key, const size_t vertices,
                                const size_t indices) const {
   for (const Entry& entry : entries_)
     if (entry.key == key && entry.vertices == vertices && entry.indices == indices &&
-        entry.value.valid())
+        (entry.value.valid() || entry.heldBack)) {
+      if (entry.heldBack) return true;
       return entry.value.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
   return false;
 }
 
@@ -91,18 +93,35 @@ std::shared_ptr<const void> MeshDerivedData::Get(const std::string& key, const s
   Entry* entry = Find(key, vertices, indices);
   if (entry && entry->value.valid()) return entry->value.get();
   if (entry && entry->heldBack) {
-    const Build held = std::move(entry->heldBack);
-    entry->heldBack = nullptr;
-    std::shared_ptr<const void> value = held();
-    entry = Find(key, vertices, indices);  // the build may have added entries
-    if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
-    entry->value = Made(std::move(value));
-    return entry->value.get();
+    Step(key, vertices, indices, Until::max());
+    entry = Find(key, vertices, indices);
+    if (entry && entry->value.valid()) return entry->value.get();
   }
   std::shared_ptr<const void> value = build();
+  entry = Find(key, vertices, indices);  // the build may have added entries
   if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
   entry->value = Made(std::move(value));
   return entry->value.get();
+}
+
+bool MeshDerivedData::Step(const std::string& key, const size_t vertices, const size_t indices,
+                           const Until until) {
+  Entry* entry = Find(key, vertices, indices);
+  if (!entry || !entry->heldBack) return false;
+  // Called outside the entry: a step may prepare entries of its own, which
+  // moves the entries about.
+  Steps steps = std::move(entry->heldBack);
+  entry->heldBack = nullptr;
+  std::shared_ptr<const void> value = steps(until);
+  entry = Find(key, vertices, indices);
+  if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
+  if (value) {
+    entry->value = Made(std::move(value));
+    entry->heldBack = nullptr;
+    return true;
+  }
+  entry->heldBack = std::move(steps);
+  return false;
 }
 
 MeshDerivedData::~MeshDerivedData() {
@@ -116,36 +135,46 @@ void MeshDerivedData::HoldBackBuilds(const bool hold) {
 
 void MeshDerivedData::Prepare(const std::string& key, const size_t vertices, const size_t indices,
                               Build build) {
+  PrepareInSteps(key, vertices, indices, [build = std::move(build)]() -> Steps {
+    return [build](Until) { return build(); };
+  });
+}
+
+void MeshDerivedData::PrepareInSteps(const std::string& key, const size_t vertices,
+                                     const size_t indices, MakeSteps make) {
   Entry* entry = Find(key, vertices, indices);
   if (entry && (entry->value.valid() || entry->heldBack)) return;
   if (!entry) entry = &entries_.emplace_back(Entry{key, vertices, indices, {}, nullptr, nullptr});
-  entry->prepared = build;
+  Steps steps = make();
+  entry->prepared = std::move(make);
   if (holdBack) {
-    entry->heldBack = std::move(build);
+    entry->heldBack = std::move(steps);
     const std::lock_guard<std::mutex> lock(heldBackLock);
     if (std::find(heldBack.begin(), heldBack.end(), this) == heldBack.end())
       heldBack.push_back(this);
     return;
   }
   if constexpr (!kHasThreads) {
-    entry->value = Made(build());
+    entry->value = Made(steps(Until::max()));
   } else {
-    entry->value = std::async(std::launch::async, [build = std::move(build)] {
+    entry->value = std::async(std::launch::async, [steps = std::move(steps)] {
                      YieldToTheFrame();
-                     return build();
+                     return steps(Until::max());
                    }).share();
   }
 }
 
 void MeshDerivedData::Renew(const size_t vertices, const size_t indices) {
-  std::vector<std::pair<std::string, Build>> again;
+  std::vector<std::pair<std::string, MakeSteps>> again;
   for (const Entry& entry : entries_)
     if (entry.prepared && (entry.vertices != vertices || entry.indices != indices))
       again.emplace_back(entry.key, entry.prepared);
-  for (auto& [key, build] : again) Prepare(key, vertices, indices, std::move(build));
+  for (auto& [key, make] : again) PrepareInSteps(key, vertices, indices, std::move(make));
 }
 
-bool MeshDerivedData::BuildOneHeldBack() {
+bool MeshDerivedData::BuildOneHeldBack(const std::chrono::steady_clock::duration budget) {
+  const auto now = std::chrono::steady_clock::now();
+  const Until until = budget >= Until::max() - now ? Until::max() : now + budget;
   std::unique_lock<std::mutex> lock(heldBackLock);
   while (!heldBack.empty()) {
     MeshDerivedData* const data = heldBack.front();
@@ -157,10 +186,9 @@ bool MeshDerivedData::BuildOneHeldBack() {
     }
     const std::string key = entry->key;
     const size_t vertices = entry->vertices, indices = entry->indices;
-    // Made as its first user would make it, outside the lock: a build may
-    // prepare entries of its own.
+    // Outside the lock: a build may prepare entries of its own.
     lock.unlock();
-    data->Get(key, vertices, indices, nullptr);
+    data->Step(key, vertices, indices, until);
     return true;
   }
   return false;

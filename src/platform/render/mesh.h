@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -51,6 +52,13 @@ std::string MeshGeometryProblem(const Mesh& mesh);
 class MeshDerivedData {
  public:
   using Build = std::function<std::shared_ptr<const void>()>;
+  using Until = std::chrono::steady_clock::time_point;
+  // A build that stops at `until` and goes on from there when called again:
+  // null until it is done. Each call does some work, however near `until`.
+  using Steps = std::function<std::shared_ptr<const void>(Until until)>;
+  // Makes a build's steps afresh, each with its own progress: what a mesh
+  // filled anew in place (Renew) builds again from the start.
+  using MakeSteps = std::function<Steps()>;
 
   MeshDerivedData() = default;
   MeshDerivedData(const MeshDerivedData&) {}
@@ -64,8 +72,11 @@ class MeshDerivedData {
   // Where builds are held back, it is only noted instead: built by
   // BuildOneHeldBack() or by its first user, whichever comes first.
   void Prepare(const std::string& key, size_t vertices, size_t indices, Build build);
+  // As Prepare; held back, it is built a time box at a time.
+  void PrepareInSteps(const std::string& key, size_t vertices, size_t indices, MakeSteps make);
   bool Has(const std::string& key, size_t vertices, size_t indices) const;
-  // Started on a worker and not done yet: Get() would wait for it.
+  // Started on a worker, or held back, and not done yet: Get() would wait
+  // for it (or make it).
   bool Building(const std::string& key, size_t vertices, size_t indices) const;
   void Forget(const std::string& key);
   // The mesh was filled anew in place (a late file come in for its stand-in):
@@ -78,8 +89,10 @@ class MeshDerivedData {
   // where there are no threads; tests turn it on elsewhere.
   static void HoldBackBuilds(bool hold);
   // Builds the oldest entry held back that nobody has used yet, of a mesh
-  // that still exists; false when there is none.
-  static bool BuildOneHeldBack();
+  // that still exists, until `budget` has gone by (one built in steps goes
+  // on from there at the next call); false when there is none.
+  static bool BuildOneHeldBack(
+      std::chrono::steady_clock::duration budget = std::chrono::steady_clock::duration::max());
 
  private:
   struct Entry {
@@ -87,10 +100,12 @@ class MeshDerivedData {
     size_t vertices = 0;
     size_t indices = 0;
     std::shared_future<std::shared_ptr<const void>> value;
-    Build heldBack;  // held back, not built yet: no value meanwhile
-    Build prepared;  // what Prepare was given, for Renew
+    Steps heldBack;      // held back, not built yet: no value meanwhile
+    MakeSteps prepared;  // what Prepare was given, for Renew
   };
   Entry* Find(const std::string& key, size_t vertices, size_t indices);
+  // Runs the held-back entry's steps until `until`; true once it is made.
+  bool Step(const std::string& key, size_t vertices, size_t indices, Until until);
 
   std::vector<Entry> entries_;
 };
@@ -116,6 +131,19 @@ struct Mesh {
                                    const std::function<std::shared_ptr<const T>()>& build) const {
     return std::static_pointer_cast<const T>(
         derived.Get(key, positions.size(), indices.size(), [&build] { return build(); }));
+  }
+  // The same, for a build that can stop at a time and go on (see Steps):
+  // `make` gives the steps of one whole build, with their own progress.
+  template <class T>
+  void PrepareDerivedInSteps(
+      const std::string& key,
+      std::function<std::function<std::shared_ptr<const T>(MeshDerivedData::Until)>()> make) const {
+    derived.PrepareInSteps(key, positions.size(), indices.size(),
+                           [make = std::move(make)]() -> MeshDerivedData::Steps {
+                             return [steps = make()](const MeshDerivedData::Until until) {
+                               return std::shared_ptr<const void>(steps(until));
+                             };
+                           });
   }
   template <class T>
   void PrepareDerived(const std::string& key,

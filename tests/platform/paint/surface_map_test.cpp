@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,48 @@ TEST(SurfaceMapGrid, EqualsAListPerCellCellByCell) {
   }
 }
 
+// Built a little at a time, with a time box that is over before it begins
+// (each call still gets some way on), the map is the very one a whole build
+// makes: its triangles, grid and cells alike.
+TEST(SurfaceMapGrid, BuiltInTimeBoxesIsTheMapOfOneBuild) {
+  Mesh noUvs = Mesh::Sphere(1.0f, 8, 4);
+  noUvs.uvs.clear();
+  Mesh broken = Mesh::Sphere(1.0f, 16, 8);
+  broken.indices.insert(broken.indices.end(), {0, 1, 99999});
+  const Mesh cases[] = {LoadBody("body_female.glb"), broken, Mesh::Quad(2.0f, 1.0f), noUvs, Mesh{}};
+  for (const Mesh& mesh : cases) {
+    SCOPED_TRACE(mesh.triangle_count());
+    const SurfaceMap whole(mesh, 1024, 512);
+    SurfaceMap sliced(1024, 512);
+    int calls = 1;
+    while (!sliced.BuildUntil(mesh, std::chrono::steady_clock::time_point::min())) {
+      ++calls;
+      ASSERT_LT(calls, 100000) << "a call that gets nowhere";
+    }
+    if (mesh.triangle_count() > 10000) {
+      EXPECT_GT(calls, 10) << "it stopped at its time boxes";
+    }
+    ASSERT_EQ(sliced.triangles().size(), whole.triangles().size());
+    for (size_t t = 0; t < whole.triangles().size(); ++t)
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(sliced.triangles()[t].corner[k], whole.triangles()[t].corner[k]) << t;
+        ASSERT_EQ(sliced.triangles()[t].texel[k], whole.triangles()[t].texel[k]) << t;
+      }
+    EXPECT_EQ(sliced.origin(), whole.origin());
+    EXPECT_EQ(sliced.cellSize(), whole.cellSize());
+    size_t cells = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_EQ(sliced.cells(axis), whole.cells(axis));
+      cells *= static_cast<size_t>(whole.cells(axis));
+    }
+    for (size_t cell = 0; cell <= cells; ++cell) {
+      const auto l = sliced.CellTriangles(cell);
+      const auto r = whole.CellTriangles(cell);
+      ASSERT_TRUE(std::equal(l.begin(), l.end(), r.begin(), r.end())) << "cell " << cell;
+    }
+  }
+}
+
 TEST(SurfaceMapGrid, IsMadeOncePerMeshAndTextureSize) {
   const Mesh mesh = Mesh::Sphere(1.0f, 16, 8);
   const uint64_t before = SurfaceMap::BuildCount();
@@ -127,6 +170,83 @@ TEST(MeshDerivedData, BuildsHeldBackAreMadeOneAtATimeOrByTheirFirstUser) {
   EXPECT_EQ(made, (std::vector<std::string>{"first map", "first tree", "second tree"}));
   EXPECT_EQ(*second.Derived<int>("tree", builder("built twice", 6)), 2);
   EXPECT_EQ(made.size(), 3u);
+  MeshDerivedData::HoldBackBuilds(false);
+}
+
+// A build held back in steps goes on a time box at each moment, counts as
+// being built until it is done (a ray cast does not wait for it), and its
+// first user finishes it: the same value, built once.
+TEST(MeshDerivedData, BuildsHeldBackInStepsGoOnAtEachMomentOrAtTheirFirstUser) {
+  MeshDerivedData::HoldBackBuilds(true);
+  const Mesh mesh = Mesh::Sphere(1.0f, 8, 4);
+  const Mesh other = Mesh::Sphere(1.0f, 8, 4);
+  const size_t v = mesh.positions.size(), i = mesh.indices.size();
+  int steps = 0, builds = 0;
+  // Needs `needed` steps; one with no end to its time box takes them all.
+  auto stepper = [&](const int needed) {
+    return [&steps, &builds, needed, done = std::make_shared<int>(0)](
+               const MeshDerivedData::Until until) -> std::shared_ptr<const int> {
+      do {
+        ++steps;
+        ++*done;
+      } while (*done < needed && until == MeshDerivedData::Until::max());
+      if (*done < needed) return nullptr;
+      ++builds;
+      return std::make_shared<const int>(needed);
+    };
+  };
+  mesh.PrepareDerivedInSteps<int>("tree", [&] { return stepper(3); });
+  other.PrepareDerivedInSteps<int>("map", [&] { return stepper(4); });
+  EXPECT_TRUE(mesh.derived.Building("tree", v, i)) << "held back, not begun";
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));
+  EXPECT_TRUE(mesh.derived.Building("tree", v, i));
+  EXPECT_TRUE(mesh.derived.Has("tree", v, i));
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));
+  EXPECT_FALSE(mesh.derived.Building("tree", v, i));
+  EXPECT_EQ(*mesh.Derived<int>("tree", [] { return std::make_shared<const int>(-1); }), 3);
+  EXPECT_EQ(steps, 3);
+  EXPECT_TRUE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));  // the map's first
+  EXPECT_TRUE(other.derived.Building("map", v, i));
+  EXPECT_EQ(*other.Derived<int>("map", [] { return std::make_shared<const int>(-1); }), 4);
+  EXPECT_EQ(steps, 3 + 4);
+  EXPECT_EQ(builds, 2);
+  EXPECT_FALSE(MeshDerivedData::BuildOneHeldBack(std::chrono::milliseconds(1)));
+  MeshDerivedData::HoldBackBuilds(false);
+}
+
+// A mesh filled anew in place (a late body come in for its lower-detail
+// copy) builds its entries again from the start, each with fresh progress:
+// a tree finished for the copy is not handed out for the full body.
+TEST(MeshDerivedData, AMeshFilledAnewBuildsItsStepsAgainFromTheStart) {
+  MeshDerivedData::HoldBackBuilds(true);
+  Mesh mesh = Mesh::Sphere(1.0f, 8, 4);
+  const Mesh full = Mesh::Sphere(1.0f, 16, 8);
+  int made = 0;
+  // Each build counts the vertices of the mesh as it stood when it began.
+  mesh.PrepareDerivedInSteps<size_t>("tree", [&] {
+    ++made;
+    auto counted = std::make_shared<size_t>(0);
+    return [&mesh, counted](MeshDerivedData::Until) -> std::shared_ptr<const size_t> {
+      if (*counted == 0) *counted = mesh.positions.size();
+      return counted;
+    };
+  });
+  while (MeshDerivedData::BuildOneHeldBack()) {
+  }
+  const size_t copyCount = mesh.positions.size();
+  EXPECT_EQ(*mesh.Derived<size_t>("tree", [] { return std::make_shared<const size_t>(0); }),
+            copyCount);
+
+  mesh.positions = full.positions;
+  mesh.indices = full.indices;
+  mesh.derived.Renew(mesh.positions.size(), mesh.indices.size());
+  EXPECT_TRUE(mesh.derived.Building("tree", mesh.positions.size(), mesh.indices.size()));
+  while (MeshDerivedData::BuildOneHeldBack()) {
+  }
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(*mesh.Derived<size_t>("tree", [] { return std::make_shared<const size_t>(0); }),
+            full.positions.size());
   MeshDerivedData::HoldBackBuilds(false);
 }
 

@@ -314,5 +314,38 @@ TEST(MeshColliders, CastWithoutWaitingForATreeStillBeingBuilt) {
   EXPECT_EQ(early.textureCoord, late.textureCoord);
 }
 
+// Where no worker builds the tree (the page), it is built a time box a
+// frame; the casts meanwhile look at every triangle, build nothing, and
+// find what the tree finds once it is done.
+TEST(MeshColliders, CastWhileATreeHeldBackIsBuiltInTimeBoxes) {
+  MeshDerivedData::HoldBackBuilds(true);
+  Runtime runtime;
+  GameObject& object = runtime.CreateObject("Ball");
+  object.transform().SetLocalPosition({0.3f, -0.2f, 10});
+  // The renderer's mesh, there when the collider wakes, as a body's is.
+  object.AddComponent<MeshRenderer>()->mesh = std::make_shared<Mesh>(Mesh::Sphere(2, 96, 48));
+  object.AddComponent<MeshCollider>();
+  const uint64_t before = TriangleTree::BuildCount();
+  RaycastHit early;
+  ASSERT_TRUE(Physics::Raycast(runtime, kForward, early));
+  EXPECT_EQ(TriangleTree::BuildCount(), before) << "the cast built the tree";
+  int moments = 0;
+  while (MeshDerivedData::BuildOneHeldBack(std::chrono::nanoseconds(1))) {
+    ++moments;
+    RaycastHit during;
+    ASSERT_TRUE(Physics::Raycast(runtime, kForward, during));
+    EXPECT_EQ(during.triangleIndex, early.triangleIndex);
+    ASSERT_LT(moments, 100000);
+  }
+  EXPECT_GT(moments, 2) << "built in one go";
+  EXPECT_EQ(TriangleTree::BuildCount(), before + 1);
+  RaycastHit late;
+  ASSERT_TRUE(Physics::Raycast(runtime, kForward, late));
+  EXPECT_EQ(early.distance, late.distance);
+  EXPECT_EQ(early.triangleIndex, late.triangleIndex);
+  EXPECT_EQ(early.textureCoord, late.textureCoord);
+  MeshDerivedData::HoldBackBuilds(false);
+}
+
 }  // namespace
 }  // namespace suntan

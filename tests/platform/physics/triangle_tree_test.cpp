@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 #include "platform/physics/triangle_tree.h"
@@ -55,6 +56,37 @@ TEST(TriangleTree, FindsTheSameNearestTriangleAsLookingAtEveryOne) {
   none.Build(Mesh{});
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(none.Raycast(Mesh{}, {0, 0, -6}, {0, 0, 1}, 100, hit));
+}
+
+// Built a little at a time, with a time box that is over before it begins
+// (each call still gets some way on), the tree is the very one a whole
+// build makes: every node, box and triangle in the same place. Of a body,
+// a mesh with broken triangles, one too small to split and none at all.
+TEST(TriangleTree, BuiltInTimeBoxesIsTheTreeOfOneBuild) {
+  Mesh broken = Mesh::Sphere(1.0f, 24, 12);
+  broken.indices.insert(broken.indices.end(), {0, 1, 99999});
+  const Mesh cases[] = {Mesh::Sphere(1.5f, 96, 48), broken, Mesh::Quad(1.0f, 1.0f), Mesh{}};
+  for (const Mesh& mesh : cases) {
+    SCOPED_TRACE(mesh.triangle_count());
+    TriangleTree whole;
+    whole.Build(mesh);
+    TriangleTree sliced;
+    int calls = 1;
+    while (!sliced.BuildUntil(mesh, std::chrono::steady_clock::time_point::min())) {
+      ++calls;
+      ASSERT_LT(calls, 100000) << "a call that gets nowhere";
+    }
+    EXPECT_TRUE(sliced.SameAs(whole));
+    EXPECT_TRUE(sliced.BuildUntil(mesh, std::chrono::steady_clock::time_point::min()))
+        << "built stays built";
+    if (mesh.triangle_count() > 1000) {
+      EXPECT_GT(calls, 10) << "it stopped at its time boxes";
+    }
+    TriangleTree again;  // a build that is told to start over makes the same
+    again.BuildUntil(mesh, std::chrono::steady_clock::time_point::min());
+    again.Build(mesh);
+    EXPECT_TRUE(again.SameAs(whole));
+  }
 }
 
 // Faces met at one distance (here a quad listed many times over, and its
