@@ -178,6 +178,9 @@ std::vector<unsigned int> TriangleList(const std::vector<unsigned int>& in, int 
   return out;
 }
 
+void WriteIndices(Json& doc, std::string& source, size_t accessor,
+                  const std::vector<unsigned int>& list, size_t vertices);
+
 void AddDrawLists(Json& doc, std::string& source) {
   if (!doc.contains("meshes")) return;
   for (Json& mesh : doc["meshes"])
@@ -211,25 +214,8 @@ void AddDrawLists(Json& doc, std::string& source) {
             meshopt_stripify(strip.data(), coarse.data(), coarse.size(), positions.size() / 3, 0));
         coarse = std::move(strip);
       }
-      const bool small = positions.size() / 3 <= 65536;
-      Pad(source, '\0');
-      const size_t offset = source.size();
-      for (const unsigned int index : coarse) {
-        if (small) {
-          const auto v = static_cast<uint16_t>(index);
-          source.append(reinterpret_cast<const char*>(&v), 2);
-        } else {
-          source.append(reinterpret_cast<const char*>(&index), 4);
-        }
-      }
-      doc["bufferViews"].push_back({{"buffer", 0},
-                                    {"byteOffset", offset},
-                                    {"byteLength", source.size() - offset},
-                                    {"target", 34963}});
-      doc["accessors"].push_back({{"bufferView", doc["bufferViews"].size() - 1},
-                                  {"componentType", small ? 5123 : 5125},
-                                  {"count", coarse.size()},
-                                  {"type", "SCALAR"}});
+      doc["accessors"].push_back({{"type", "SCALAR"}});
+      WriteIndices(doc, source, doc["accessors"].size() - 1, coarse, positions.size() / 3);
       primitive["extras"]["drawIndices"] = doc["accessors"].size() - 1;
     }
 }
