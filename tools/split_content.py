@@ -51,8 +51,8 @@ LEVEL_LATE_KINDS = (".glb", ".ogg")
 AFTER_START_KINDS = LEVEL_LATE_KINDS + (".png",)
 
 
-def names_in(content, value, seen):
-    """Every content file the JSON value names, and what those name."""
+def strings_in(value):
+    """Every string of the JSON value, at any depth."""
     stack = [value]
     while stack:
         value = stack.pop()
@@ -61,24 +61,25 @@ def names_in(content, value, seen):
         elif isinstance(value, list):
             stack.extend(value)
         elif isinstance(value, str):
-            path = os.path.normpath(value.split("#")[0])
-            if os.path.isfile(os.path.join(content, path)):
-                named_files(content, path, seen)
+            yield value
+
+
+def names_in(content, value, seen):
+    """Every content file the JSON value names, and what those name."""
+    for text in strings_in(value):
+        path = os.path.normpath(text.split("#")[0])
+        if os.path.isfile(os.path.join(content, path)):
+            named_files(content, path, seen)
 
 
 def pictures_named(content, value):
     """The pictures the JSON value names itself, not through other files:
     shown whole, they take their size when they come (a sprite file with a
     rect of its own needs its picture at once)."""
-    out, stack = set(), [value]
-    while stack:
-        value = stack.pop()
-        if isinstance(value, dict):
-            stack.extend(value.values())
-        elif isinstance(value, list):
-            stack.extend(value)
-        elif isinstance(value, str) and value.endswith(".png"):
-            path = os.path.normpath(value)
+    out = set()
+    for text in strings_in(value):
+        if text.endswith(".png"):
+            path = os.path.normpath(text)
             if os.path.isfile(os.path.join(content, path)):
                 out.add(path)
     return out
